@@ -1,0 +1,31 @@
+# pairloom_add_test(NAME SOURCES file... LIBS lib... [GUI] [POSTGRES])
+# One Qt Test executable per class. Every test runs offscreen with a private runtime folder.
+# POSTGRES marks tests that also run their rows on the throwaway PostgreSQL cluster that
+# scripts/test.sh starts (they skip those rows when PAIRLOOM_TEST_PG_URI is not set).
+function(pairloom_add_test name)
+    cmake_parse_arguments(ARG "GUI;POSTGRES" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} pairloom_testsupport Qt6::Test)
+    add_test(NAME ${name} COMMAND ${name})
+    set(env "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
+            "PAIRLOOM_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared"
+            "PAIRLOOM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    if(ARG_POSTGRES)
+        set_property(TEST ${name} APPEND PROPERTY LABELS postgres)
+    endif()
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
+    file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+
+# pairloom_add_folder_tests(LIBS lib...) makes one test executable of every tst_*.cpp in the
+# current folder, named after the folder and the file (database_tst_settingsfile, ...).
+function(pairloom_add_folder_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(test_source IN LISTS tests)
+        get_filename_component(stem ${test_source} NAME_WE)
+        pairloom_add_test(${folder}_${stem} SOURCES ${test_source} LIBS ${ARG_LIBS})
+    endforeach()
+endfunction()
