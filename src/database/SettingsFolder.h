@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The folder that holds the five settings files. By default it is the per-user configuration
+// folder (QStandardPaths::AppConfigLocation, e.g. ~/.config/Pairloom); the command-line option
+// `--settings-dir DIR` (or `--settings-dir=DIR`) and tests name another one.
+class SettingsFolder {
+public:
+    SettingsFolder() = default; // the standard folder
+    explicit SettingsFolder(const QString& path);
+
+    // The folder named by `--settings-dir` in `arguments`, else the standard one.
+    static SettingsFolder fromArguments(const QStringList& arguments);
+    static QString standardPath();
+
+    QString path() const;
+    QString filePath(const QString& fileName) const;
+    bool fileExists(const QString& fileName) const;
+
+    // The files' names.
+    static inline const QString dbaseSettingsFile = QStringLiteral("dbase_settings.plf");
+    static inline const QString flagSettingsFile = QStringLiteral("flag_settings.plf");
+    static inline const QString percSettingsFile = QStringLiteral("perc_settings.plf");
+    static inline const QString templateSettingsFile = QStringLiteral("template_settings.plf");
+    static inline const QString prefixSettingsFile = QStringLiteral("prefix_settings.plf");
+
+private:
+    QString m_path; // empty: the standard folder
+};

@@ -1,0 +1,149 @@
+#include "entry/IdTemplates.h"
+
+#include "database/LineFile.h"
+#include "database/SettingsFolder.h"
+#include "ui/Prompter.h"
+
+void TypedEntryList::setCurrentText(const QString& text) {
+    m_currentText = text;
+    if (m_currentIndex >= 0 && m_entries[m_currentIndex] != text)
+        m_currentIndex = -1;
+}
+
+void TypedEntryList::select(int index) {
+    if (index < 0 || index >= m_entries.size()) {
+        m_currentIndex = -1;
+        m_currentText.clear();
+        return;
+    }
+    m_currentIndex = index;
+    m_currentText = m_entries[index];
+}
+
+void TypedEntryList::leaveBox() {
+    const qsizetype existing = m_entries.indexOf(m_currentText);
+    if (existing >= 0) {
+        m_currentIndex = int(existing);
+        return;
+    }
+    if (m_currentText.isEmpty())
+        return;
+    m_entries.append(m_currentText);
+    m_currentIndex = int(m_entries.size() - 1);
+}
+
+bool TypedEntryList::clear(Prompter& prompter, const QString& title, const QString& question) {
+    if (!prompter.askYesNo(title, question, Prompter::Answer::No))
+        return false;
+    m_entries.clear();
+    m_currentIndex = -1;
+    m_currentText.clear();
+    return true;
+}
+
+QStringList TypedEntryList::toFileValues() const {
+    QStringList values;
+    values << (m_on ? QStringLiteral("1") : QStringLiteral("0"))
+           << QString::number(m_entries.size() - 1);
+    values << m_entries;
+    values << m_currentText;
+    return values;
+}
+
+bool TypedEntryList::fromFileValues(const QStringList& values) {
+    int on = 0;
+    int last = 0;
+    if (values.size() < 3 || !LineFile::parseInt(values[0], &on) || (on != 0 && on != 1) ||
+        !LineFile::parseInt(values[1], &last) || last < -1)
+        return false;
+    // The entries, then the box's text: last + 2 more lines.
+    if (qint64(values.size()) < qint64(last) + 4)
+        return false;
+    TypedEntryList list;
+    list.m_on = on == 1;
+    list.m_entries = values.mid(2, last + 1);
+    const QString& text = values[last + 3];
+    list.select(int(list.m_entries.indexOf(text)));
+    *this = list;
+    return true;
+}
+
+bool IdTemplates::templateInForce() const {
+    return m_templates.isOn() && m_templates.currentIndex() >= 0;
+}
+
+QString IdTemplates::selectedTemplate() const {
+    const int index = m_templates.currentIndex();
+    return index >= 0 ? m_templates.entries()[index] : QString();
+}
+
+bool IdTemplates::checkTemplate(const QString& id) const {
+    if (m_templates.currentIndex() < 0)
+        return true;
+    return matchesTemplate(id, selectedTemplate());
+}
+
+bool IdTemplates::matchesTemplate(const QString& id, const QString& pattern) {
+    if (id.size() != pattern.size())
+        return false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != QLatin1Char('#') && pattern[i] != id[i])
+            return false;
+    }
+    return true;
+}
+
+QString IdTemplates::familyIdPrefix() const {
+    return m_prefixes.isOn() ? m_prefixes.currentText() : QString();
+}
+
+bool IdTemplates::clearTemplates(Prompter& prompter) {
+    return m_templates.clear(
+        prompter, QStringLiteral("Clear Template List"),
+        QStringLiteral("Would you like to remove all of the ID templates from the dropdown list?"));
+}
+
+bool IdTemplates::clearPrefixes(Prompter& prompter) {
+    return m_prefixes.clear(
+        prompter, QStringLiteral("Clear Family ID Prefix List"),
+        QStringLiteral(
+            "Would you like to remove all of the Family ID prefixes from the dropdown list?"));
+}
+
+namespace {
+
+bool importList(const QString& path, TypedEntryList* list) {
+    const LineFile::Lines file = LineFile::readValues(path);
+    if (file.ok && list->fromFileValues(file.lines))
+        return true;
+    list->reset();
+    return false;
+}
+
+} // namespace
+
+bool IdTemplates::readListBytes(const QByteArray& bytes, TypedEntryList* list) {
+    const LineFile::Lines file = LineFile::parseValues(bytes);
+    if (file.ok && list->fromFileValues(file.lines))
+        return true;
+    list->reset();
+    return false;
+}
+
+bool IdTemplates::importTemplates(const SettingsFolder& folder) {
+    return importList(folder.filePath(SettingsFolder::templateSettingsFile), &m_templates);
+}
+
+bool IdTemplates::importPrefixes(const SettingsFolder& folder) {
+    return importList(folder.filePath(SettingsFolder::prefixSettingsFile), &m_prefixes);
+}
+
+bool IdTemplates::saveTemplates(const SettingsFolder& folder) const {
+    return LineFile::writeValues(folder.filePath(SettingsFolder::templateSettingsFile),
+                                 m_templates.toFileValues());
+}
+
+bool IdTemplates::savePrefixes(const SettingsFolder& folder) const {
+    return LineFile::writeValues(folder.filePath(SettingsFolder::prefixSettingsFile),
+                                 m_prefixes.toFileValues());
+}
