@@ -1,0 +1,58 @@
+#include "app/AboutDialog.h"
+
+#include "board/BoardStyle.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* centred(const QString& text, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("Pairloom: Mating Optimization Software"));
+    setModal(true);
+
+    auto* imgLogo = new QLabel(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setPixmap(BoardStyle::logo(128));
+    imgLogo->setAlignment(Qt::AlignCenter);
+
+    auto* title = centred(QStringLiteral("Pairloom"), QStringLiteral("lblTitle"), this);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(8);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->addWidget(imgLogo);
+    layout->addWidget(title);
+    layout->addWidget(centred(QStringLiteral("Mating Optimization Software"),
+                              QStringLiteral("lblSubtitle"), this));
+    layout->addWidget(centred(QStringLiteral("Version 1.0"), QStringLiteral("lblVersion"), this));
+    layout->addWidget(centred(QStringLiteral("Pairs animals of a breeding program so that mates "
+                                             "share as few alleles as possible."),
+                              QStringLiteral("lblCredits"), this));
+    layout->addWidget(
+        centred(QStringLiteral("Built with Qt."), QStringLiteral("lblCredits2"), this));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmAbout::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    accept();
+}

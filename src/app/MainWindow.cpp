@@ -1,0 +1,426 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutDialog.h"
+#include "board/BoardStyle.h"
+#include "board/BoardView.h"
+#include "board/ClickableLabel.h"
+#include "database/DatabaseSettings.h"
+#include "pairing/MatingDesign.h"
+#include "ui/Prompter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QString indexed(const char* name, int i) {
+    return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i);
+}
+
+// The texts a tag reader sends that are not tags.
+bool isReaderStatus(const QString& text) {
+    static const QStringList statuses{QStringLiteral(" No ID Found"), QStringLiteral(" LOOKING"),
+                                      QStringLiteral(" Low Battery"),
+                                      QStringLiteral("AVID/FECAVA/ISO")};
+    return statuses.contains(text);
+}
+
+void selectText(QComboBox* box, const QString& text) {
+    box->setCurrentIndex(box->findText(text));
+}
+
+} // namespace
+
+frmMain::frmMain(Prompter& prompter, DatabaseSettings& settings, SettingsFolder folder,
+                 StartupReaders readers, Clock clock, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_prompter(prompter)
+    , m_settings(settings)
+    , m_folder(std::move(folder))
+    , m_readers(std::move(readers))
+    , m_recorder(m_db, m_settings, m_prompter, std::move(clock))
+    , m_quit([] { QCoreApplication::quit(); }) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Pairloom: Mating Optimization Software"));
+    buildWidgets();
+    buildMenu();
+    setReadiness(Readiness::Loading);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildWidgets() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    // Top left: the program's picture, then the current ID.
+    m_image1 = new ClickableLabel(central);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setPixmap(BoardStyle::logo(88));
+    m_image1->setCursor(Qt::PointingHandCursor);
+    m_image1->setToolTip(QStringLiteral("About Pairloom"));
+    connect(m_image1, &ClickableLabel::clicked, this, &frmMain::showAbout);
+    auto* programName =
+        new QLabel(QStringLiteral("<b>Pairloom</b><br>Mating Optimization"), central);
+
+    auto* currentIdCaption = new QLabel(QStringLiteral("Current ID"), central);
+    QFont captionFont = currentIdCaption->font();
+    captionFont.setBold(true);
+    currentIdCaption->setFont(captionFont);
+    // The raw box receives the reader's text; it lies hidden under the Current ID box.
+    m_txtPitCur = new QLineEdit(central);
+    m_txtPitCur->setObjectName(QStringLiteral("txtPitCur"));
+    m_txtPitCur->setVisible(false);
+    m_txtPitCur2 = new QLineEdit(central);
+    m_txtPitCur2->setObjectName(QStringLiteral("txtPitCur2"));
+    m_txtPitCur2->setToolTip(
+        QStringLiteral("Unique identifier of most recently scanned individual"));
+    m_txtPitCur2->setMinimumWidth(170);
+    m_chkPrefix = new QCheckBox(QStringLiteral("Include Prefix (PIT Tags)"), central);
+    m_chkPrefix->setObjectName(QStringLiteral("chkPrefix"));
+    m_chkPrefix->setChecked(true);
+    connect(m_txtPitCur2, &QLineEdit::textChanged, this, &frmMain::currentIdChanged);
+    connect(m_txtPitCur, &QLineEdit::textChanged, this, &frmMain::rawTagChanged);
+
+    // Mating input criteria.
+    auto* criteria = new QGroupBox(QStringLiteral("Mating Input Criteria"), central);
+    criteria->setObjectName(QStringLiteral("fraCriteria"));
+    m_cmbFem = new QComboBox(criteria);
+    m_cmbFem->setObjectName(QStringLiteral("cmbFem"));
+    m_cmbMale = new QComboBox(criteria);
+    m_cmbMale->setObjectName(QStringLiteral("cmbMale"));
+    m_cmbMale->setToolTip(
+        QStringLiteral("Number of males to add to candidate pool for optimization"));
+
+    auto* designFrame = new QGroupBox(QStringLiteral("Mating Design"), criteria);
+    designFrame->setObjectName(QStringLiteral("fraMatDes"));
+    auto* designGrid = new QGridLayout(designFrame);
+    for (int i = 0; i < MatingDesign::count; ++i) {
+        const MatingDesign& d = MatingDesign::byIndex(i);
+        auto* option = new QRadioButton(designFrame);
+        option->setObjectName(indexed("optMatDes", i));
+        option->setToolTip(d.toolTip());
+        auto* label = new ClickableLabel(d.name(), designFrame);
+        label->setObjectName(indexed("lblMatDes", i));
+        label->setCursor(Qt::PointingHandCursor);
+        label->setToolTip(d.toolTip());
+        m_optMatDes.at(size_t(i)) = option;
+        const int row = i % 3;
+        const int column = (i / 3) * 2;
+        designGrid->addWidget(option, row, column);
+        designGrid->addWidget(label, row, column + 1);
+        connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                applyDesign(i);
+        });
+        connect(label, &ClickableLabel::clicked, this, [this, i] { selectDesign(i); });
+    }
+    designGrid->setColumnStretch(1, 1);
+    designGrid->setColumnStretch(3, 1);
+
+    m_cmbRelMetric = new QComboBox(criteria);
+    m_cmbRelMetric->setObjectName(QStringLiteral("cmbRelMetric"));
+    m_cmbRelMetric->addItem(QStringLiteral("Proportion of Shared Alleles"));
+    m_cmbRelMetric->setToolTip(QStringLiteral("The metric that will be used to calculate pairwise "
+                                              "relatedness between males and females"));
+
+    m_cmdInputPIT = new QPushButton(QStringLiteral("Add Mating Individuals"), criteria);
+    m_cmdInputPIT->setObjectName(QStringLiteral("cmdInputPIT"));
+    m_cmdInputPIT->setToolTip(QStringLiteral("Opens form to add individuals for potential mating "
+                                             "and view information about that individual"));
+    BoardStyle::setButtonColour(m_cmdInputPIT, BoardStyle::lightGreen());
+    m_cmdInputPIT->setMinimumHeight(36);
+    connect(m_cmdInputPIT, &QPushButton::clicked, this, [this] { openInputScreen(); });
+
+    auto* criteriaLayout = new QGridLayout(criteria);
+    criteriaLayout->addWidget(new QLabel(QStringLiteral("Number of Females"), criteria), 0, 0);
+    criteriaLayout->addWidget(m_cmbFem, 0, 1);
+    criteriaLayout->addWidget(new QLabel(QStringLiteral("Number of Males"), criteria), 1, 0);
+    criteriaLayout->addWidget(m_cmbMale, 1, 1);
+    criteriaLayout->addWidget(designFrame, 2, 0, 1, 2);
+    criteriaLayout->addWidget(new QLabel(QStringLiteral("Relatedness Metric"), criteria), 3, 0, 1,
+                              2);
+    criteriaLayout->addWidget(m_cmbRelMetric, 4, 0, 1, 2);
+    criteriaLayout->addWidget(m_cmdInputPIT, 5, 0, 1, 2);
+
+    // The board, with the status label in front of it until the program is ready.
+    m_boardView = new BoardView(m_board, m_prompter, central);
+    m_lblDbaseConnection = new QLabel(central);
+    m_lblDbaseConnection->setObjectName(QStringLiteral("lblDbaseConnection"));
+    m_lblDbaseConnection->setAlignment(Qt::AlignCenter);
+    m_lblDbaseConnection->setWordWrap(true);
+    m_lblDbaseConnection->setMaximumWidth(560);
+    m_lblDbaseConnection->setStyleSheet(QStringLiteral(
+        "QLabel { color: rgb(0, 0, 255); background-color: rgb(192, 255, 192); "
+        "border: 2px solid rgb(0, 0, 128); padding: 18px; font-weight: bold; font-size: 16pt; }"));
+    auto* boardArea = new QGridLayout;
+    boardArea->addWidget(m_boardView, 0, 0);
+    boardArea->addWidget(m_lblDbaseConnection, 0, 0, Qt::AlignCenter);
+
+    m_cmdSpawnUp = new QPushButton(QStringLiteral("Update Matings Table"), central);
+    m_cmdSpawnUp->setObjectName(QStringLiteral("cmdSpawnUp"));
+    m_cmdSpawnUp->setToolTip(
+        QStringLiteral("Append the highlighted mated pairs to the matings table"));
+    BoardStyle::setButtonColour(m_cmdSpawnUp, BoardStyle::lightGreen());
+    m_cmdSpawnUp->setMinimumHeight(36);
+    connect(m_cmdSpawnUp, &QPushButton::clicked, this, &frmMain::recordMatings);
+    m_cmdExit = new QPushButton(QStringLiteral("Exit"), central);
+    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    m_cmdExit->setToolTip(QStringLiteral("Exit out of Pairloom"));
+    m_cmdExit->setMinimumHeight(36);
+    connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
+
+    // Layout: the left column holds the picture, the current ID and the criteria; the right
+    // column the board and its buttons.
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_image1);
+    header->addWidget(programName, 1);
+    auto* currentId = new QGridLayout;
+    currentId->addWidget(currentIdCaption, 0, 0);
+    currentId->addWidget(m_txtPitCur, 1, 0);
+    currentId->addWidget(m_txtPitCur2, 1, 0);
+    currentId->addWidget(m_chkPrefix, 2, 0);
+    auto* left = new QVBoxLayout;
+    left->addLayout(header);
+    left->addSpacing(8);
+    left->addLayout(currentId);
+    left->addSpacing(8);
+    left->addWidget(criteria);
+    left->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cmdSpawnUp);
+    buttons->addSpacing(16);
+    buttons->addWidget(m_cmdExit);
+    auto* right = new QVBoxLayout;
+    right->addLayout(boardArea, 1);
+    right->addLayout(buttons);
+
+    auto* main = new QHBoxLayout(central);
+    main->addLayout(left);
+    main->addSpacing(12);
+    main->addLayout(right, 1);
+}
+
+void frmMain::buildMenu() {
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    options->setObjectName(QStringLiteral("file"));
+    options->menuAction()->setObjectName(QStringLiteral("file"));
+
+    m_databaseSettings = options->addAction(QStringLiteral("&Database Settings"));
+    m_databaseSettings->setObjectName(QStringLiteral("databaseSettings"));
+    m_databaseSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    m_databaseSettings->setEnabled(false);
+    connect(m_databaseSettings, &QAction::triggered, this, [this] {
+        if (m_settingsScreens.openDatabaseSettings)
+            m_settingsScreens.openDatabaseSettings();
+    });
+
+    m_flagSettings = options->addAction(QStringLiteral("&Warning Flag Settings"));
+    m_flagSettings->setObjectName(QStringLiteral("flagSettings"));
+    m_flagSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_flagSettings->setEnabled(false);
+    connect(m_flagSettings, &QAction::triggered, this, [this] {
+        if (m_settingsScreens.openFlagSettings)
+            m_settingsScreens.openFlagSettings();
+    });
+
+    options->addSeparator()->setObjectName(QStringLiteral("sep1"));
+    QAction* about = options->addAction(QStringLiteral("&About"));
+    about->setObjectName(QStringLiteral("about"));
+    connect(about, &QAction::triggered, this, &frmMain::showAbout);
+    options->addSeparator()->setObjectName(QStringLiteral("sep2"));
+    QAction* exit = options->addAction(QStringLiteral("E&xit"));
+    exit->setObjectName(QStringLiteral("exit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+}
+
+void frmMain::setSettingsScreens(SettingsScreenLink link) {
+    m_settingsScreens = std::move(link);
+    m_databaseSettings->setEnabled(bool(m_settingsScreens.openDatabaseSettings));
+    m_flagSettings->setEnabled(bool(m_settingsScreens.openFlagSettings));
+}
+
+void frmMain::startUp() {
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    setReadiness(Readiness::Loading);
+    m_varOpt = 1;
+    selectDesign(0);
+    // The design's defaults are five and five; selecting them again keeps the start-up's
+    // choice when the design was already selected.
+    selectText(m_cmbFem, QStringLiteral("5"));
+    selectText(m_cmbMale, QStringLiteral("5"));
+    m_cmbRelMetric->setCurrentIndex(0);
+
+    const Readiness readiness = StartupReadiness::readSettings(m_folder, m_readers, m_prompter);
+    setReadiness(readiness);
+    openSettingsFor(readiness);
+}
+
+void frmMain::setReadiness(Readiness readiness) {
+    m_readiness = readiness;
+    const bool ready = readiness == Readiness::Ready;
+    m_cmdInputPIT->setEnabled(ready);
+    m_lblDbaseConnection->setText(StartupReadiness::statusText(readiness));
+    m_lblDbaseConnection->setVisible(!ready);
+    if (!ready)
+        m_lblDbaseConnection->raise();
+}
+
+void frmMain::openSettingsFor(Readiness readiness) {
+    switch (readiness) {
+    case Readiness::DatabaseSettingsMissing:
+        if (m_settingsScreens.openDatabaseSettings)
+            m_settingsScreens.openDatabaseSettings();
+        break;
+    case Readiness::FlagSettingsMissing:
+    case Readiness::ThresholdsMissing:
+        if (m_settingsScreens.openFlagSettings)
+            m_settingsScreens.openFlagSettings();
+        break;
+    case Readiness::Loading:
+    case Readiness::Ready:
+        break;
+    }
+}
+
+void frmMain::databaseSettingsSaved() {
+    const Readiness readiness = StartupReadiness::afterDatabaseSettingsSaved(m_folder);
+    setReadiness(readiness);
+    openSettingsFor(readiness);
+}
+
+void frmMain::flagSettingsSaved() {
+    const Readiness readiness = StartupReadiness::afterFlagSettingsSaved(m_folder);
+    setReadiness(readiness);
+    openSettingsFor(readiness);
+}
+
+const MatingDesign& frmMain::design() const {
+    for (int i = 0; i < MatingDesign::count; ++i) {
+        if (m_optMatDes.at(size_t(i))->isChecked())
+            return MatingDesign::byIndex(i);
+    }
+    return MatingDesign::byIndex(0);
+}
+
+int frmMain::numberOfFemales() const {
+    return m_cmbFem->currentText().toInt();
+}
+
+int frmMain::numberOfMales() const {
+    return m_cmbMale->currentText().toInt();
+}
+
+QString frmMain::relatednessMetric() const {
+    return m_cmbRelMetric->currentText();
+}
+
+void frmMain::selectDesign(int index) {
+    m_optMatDes.at(size_t(index))->setChecked(true);
+}
+
+void frmMain::applyDesign(int index) {
+    const MatingDesign& d = MatingDesign::byIndex(index);
+    m_cmbFem->clear();
+    for (int n : d.femaleCounts())
+        m_cmbFem->addItem(QString::number(n));
+    m_cmbMale->clear();
+    for (int n : d.maleCounts())
+        m_cmbMale->addItem(QString::number(n));
+    selectText(m_cmbFem, QString::number(d.defaultFemales()));
+    selectText(m_cmbMale, QString::number(d.defaultMales()));
+    m_designCaption = d.caption();
+}
+
+bool frmMain::openInputScreen() {
+    const MatingDesign& d = design();
+    if (const auto error = d.checkNumbers(numberOfFemales(), numberOfMales())) {
+        m_prompter.inform(MatingDesign::inputErrorTitle(), *error);
+        return false;
+    }
+    if (d.isGroupDesign() && m_board.matedRowsInUse() > 0) {
+        m_prompter.inform(QStringLiteral("Reoptimation Not Possible"),
+                          QStringLiteral("Reoptimization is not possible for a 2 to 2 or 3 to 3 "
+                                         "mating design when some matings have already "
+                                         "occurred.\n\nPlease check all completed or possible "
+                                         "matings, change the mating design to 1 to 1, and "
+                                         "replace the necessary individuals."));
+        return false;
+    }
+    if (m_input.open)
+        m_input.open();
+    return true;
+}
+
+void frmMain::currentIdChanged(const QString& text) {
+    const QString upper = text.toUpper();
+    if (upper != text) {
+        // Setting the upper-case text runs this handler again, which highlights.
+        m_txtPitCur2->setText(upper);
+        return;
+    }
+    highlightTag();
+    m_txtPitCur2->end(false);
+}
+
+void frmMain::highlightTag() {
+    m_board.highlightTag(m_txtPitCur2->text());
+}
+
+void frmMain::rawTagChanged(const QString& text) {
+    if (isReaderStatus(text))
+        m_txtPitCur2->clear();
+    else if (m_chkPrefix->isChecked())
+        m_txtPitCur2->setText(text);
+    else
+        m_txtPitCur2->setText(text.right(10));
+}
+
+void frmMain::recordMatings() {
+    m_recorder.record(m_board, relatednessMetric(), [this] {
+        if (m_input.optimizeMatings)
+            m_varOpt = m_input.optimizeMatings() ? 1 : 0;
+        if (m_input.discard)
+            m_input.discard();
+    });
+}
+
+void frmMain::showAbout() {
+    frmAbout about(this);
+    about.exec();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    const bool leave = m_prompter.askYesNo(QStringLiteral("Exit Software"),
+                                           QStringLiteral("Do you wish to exit the Pairloom "
+                                                          "software?"),
+                                           Prompter::Answer::No);
+    if (!leave) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_quit)
+        m_quit();
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/StartupReadiness.h"
+#include "board/MatingBoard.h"
+#include "board/MatingsRecorder.h"
+#include "database/MatingDatabase.h"
+#include "database/SettingsFolder.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+class BoardView;
+class ClickableLabel;
+class DatabaseSettings;
+class MatingDesign;
+class Prompter;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// What the main screen needs of the Individual Input screen. Until that screen is connected,
+// passing the opening checks opens nothing.
+struct InputScreenLink {
+    std::function<void()> open;            // shows it modally
+    std::function<bool()> optimizeMatings; // its Optimize Matings box
+    std::function<void()> discard;         // closes it and empties its slots
+};
+
+// The settings screens the Options menu and the start-up open. A menu entry whose screen is not
+// connected stays disabled.
+struct SettingsScreenLink {
+    std::function<void()> openDatabaseSettings;
+    std::function<void()> openFlagSettings;
+};
+
+// The main screen: the current ID, the mating input criteria, the mating board with its
+// recording, and the Options menu. The board's state lives in MatingBoard; this screen shows it
+// and forwards the operator's actions.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    using Clock = MatingsRecorder::Clock;
+
+    frmMain(Prompter& prompter, DatabaseSettings& settings, SettingsFolder folder,
+            StartupReaders readers, Clock clock = {}, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The start-up after the main screen is shown: defaults, the settings files, readiness.
+    void startUp();
+
+    void setInputScreen(InputScreenLink link) { m_input = std::move(link); }
+    void setSettingsScreens(SettingsScreenLink link);
+    // Ends the program after Yes to the exit question; the application quits by default.
+    void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
+
+    // The main screen's own database connection, which the database settings connect.
+    MatingDatabase& database() { return m_db; }
+    MatingBoard& board() { return m_board; }
+    const MatingBoard& board() const { return m_board; }
+
+    Readiness readiness() const { return m_readiness; }
+    void setReadiness(Readiness readiness);
+    // After Save on a settings screen: ready, or the other screen's status and that screen.
+    void databaseSettingsSaved();
+    void flagSettingsSaved();
+
+    // The remembered Optimize Matings state of the Individual Input screen.
+    qint16 varOpt() const { return m_varOpt; }
+    void setVarOpt(qint16 value) { m_varOpt = value; }
+
+    // Mating input criteria as chosen on this screen.
+    const MatingDesign& design() const;
+    int numberOfFemales() const;
+    int numberOfMales() const;
+    QString relatednessMetric() const;
+    // The caption of the Individual Input screen's design label lblMD.
+    QString designCaption() const { return m_designCaption; }
+
+    // Selects design option i; its lists and defaults follow when the selection changes.
+    void selectDesign(int index);
+    // The checks made by "Add Mating Individuals"; opens the Individual Input screen when they
+    // pass. Returns whether they passed.
+    bool openInputScreen();
+    // Recolours the board boxes holding the Current ID.
+    void highlightTag();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildMenu();
+    void applyDesign(int index);
+    void currentIdChanged(const QString& text);
+    void rawTagChanged(const QString& text);
+    void recordMatings();
+    void showAbout();
+    void openSettingsFor(Readiness readiness);
+
+    Prompter& m_prompter;
+    DatabaseSettings& m_settings;
+    SettingsFolder m_folder;
+    StartupReaders m_readers;
+    MatingDatabase m_db;
+    MatingBoard m_board;
+    MatingsRecorder m_recorder;
+    InputScreenLink m_input;
+    SettingsScreenLink m_settingsScreens;
+    std::function<void()> m_quit;
+    Readiness m_readiness = Readiness::Loading;
+    qint16 m_varOpt = 1;
+    QString m_designCaption;
+
+    ClickableLabel* m_image1 = nullptr;
+    QLineEdit* m_txtPitCur = nullptr;
+    QLineEdit* m_txtPitCur2 = nullptr;
+    QCheckBox* m_chkPrefix = nullptr;
+    QComboBox* m_cmbFem = nullptr;
+    QComboBox* m_cmbMale = nullptr;
+    QComboBox* m_cmbRelMetric = nullptr;
+    std::array<QRadioButton*, 5> m_optMatDes{};
+    QPushButton* m_cmdInputPIT = nullptr;
+    QPushButton* m_cmdSpawnUp = nullptr;
+    QPushButton* m_cmdExit = nullptr;
+    QLabel* m_lblDbaseConnection = nullptr;
+    BoardView* m_boardView = nullptr;
+    QAction* m_databaseSettings = nullptr;
+    QAction* m_flagSettings = nullptr;
+};
