@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,20 +27,21 @@ private:
 // One column of a table, in the table's column order.
 struct ColumnInfo {
     QString name;
-    int position = -1;  // 0-based place in the table's column order
-    QString typeName;   // column type name ("Long Integer", "Text", "Yes/No", ...); empty if unknown
+    int position = -1; // 0-based place in the table's column order
+    QString typeName;  // column type name ("Long Integer", "Text", "Yes/No", ...); empty if unknown
 };
 
 // A column of a table to create: its name and the column type name it must read back as.
 struct ColumnDef {
     QString name;
     QString typeName;
+    QVariant defaultValue = {}; // a number or bool the engine fills in; null for none
 };
 
 // A result row: cells in column order. A database null is a null QVariant, distinct from an
 // empty text.
 using DbRow = QVariantList;
-using DbValues = QList<std::pair<QString, QVariant>>;  // column name -> value, in writing order
+using DbValues = QList<std::pair<QString, QVariant>>; // column name -> value, in writing order
 
 // The one interface through which the program reaches its data, on Qt SQL. A location is a
 // SQLite file path, or a PostgreSQL connection URI without a password
@@ -57,17 +59,22 @@ public:
     MatingDatabase(const MatingDatabase&) = delete;
     MatingDatabase& operator=(const MatingDatabase&) = delete;
 
+    // How open() treats a SQLite file that does not exist yet.
+    enum class OpenMode { Existing, CreateIfMissing };
+
     static bool isPostgresLocation(const QString& location);
 
-    void open(const QString& location);  // closes any open database first
-    void close() noexcept;               // no-op when nothing is open
+    // Closes any open database first. A SQLite location must be an existing SQLite file unless
+    // `mode` is CreateIfMissing.
+    void open(const QString& location, OpenMode mode = OpenMode::Existing);
+    void close() noexcept; // no-op when nothing is open
     bool isOpen() const;
     Engine engine() const;
     QString location() const;
 
     // Tables in the engine's order, without the engine's system tables and names beginning "MSy".
     QStringList tableNames() const;
-    bool hasTable(const QString& name) const;  // exact name, letter case included
+    bool hasTable(const QString& name) const; // exact name, letter case included
     // The columns of a table in column order with their type names; throws when it is missing.
     QList<ColumnInfo> columns(const QString& table) const;
 
@@ -78,6 +85,8 @@ public:
     QString caseInsensitiveEquals(const QString& quotedExpr) const;
 
     QList<DbRow> query(const QString& sql, const QVariantList& values = {}) const;
+    // The column names of the rows query() gives for `sql`, in column order.
+    QStringList queryColumnNames(const QString& sql, const QVariantList& values = {}) const;
     // Runs a statement; returns the number of rows it touched where the engine tells.
     int execute(const QString& sql, const QVariantList& values = {});
 
@@ -97,6 +106,11 @@ public:
     void beginTransaction();
     void commit();
     void rollback() noexcept;
+    bool inTransaction() const;
+
+    // A Date/Time cell as a date and time: the engine's value, or the ISO text SQLite keeps.
+    // An invalid QDateTime for a null or unreadable cell.
+    static QDateTime toDateTime(const QVariant& cell);
 
 private:
     struct Impl;
@@ -106,14 +120,15 @@ private:
 // All-or-nothing work: rolls back unless commit() was called.
 class DatabaseTransaction {
 public:
-    explicit DatabaseTransaction(MatingDatabase& db) : m_db(db) { m_db.beginTransaction(); }
-    ~DatabaseTransaction()
-    {
+    explicit DatabaseTransaction(MatingDatabase& db)
+        : m_db(db) {
+        m_db.beginTransaction();
+    }
+    ~DatabaseTransaction() {
         if (!m_done)
             m_db.rollback();
     }
-    void commit()
-    {
+    void commit() {
         m_db.commit();
         m_done = true;
     }

@@ -1,0 +1,464 @@
+#include "TestDatabases.h"
+#include "database/DatabaseSettings.h"
+#include "database/MatingDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// MatingDatabase is the only way the program reaches its data, so every behaviour callers rely
+// on runs on SQLite and on PostgreSQL alike.
+class TestMatingDatabase : public QObject {
+    Q_OBJECT
+
+    // engine x case rows for families of cases that must hold on both engines
+    template <typename AddCase>
+    static void crossEngines(AddCase addCases) {
+        QStringList engines{QStringLiteral("sqlite")};
+        if (!qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
+            engines << QStringLiteral("postgres");
+        for (const QString& engine : engines)
+            addCases(engine);
+    }
+
+private Q_SLOTS:
+    void typesReadBackAsCreated_data() { addEngineColumn(); }
+    void typesReadBackAsCreated() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        QStringList names{"Yes/No",
+                          "Integer",
+                          "Long Integer",
+                          "AutoNumber",
+                          "Big Integer",
+                          "Single",
+                          "Double",
+                          "Decimal",
+                          "Currency",
+                          "Date/Time",
+                          "Time",
+                          "Text",
+                          "Text (fixed width)",
+                          "Binary",
+                          "GUID"};
+        if (engine == QLatin1String("sqlite"))
+            names << "Byte"
+                  << "Memo"
+                  << "Hyperlink"
+                  << "OLE Object"
+                  << "VarBinary";
+        QList<ColumnDef> defs;
+        for (const QString& n : names)
+            defs.append({QStringLiteral("c_") + n, n});
+        db.createTable(QStringLiteral("AllTypes"), defs);
+        const QList<ColumnInfo> cols = db.columns(QStringLiteral("AllTypes"));
+        QCOMPARE(cols.size(), names.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            QCOMPARE(cols[i].name, QStringLiteral("c_") + names[i]);
+            QCOMPARE(cols[i].position, i);
+            QCOMPARE(cols[i].typeName, names[i]);
+        }
+        // What the engine cannot express is refused rather than created as something else.
+        if (engine == QLatin1String("postgres"))
+            QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                     db.createTable(QStringLiteral("B"), {{"b", "Byte"}}));
+    }
+
+    void declaredSqliteTypes_data() {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("typeName");
+        QTest::newRow("LONG") << "LONG"
+                              << "Long Integer";
+        QTest::newRow("int") << "int"
+                             << "Long Integer";
+        QTest::newRow("SHORT") << "SHORT"
+                               << "Integer";
+        QTest::newRow("COUNTER") << "COUNTER"
+                                 << "AutoNumber";
+        QTest::newRow("REAL") << "REAL"
+                              << "Single";
+        QTest::newRow("double precision") << "double  precision"
+                                          << "Double";
+        QTest::newRow("NUMERIC(10,2)") << "NUMERIC(10,2)"
+                                       << "Decimal";
+        QTest::newRow("VARCHAR(50)") << "VARCHAR(50)"
+                                     << "Text";
+        QTest::newRow("CHAR(10)") << "CHAR(10)"
+                                  << "Text (fixed width)";
+        QTest::newRow("BOOLEAN") << "BOOLEAN"
+                                 << "Yes/No";
+        QTest::newRow("TIMESTAMP") << "TIMESTAMP"
+                                   << "Date/Time";
+        QTest::newRow("UNSIGNED BIG INT") << "UNSIGNED BIG INT"
+                                          << "Long Integer";
+        QTest::newRow("NATIVE CHARACTER(70)") << "NATIVE CHARACTER(70)"
+                                              << "Text";
+        QTest::newRow("none") << ""
+                              << "";
+    }
+    void declaredSqliteTypes() {
+        QFETCH(QString, declared);
+        QFETCH(QString, typeName);
+        ScratchDatabase scratch(QStringLiteral("sqlite"));
+        MatingDatabase db;
+        db.open(scratch.location());
+        db.execute(QStringLiteral("CREATE TABLE t (a %1, b TEXT)").arg(declared));
+        QCOMPARE(db.columns(QStringLiteral("t")).at(0).typeName, typeName);
+        // INTEGER numbers the records only as the table's sole key.
+        db.execute(QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY, v INTEGER)"));
+        QCOMPARE(db.columns(QStringLiteral("k")).at(0).typeName, QStringLiteral("AutoNumber"));
+        QCOMPARE(db.columns(QStringLiteral("k")).at(1).typeName, QStringLiteral("Long Integer"));
+    }
+
+    void serialIsAutoNumberOnPostgres() {
+        if (qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
+            QSKIP("no PostgreSQL test server");
+        ScratchDatabase scratch(QStringLiteral("postgres"));
+        MatingDatabase db;
+        db.open(scratch.location());
+        db.execute(QStringLiteral("CREATE TABLE s (id serial, n numeric(8,2), c varchar(20), "
+                                  "d date, j json)"));
+        QStringList types;
+        for (const ColumnInfo& c : db.columns(QStringLiteral("s")))
+            types << c.typeName;
+        QCOMPARE(types, (QStringList{"AutoNumber", "Decimal", "Text", "Date/Time", ""}));
+    }
+
+    void tablesInCreationOrderWithoutSystemTables_data() { addEngineColumn(); }
+    void tablesInCreationOrderWithoutSystemTables() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        QVERIFY(db.tableNames().isEmpty());
+        for (const char* name : {"zeta", "MSysObjects", "Alpha", "msyLower", "genetics"})
+            db.createTable(QString::fromLatin1(name), {{"x", "Text"}});
+        // An AutoNumber on SQLite brings its own sqlite_sequence table, which is not listed.
+        db.createTable(QStringLiteral("counted"), {{"id", "AutoNumber"}});
+        QCOMPARE(db.tableNames(),
+                 (QStringList{"zeta", "Alpha", "msyLower", "genetics", "counted"}));
+        QVERIFY(db.hasTable(QStringLiteral("Alpha")));
+        QVERIFY(!db.hasTable(QStringLiteral("alpha")));
+        db.dropTable(QStringLiteral("zeta"));
+        db.createTable(QStringLiteral("zeta"), {{"x", "Text"}});
+        QCOMPARE(db.tableNames().last(), QStringLiteral("zeta"));
+        QCOMPARE(db.tableNames().count(QStringLiteral("zeta")), 1);
+    }
+
+    void missingThingsThrow_data() { addEngineColumn(); }
+    void missingThingsThrow() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.tableNames()); // nothing open
+        db.open(scratch.location());
+        db.createTable(QStringLiteral("t"), {{"a", "Text"}});
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.columns(QStringLiteral("nope")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.dropTable(QStringLiteral("nope")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 db.createTable(QStringLiteral("t"), {{"a", "Text"}}));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 db.addRecord(QStringLiteral("t"), {{"missing", 1}}));
+        try {
+            db.query(QStringLiteral("SELECT * FROM nope"));
+            QFAIL("a query on a missing table must fail");
+        } catch (const DatabaseError& e) {
+            QVERIFY(e.number() != 0);
+            QVERIFY(
+                e.source().contains(engine == QLatin1String("sqlite") ? "SQLite" : "PostgreSQL"));
+            QVERIFY2(e.description().contains(QLatin1String("nope")), qPrintable(e.description()));
+        }
+        // The connection stays usable after an error.
+        QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM t")).at(0).at(0).toInt(), 0);
+    }
+
+    void openFailures() {
+        MatingDatabase db;
+        QTemporaryDir dir;
+        try {
+            db.open(dir.filePath(QStringLiteral("missing.sqlite")));
+            QFAIL("opening a missing file must fail");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.number(), 3024);
+        }
+        QVERIFY(!db.isOpen());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing.sqlite"))));
+
+        QFile notADatabase(dir.filePath(QStringLiteral("animals.mdb")));
+        QVERIFY(notADatabase.open(QIODevice::WriteOnly));
+        notADatabase.write(QByteArray(4096, 'x'));
+        notADatabase.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.open(notADatabase.fileName()));
+        QVERIFY(!db.isOpen());
+
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 db.open(QStringLiteral("postgresql://nobody@127.0.0.1:1/none")));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(db.engine(), MatingDatabase::Engine::None);
+    }
+
+    void setDBaseConnectsOrLeavesClosed() {
+        ScratchDatabase scratch(QStringLiteral("sqlite"));
+        DatabaseSettings settings;
+        settings.databasePath = scratch.location();
+        MatingDatabase db;
+        setDBase(db, settings);
+        QVERIFY(db.isOpen());
+        QCOMPARE(db.location(), scratch.location());
+        settings.databasePath = scratch.location() + QStringLiteral(".gone");
+        setDBase(db, settings);
+        QVERIFY(!db.isOpen());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.tableNames());
+    }
+
+    void databaseFileName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("unix") << "/home/op/data/fish.sqlite"
+                              << "fish.sqlite";
+        QTest::newRow("windows") << "C:\\Data\\fish.mdb"
+                                 << "fish.mdb";
+        QTest::newRow("bare") << "fish.sqlite"
+                              << "fish.sqlite";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("uri") << "postgresql://op@db.example:5432/hatchery"
+                             << "hatchery";
+    }
+    void databaseFileName() {
+        QFETCH(QString, path);
+        QFETCH(QString, fileName);
+        DatabaseSettingsFields f;
+        f.databasePath = path;
+        QCOMPARE(f.databaseFileName(), fileName);
+    }
+
+    void nullIsNotEmptyText_data() { addEngineColumn(); }
+    void nullIsNotEmptyText() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        db.createTable(QStringLiteral("t"), {{"k", "Long Integer"}, {"s", "Text"}});
+        db.addRecord(QStringLiteral("t"), {{"k", 1}, {"s", QString()}});
+        db.addRecord(QStringLiteral("t"), {{"k", 2}, {"s", QStringLiteral("")}});
+        db.addRecord(QStringLiteral("t"), {{"k", 3}});
+        const QList<DbRow> rows = db.query(QStringLiteral("SELECT s FROM t ORDER BY k"));
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0][0].isNull());
+        QVERIFY(!rows[1][0].isNull());
+        QCOMPARE(rows[1][0].toString(), QString());
+        QVERIFY(rows[2][0].isNull());
+        QCOMPARE(db.queryColumnNames(QStringLiteral("SELECT * FROM t")), (QStringList{"k", "s"}));
+    }
+
+    // Names and values holding quotes, brackets and semicolons are stored and found like any
+    // other, and IDs match without regard to letter case.
+    void awkwardNamesAndIdsRoundTrip_data() { addEngineColumn(); }
+    void awkwardNamesAndIdsRoundTrip() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        const QString table = QStringLiteral("gen'e]tics\"; DROP TABLE x; [a.b]");
+        const QString idCol = QStringLiteral("Unique \"ID\" [tag]");
+        const QString popCol = QStringLiteral("Pop.'n;");
+        db.createTable(table, {{idCol, "Text"}, {popCol, "Text"}, {"n", "Long Integer"}});
+        QCOMPARE(db.tableNames(), QStringList{table});
+        QCOMPARE(db.columns(table).at(0).name, idCol);
+
+        const QStringList ids{"999.0000012345", "o'brien'; --", "[x]\"y\"", "a;b]'"};
+        for (int i = 0; i < ids.size(); ++i)
+            db.addRecord(table,
+                         {{idCol, ids[i]}, {popCol, QStringLiteral("Po'p [%1]").arg(i)}, {"n", i}});
+        const QString lookup =
+            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
+                .arg(db.quoteName(idCol), db.quoteName(popCol), db.quoteName(table),
+                     db.caseInsensitiveEquals(db.quoteName(idCol)));
+        for (int i = 0; i < ids.size(); ++i) {
+            const QList<DbRow> rows = db.query(lookup, {ids[i].toUpper()});
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows[0][0].toString(), ids[i]);
+            QCOMPARE(rows[0][1].toString(), QStringLiteral("Po'p [%1]").arg(i));
+        }
+        // Update by an ID in other letter case.
+        QCOMPARE(db.editRecords(table, {{popCol, QStringLiteral("new'; pop")}}, idCol,
+                                QStringLiteral("O'BRIEN'; --")),
+                 1);
+        QCOMPARE(db.query(lookup, {ids[1]}).at(0).at(1).toString(), QStringLiteral("new'; pop"));
+        // Populations compare without regard to case as well.
+        const QString byPop =
+            QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                .arg(db.quoteName(table), db.caseInsensitiveEquals(db.quoteName(popCol)));
+        QCOMPARE(db.query(byPop, {QStringLiteral("NEW'; POP")}).at(0).at(0).toInt(), 1);
+        // A numeric key matches by value.
+        QCOMPARE(db.editRecords(table, {{popCol, QStringLiteral("x")}}, QStringLiteral("n"), 3), 1);
+        QCOMPARE(
+            db.editRecords(table, {{popCol, QStringLiteral("x")}}, idCol, QStringLiteral("nobody")),
+            0);
+        db.dropTable(table);
+        QVERIFY(db.tableNames().isEmpty());
+    }
+
+    // Values written to a column are converted to its type as the Access engine did.
+    void addRecordConverts_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected"); // invalid: stored as null
+        crossEngines([](const QString& e) {
+            const auto row = [&e](const char* name) {
+                return &(QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name)))
+                         << e);
+            };
+            *row("number text to long") << "Long Integer" << QVariant("42") << QVariant(42);
+            *row("half to even") << "Long Integer" << QVariant("2.5") << QVariant(2);
+            *row("empty text to null") << "Long Integer" << QVariant("") << QVariant();
+            *row("text to double") << "Double" << QVariant("0.125") << QVariant(0.125);
+            *row("number to single") << "Single" << QVariant(0.5) << QVariant(0.5);
+            *row("1 to yes") << "Yes/No" << QVariant(1) << QVariant(true);
+            *row("0 text to no") << "Yes/No" << QVariant("0") << QVariant(false);
+            *row("bool to yes") << "Yes/No" << QVariant(true) << QVariant(true);
+            *row("date text") << "Date/Time" << QVariant("05/01/2024")
+                              << QVariant(QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+            *row("time text on day zero")
+                << "Date/Time" << QVariant("14:05:09")
+                << QVariant(QDateTime(QDate(1899, 12, 30), QTime(14, 5, 9)));
+            *row("date value") << "Date/Time"
+                               << QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58)))
+                               << QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58)));
+            *row("number to text") << "Text" << QVariant(12) << QVariant("12");
+        });
+    }
+    void addRecordConverts() {
+        QFETCH(QString, engine);
+        QFETCH(QString, typeName);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        db.createTable(QStringLiteral("t"), {{"v", typeName}});
+        db.addRecord(QStringLiteral("t"), {{"v", value}});
+        const QVariant stored = db.query(QStringLiteral("SELECT v FROM t")).at(0).at(0);
+        if (!expected.isValid()) {
+            QVERIFY(stored.isNull());
+        } else if (expected.typeId() == QMetaType::QDateTime) {
+            QCOMPARE(MatingDatabase::toDateTime(stored), expected.toDateTime());
+        } else if (expected.typeId() == QMetaType::Bool) {
+            QCOMPARE(stored.toBool(), expected.toBool());
+        } else if (expected.typeId() == QMetaType::QString) {
+            QCOMPARE(stored.toString(), expected.toString());
+        } else {
+            QCOMPARE(stored.toDouble(), expected.toDouble());
+        }
+    }
+
+    void unconvertibleValuesThrow_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QVariant>("value");
+        crossEngines([](const QString& e) {
+            const auto row = [&e](const char* name) {
+                return &(QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name)))
+                         << e);
+            };
+            *row("letters to long") << "Long Integer" << QVariant("abc");
+            *row("too big for integer") << "Integer" << QVariant(40000);
+            *row("letters to yes/no") << "Yes/No" << QVariant("maybe");
+            *row("bad date") << "Date/Time" << QVariant("13/45/2024");
+        });
+    }
+    void unconvertibleValuesThrow() {
+        QFETCH(QString, engine);
+        QFETCH(QString, typeName);
+        QFETCH(QVariant, value);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        db.createTable(QStringLiteral("t"), {{"v", typeName}, {"k", "Text"}});
+        try {
+            db.addRecord(QStringLiteral("t"), {{"k", "a"}, {"v", value}});
+            QFAIL("the conversion must fail");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.number(), 3421);
+            QVERIFY(e.description().contains(QLatin1String("conversion")));
+        }
+        QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM t")).at(0).at(0).toInt(), 0);
+    }
+
+    void yesNoDefaultsAndAutoNumber_data() { addEngineColumn(); }
+    void yesNoDefaultsAndAutoNumber() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        db.createTable(QStringLiteral("t"),
+                       {{"id", "AutoNumber"}, {"name", "Text"}, {"released", "Yes/No", false}});
+        db.addRecord(QStringLiteral("t"), {{"name", "a"}});
+        db.addRecord(QStringLiteral("t"), {{"name", "b"}, {"released", "1"}});
+        const QList<DbRow> rows =
+            db.query(QStringLiteral("SELECT id, released FROM t ORDER BY id"));
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows[0][0].toInt() < rows[1][0].toInt());
+        QVERIFY(!rows[0][1].isNull());
+        QCOMPARE(rows[0][1].toBool(), false);
+        QCOMPARE(rows[1][1].toBool(), true);
+    }
+
+    void transactionsAreAllOrNothing_data() { addEngineColumn(); }
+    void transactionsAreAllOrNothing() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        db.createTable(QStringLiteral("t"), {{"n", "Long Integer"}});
+        const auto count = [&db] {
+            return db.query(QStringLiteral("SELECT count(*) FROM t")).at(0).at(0).toInt();
+        };
+        try {
+            DatabaseTransaction tx(db);
+            db.addRecord(QStringLiteral("t"), {{"n", 1}});
+            db.addRecord(QStringLiteral("t"), {{"n", "not a number"}});
+            tx.commit();
+            QFAIL("the second record must fail");
+        } catch (const DatabaseError&) {
+        }
+        QCOMPARE(count(), 0);
+        QVERIFY(!db.inTransaction());
+        {
+            DatabaseTransaction tx(db);
+            db.addRecord(QStringLiteral("t"), {{"n", 1}});
+            db.addRecord(QStringLiteral("t"), {{"n", 2}});
+            tx.commit();
+        }
+        QCOMPARE(count(), 2);
+        // Another connection sees the committed records.
+        MatingDatabase other;
+        other.open(scratch.location());
+        QCOMPARE(other.query(QStringLiteral("SELECT sum(n) FROM t")).at(0).at(0).toInt(), 3);
+    }
+
+    void connectionsAreIndependent_data() { addEngineColumn(); }
+    void connectionsAreIndependent() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase a, b;
+        a.open(scratch.location());
+        b.open(scratch.location());
+        a.createTable(QStringLiteral("t"), {{"n", "Long Integer"}});
+        b.close();
+        QVERIFY(!b.isOpen());
+        a.addRecord(QStringLiteral("t"), {{"n", 5}});
+        b.open(scratch.location());
+        QCOMPARE(b.query(QStringLiteral("SELECT n FROM t")).at(0).at(0).toInt(), 5);
+        // Reopening replaces the connection.
+        a.open(scratch.location());
+        QCOMPARE(a.tableNames(), QStringList{"t"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMatingDatabase)
+#include "tst_matingdatabase.moc"
