@@ -1,0 +1,490 @@
+#include "pairing/PairingSearch.h"
+
+#include "pairing/MatingDesign.h"
+#include "pairing/Relatedness.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int maxMales = PermutationTables::maxSize;
+constexpr int maxPositions = 10; // ten female positions on the Individual Input screen
+
+// The acceptance rule of the walk: a greater sum wins; a zero sum also wins as long as no entry
+// with a positive sum has been accepted (so that the last of all-zero entries is kept).
+struct Acceptance {
+    float best = 0.0f;
+    bool positiveAccepted = false;
+
+    bool accept(float sum) {
+        if (sum > best || (sum == 0.0f && !positiveAccepted)) {
+            best = sum;
+            if (sum > 0.0f)
+                positiveAccepted = true;
+            return true;
+        }
+        return false;
+    }
+};
+
+bool distancesUsable(const DistanceMatrix& d) {
+    for (int f = 0; f < d.positions(); ++f) {
+        for (int m = 0; m < d.males(); ++m) {
+            const float v = d.at(f, m);
+            if (!std::isfinite(v) || v < 0.0f)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Fills the result of an assignment: position q (0-based) shows pairing position shown[q] and
+// gets male males[q] (both 1-based).
+PairingResult makeResult(const DistanceMatrix& d, const int* shown, const int* males, float bestSum,
+                         std::vector<int> natural) {
+    PairingResult r;
+    const int nF = d.positions();
+    r.shownPosition.assign(shown, shown + nF);
+    r.chosenMale.assign(males, males + nF);
+    r.pairDistance.resize(static_cast<std::size_t>(nF));
+    r.pairRelatedness.resize(static_cast<std::size_t>(nF));
+    for (int q = 0; q < nF; ++q) {
+        const float dist = d.at(shown[q] - 1, males[q] - 1);
+        r.pairDistance[static_cast<std::size_t>(q)] = dist;
+        r.pairRelatedness[static_cast<std::size_t>(q)] = relatednessOfDistance(dist);
+    }
+    r.naturalMale = std::move(natural);
+    r.bestSum = bestSum;
+    return r;
+}
+
+int groupCount(int positions, int k) {
+    return positions / (k * k);
+}
+
+// The female arrangements of the group search: the identity for one group, the grouping table's
+// entries for two. Each is a list of 1-based pairing positions.
+std::vector<std::array<int, maxPositions>> arrangements(const PermutationTable* grouping, int k,
+                                                        int females, int positions) {
+    std::vector<std::array<int, maxPositions>> result;
+    if (k >= females) {
+        std::array<int, maxPositions> identity{};
+        for (int q = 0; q < positions; ++q)
+            identity[static_cast<std::size_t>(q)] = q + 1;
+        result.push_back(identity);
+        return result;
+    }
+    for (std::size_t i = 0; grouping && i < grouping->count(); ++i) {
+        std::array<int, maxPositions> a{};
+        for (int q = 0; q < positions && q < grouping->width(); ++q)
+            a[static_cast<std::size_t>(q)] = grouping->value(i, q);
+        result.push_back(a);
+    }
+    return result;
+}
+
+// Group result of an arrangement and the males of the groups in order (k per group).
+PairingResult groupResult(const DistanceMatrix& d, const std::array<int, maxPositions>& a,
+                          const int* groupMales, int k, float bestSum) {
+    const int nF = d.positions();
+    std::array<int, maxPositions> males{};
+    for (int q = 0; q < nF; ++q) {
+        const int g = q / (k * k);
+        const int j = (q % (k * k)) % k;
+        males[static_cast<std::size_t>(q)] = groupMales[g * k + j];
+    }
+    return makeResult(d, a.data(), males.data(), bestSum, naturalMales(nF, k, true));
+}
+
+// Sum of one group's k*k pairs in position order; `sum` carries the additions of earlier groups.
+inline float addGroup(float sum, const DistanceMatrix& d, const int* a, const int* groupMales,
+                      int g, int k) {
+    const int base = g * k * k;
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const int q = base + i * k + j;
+            sum += d.at(a[q] - 1, groupMales[g * k + j] - 1);
+        }
+    }
+    return sum;
+}
+
+// Maximum-weight assignment of every position to a distinct male (Hungarian method on negated
+// weights, positions <= males). Only a starting point for the exact search.
+std::array<int, maxPositions> bestAssignmentEstimate(const DistanceMatrix& d) {
+    const int n = d.positions();
+    const int m = d.males();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::array<double, maxPositions + 1> u{};
+    std::array<double, maxMales + 1> v{}, minv{};
+    std::array<int, maxMales + 1> p{}, way{};
+    std::array<bool, maxMales + 1> usedCol{};
+    v.fill(0.0);
+    for (int i = 1; i <= n; ++i) {
+        p[0] = i;
+        int j0 = 0;
+        minv.fill(inf);
+        usedCol.fill(false);
+        do {
+            usedCol[static_cast<std::size_t>(j0)] = true;
+            const int i0 = p[static_cast<std::size_t>(j0)];
+            double delta = inf;
+            int j1 = 0;
+            for (int j = 1; j <= m; ++j) {
+                const auto sj = static_cast<std::size_t>(j);
+                if (usedCol[sj])
+                    continue;
+                const double cur = -static_cast<double>(d.at(i0 - 1, j - 1)) -
+                                   u[static_cast<std::size_t>(i0)] - v[sj];
+                if (cur < minv[sj]) {
+                    minv[sj] = cur;
+                    way[sj] = j0;
+                }
+                if (minv[sj] < delta) {
+                    delta = minv[sj];
+                    j1 = j;
+                }
+            }
+            for (int j = 0; j <= m; ++j) {
+                const auto sj = static_cast<std::size_t>(j);
+                if (usedCol[sj]) {
+                    u[static_cast<std::size_t>(p[sj])] += delta;
+                    v[sj] -= delta;
+                } else {
+                    minv[sj] -= delta;
+                }
+            }
+            j0 = j1;
+        } while (p[static_cast<std::size_t>(j0)] != 0);
+        do {
+            const int j1 = way[static_cast<std::size_t>(j0)];
+            p[static_cast<std::size_t>(j0)] = p[static_cast<std::size_t>(j1)];
+            j0 = j1;
+        } while (j0 != 0);
+    }
+    std::array<int, maxPositions> assignment{};
+    for (int j = 1; j <= m; ++j) {
+        const int row = p[static_cast<std::size_t>(j)];
+        if (row > 0)
+            assignment[static_cast<std::size_t>(row - 1)] = j - 1;
+    }
+    return assignment;
+}
+
+// Depth-first walk over partial assignments of positions 0..nF-1 to distinct males, each level
+// trying the males in increasing order: the leaves come in the order in which their first
+// entries appear in permutation table nM. The first leaf with the greatest sum is the one the
+// table walk keeps.
+//
+// A branch is skipped when an upper bound of every leaf sum below it is <= the best sum found
+// (it cannot be strictly greater) or < a sum known to be reachable (it cannot be the greatest).
+// The bound adds, position by position in 32-bit floats like the walk, the largest distance to a
+// still unused male. Rounding is monotonic, so adding larger terms in the same order never gives
+// a smaller rounded sum: the bound holds for the rounded sums, not only for exact ones.
+class SingleSearch {
+public:
+    explicit SingleSearch(const DistanceMatrix& d)
+        : m_d(d)
+        , m_nF(d.positions())
+        , m_nM(d.males()) {
+        for (int r = 0; r < m_nF; ++r) {
+            m_rows[static_cast<std::size_t>(r)] = d.row(r);
+            auto& order = m_order[static_cast<std::size_t>(r)];
+            for (int m = 0; m < m_nM; ++m)
+                order[static_cast<std::size_t>(m)] = m;
+            const float* row = d.row(r);
+            std::stable_sort(order.begin(), order.begin() + m_nM,
+                             [row](int a, int b) { return row[a] > row[b]; });
+        }
+    }
+
+    PairingResult run() {
+        // A reachable sum from a near-optimal assignment lets most branches go at once.
+        const auto estimate = bestAssignmentEstimate(m_d);
+        float reachable = 0.0f;
+        for (int p = 0; p < m_nF; ++p)
+            reachable += m_rows[static_cast<std::size_t>(p)][estimate[static_cast<std::size_t>(p)]];
+        m_reachable = reachable;
+
+        visit(0, 0u, 0.0f);
+
+        std::array<int, maxPositions> shown{};
+        std::array<int, maxPositions> males{};
+        for (int p = 0; p < m_nF; ++p) {
+            shown[static_cast<std::size_t>(p)] = p + 1;
+            // Every sum 0: the walk keeps its last entry, nM, nM-1, ...
+            males[static_cast<std::size_t>(p)] =
+                m_found ? m_best[static_cast<std::size_t>(p)] + 1 : m_nM - p;
+        }
+        return makeResult(m_d, shown.data(), males.data(), m_found ? m_bestSum : 0.0f,
+                          naturalMales(m_nF, 1, false));
+    }
+
+private:
+    float bound(int p, unsigned used, float sum) const {
+        for (int r = p; r < m_nF; ++r) {
+            const auto& order = m_order[static_cast<std::size_t>(r)];
+            int i = 0;
+            while (used & (1u << order[static_cast<std::size_t>(i)]))
+                ++i;
+            sum += m_rows[static_cast<std::size_t>(r)][order[static_cast<std::size_t>(i)]];
+        }
+        return sum;
+    }
+
+    void visit(int p, unsigned used, float sum) {
+        const float* row = m_rows[static_cast<std::size_t>(p)];
+        const bool last = p + 1 == m_nF;
+        for (int m = 0; m < m_nM; ++m) {
+            const unsigned bit = 1u << m;
+            if (used & bit)
+                continue;
+            const float s = sum + row[m];
+            m_current[static_cast<std::size_t>(p)] = m;
+            if (last) {
+                if (s > m_bestSum) {
+                    m_bestSum = s;
+                    m_found = true;
+                    m_best = m_current;
+                }
+                continue;
+            }
+            const float b = bound(p + 1, used | bit, s);
+            if (b <= m_bestSum || b < m_reachable)
+                continue;
+            visit(p + 1, used | bit, s);
+        }
+    }
+
+    const DistanceMatrix& m_d;
+    int m_nF;
+    int m_nM;
+    std::array<const float*, maxPositions> m_rows{};
+    std::array<std::array<int, maxMales>, maxPositions> m_order{};
+    std::array<int, maxPositions> m_current{};
+    std::array<int, maxPositions> m_best{};
+    float m_bestSum = 0.0f;
+    float m_reachable = 0.0f;
+    bool m_found = false;
+};
+
+// Walks the injective choices of the groups' males (k per group) in increasing order, which is
+// the order of their first entries in permutation table nM, for one arrangement.
+class GroupWalk {
+public:
+    GroupWalk(const DistanceMatrix& d, const int* arrangement, int k, int groups)
+        : m_d(d)
+        , m_a(arrangement)
+        , m_k(k)
+        , m_groups(groups)
+        , m_nM(d.males()) {}
+
+    // Calls leaf(sum, males) for every choice, in order.
+    template <typename Leaf>
+    void run(Leaf&& leaf) {
+        choose(0, 0u, 0.0f, leaf);
+    }
+
+private:
+    template <typename Leaf>
+    void choose(int level, unsigned used, float sum, Leaf& leaf) {
+        for (int m = 0; m < m_nM; ++m) {
+            const unsigned bit = 1u << m;
+            if (used & bit)
+                continue;
+            m_males[static_cast<std::size_t>(level)] = m + 1;
+            float s = sum;
+            const bool groupComplete = (level + 1) % m_k == 0;
+            if (groupComplete)
+                s = addGroup(s, m_d, m_a, m_males.data(), level / m_k, m_k);
+            if (level + 1 == m_groups * m_k)
+                leaf(s, m_males.data());
+            else
+                choose(level + 1, used | bit, s, leaf);
+        }
+    }
+
+    const DistanceMatrix& m_d;
+    const int* m_a;
+    int m_k;
+    int m_groups;
+    int m_nM;
+    std::array<int, maxMales> m_males{};
+};
+
+} // namespace
+
+std::vector<int> naturalMales(int positions, int malesPerFemale, bool groupDesign) {
+    std::vector<int> natural(static_cast<std::size_t>(std::max(positions, 0)));
+    const int k = std::max(malesPerFemale, 1);
+    for (int q = 0; q < positions; ++q) {
+        if (groupDesign) {
+            const int g = q / (k * k);
+            const int j = q % k; // the female's j-th position
+            natural[static_cast<std::size_t>(q)] = g * k + j + 1;
+        } else {
+            natural[static_cast<std::size_t>(q)] = q + 1;
+        }
+    }
+    return natural;
+}
+
+bool singleSearchInputValid(const DistanceMatrix& d) {
+    return d.positions() >= 1 && d.positions() <= d.males() && d.males() <= maxMales &&
+           distancesUsable(d);
+}
+
+bool groupSearchInputValid(const DistanceMatrix& d, int k, int females) {
+    const bool layout = (k == 2 && (females == 2 || females == 4)) || (k == 3 && females == 3);
+    return layout && d.positions() == k * females && d.males() >= females &&
+           d.males() <= maxMales && distancesUsable(d);
+}
+
+PairingResult getMales(const PermutationTable& table, const DistanceMatrix& d) {
+    if (!singleSearchInputValid(d) || table.width() != d.males()) {
+        return {};
+    }
+    const int nF = d.positions();
+    std::array<const float*, maxPositions> rows{};
+    for (int p = 0; p < nF; ++p)
+        rows[static_cast<std::size_t>(p)] = d.row(p);
+
+    Acceptance acceptance;
+    std::size_t accepted = 0;
+    for (std::size_t e = 0; e < table.count(); ++e) {
+        const std::uint8_t* entry = table.entry(e);
+        float sum = 0.0f;
+        for (int p = 0; p < nF; ++p)
+            sum += rows[static_cast<std::size_t>(p)][entry[p] - 1];
+        if (acceptance.accept(sum))
+            accepted = e;
+    }
+
+    std::array<int, maxPositions> shown{};
+    std::array<int, maxPositions> males{};
+    for (int p = 0; p < nF; ++p) {
+        shown[static_cast<std::size_t>(p)] = p + 1;
+        males[static_cast<std::size_t>(p)] = table.value(accepted, p);
+    }
+    return makeResult(d, shown.data(), males.data(), acceptance.best, naturalMales(nF, 1, false));
+}
+
+PairingResult getMalesRecip(const PermutationTable& table, const PermutationTable& grouping,
+                            const DistanceMatrix& d, int k, int females) {
+    if (!groupSearchInputValid(d, k, females) || table.width() != d.males() ||
+        (k < females && grouping.count() == 0)) {
+        return {};
+    }
+    const int nF = d.positions();
+    const int groups = groupCount(nF, k);
+    const auto arrangementList = arrangements(&grouping, k, females, nF);
+
+    Acceptance acceptance;
+    std::size_t acceptedArrangement = 0;
+    std::size_t acceptedEntry = 0;
+    std::array<int, maxMales> males{};
+    for (std::size_t ai = 0; ai < arrangementList.size(); ++ai) {
+        const int* a = arrangementList[ai].data();
+        for (std::size_t e = 0; e < table.count(); ++e) {
+            const std::uint8_t* entry = table.entry(e);
+            for (int i = 0; i < groups * k; ++i)
+                males[static_cast<std::size_t>(i)] = entry[i];
+            float sum = 0.0f;
+            for (int g = 0; g < groups; ++g)
+                sum = addGroup(sum, d, a, males.data(), g, k);
+            if (acceptance.accept(sum)) {
+                acceptedArrangement = ai;
+                acceptedEntry = e;
+            }
+        }
+    }
+    for (int i = 0; i < groups * k; ++i)
+        males[static_cast<std::size_t>(i)] = table.value(acceptedEntry, i);
+    return groupResult(d, arrangementList[acceptedArrangement], males.data(), k, acceptance.best);
+}
+
+PairingResult getMalesFast(const DistanceMatrix& d) {
+    if (!singleSearchInputValid(d)) {
+        return {};
+    }
+    return SingleSearch(d).run();
+}
+
+PairingResult getMalesRecipFast(const DistanceMatrix& d, int k, int females) {
+    if (!groupSearchInputValid(d, k, females)) {
+        return {};
+    }
+    const int nF = d.positions();
+    const int groups = groupCount(nF, k);
+    // The grouping table's three entries, as the tables hold them.
+    static const std::array<std::array<int, 8>, 3> grouping{
+        {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 5, 6, 3, 4, 7, 8}, {1, 2, 7, 8, 3, 4, 5, 6}}};
+    std::vector<std::array<int, maxPositions>> arrangementList;
+    if (k >= females) {
+        arrangementList = arrangements(nullptr, k, females, nF);
+    } else {
+        for (const auto& g : grouping) {
+            std::array<int, maxPositions> a{};
+            std::copy(g.begin(), g.end(), a.begin());
+            arrangementList.push_back(a);
+        }
+    }
+
+    float best = 0.0f;
+    bool found = false;
+    std::size_t bestArrangement = 0;
+    std::array<int, maxMales> bestMales{};
+    for (std::size_t ai = 0; ai < arrangementList.size(); ++ai) {
+        GroupWalk walk(d, arrangementList[ai].data(), k, groups);
+        walk.run([&](float sum, const int* males) {
+            if (sum > best) {
+                best = sum;
+                found = true;
+                bestArrangement = ai;
+                std::copy(males, males + groups * k, bestMales.begin());
+            }
+        });
+    }
+    if (!found) {
+        // Every sum 0: the walk keeps its last arrangement and last entry, nM, nM-1, ...
+        bestArrangement = arrangementList.size() - 1;
+        for (int i = 0; i < groups * k; ++i)
+            bestMales[static_cast<std::size_t>(i)] = d.males() - i;
+    }
+    return groupResult(d, arrangementList[bestArrangement], bestMales.data(), k,
+                       found ? best : 0.0f);
+}
+
+PairingResult naturalPairing(const DistanceMatrix& d, int k, bool groupDesign) {
+    const int nF = d.positions();
+    std::vector<int> natural = naturalMales(nF, k, groupDesign);
+    if (nF < 1 || nF > maxPositions ||
+        std::any_of(natural.begin(), natural.end(), [&](int m) { return m > d.males(); }))
+        return {};
+    std::array<int, maxPositions> shown{};
+    for (int p = 0; p < nF; ++p)
+        shown[static_cast<std::size_t>(p)] = p + 1;
+    float sum = 0.0f;
+    for (int p = 0; p < nF; ++p)
+        sum += d.at(p, natural[static_cast<std::size_t>(p)] - 1);
+    return makeResult(d, shown.data(), natural.data(), sum, natural);
+}
+
+PairingResult optimizePairing(const MatingDesign& design, int females, const DistanceMatrix& d,
+                              SearchMethod method, const PermutationTables* tables) {
+    const int k = design.malesPerFemale();
+    if (method == SearchMethod::Tables) {
+        if (!tables || !tables->isBuilt())
+            return {};
+        const PermutationTable table = tables->table(d.males());
+        if (design.isGroupDesign())
+            return getMalesRecip(table, tables->femaleGrouping(), d, k, females);
+        return getMales(table, d);
+    }
+    if (design.isGroupDesign())
+        return getMalesRecipFast(d, k, females);
+    return getMalesFast(d);
+}
