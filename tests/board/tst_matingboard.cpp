@@ -7,8 +7,7 @@ Q_DECLARE_METATYPE(BoxColour)
 
 namespace {
 
-BoardRow pairRow(const QString& female, const QString& male)
-{
+BoardRow pairRow(const QString& female, const QString& male) {
     BoardRow row;
     row.familyId = QStringLiteral("F-") + female;
     row.maleNumber = QStringLiteral("1");
@@ -21,10 +20,10 @@ BoardRow pairRow(const QString& female, const QString& male)
 }
 
 // Three rows in use: A1 x B1, A2 x B2, A3 x B3.
-void fillThree(MatingBoard& board)
-{
+void fillThree(MatingBoard& board) {
     for (int r = 0; r < 3; ++r)
-        board.fillRow(r, pairRow(QStringLiteral("A%1").arg(r + 1), QStringLiteral("B%1").arg(r + 1)));
+        board.fillRow(r,
+                      pairRow(QStringLiteral("A%1").arg(r + 1), QStringLiteral("B%1").arg(r + 1)));
 }
 
 } // namespace
@@ -45,8 +44,7 @@ private slots:
     void signalsFollowChanges();
 };
 
-void TestMatingBoard::startsEmpty()
-{
+void TestMatingBoard::startsEmpty() {
     MatingBoard board;
     QCOMPARE(board.rowsInUse(), 0);
     for (int r = 0; r < MatingBoard::rowCount; ++r) {
@@ -59,8 +57,7 @@ void TestMatingBoard::startsEmpty()
     QVERIFY(!board.averageShown());
 }
 
-void TestMatingBoard::matedColourRule_data()
-{
+void TestMatingBoard::matedColourRule_data() {
     QTest::addColumn<QString>("scanned");
     QTest::addColumn<bool>("mated");
     QTest::addColumn<BoxColour>("female");
@@ -71,16 +68,15 @@ void TestMatingBoard::matedColourRule_data()
                            << BoxColour::Window;
     QTest::newRow("plain mated") << QString() << true << BoxColour::Red << BoxColour::Red
                                  << BoxColour::Red;
-    QTest::newRow("female scanned") << "A1" << false << BoxColour::Yellow << BoxColour::Window
-                                    << BoxColour::Window;
-    QTest::newRow("female scanned, mated") << "A1" << true << BoxColour::Orange << BoxColour::Red
-                                           << BoxColour::Red;
-    QTest::newRow("male scanned, mated") << "B1" << true << BoxColour::Red << BoxColour::Orange
-                                         << BoxColour::Red;
+    QTest::newRow("female scanned")
+        << "A1" << false << BoxColour::Yellow << BoxColour::Window << BoxColour::Window;
+    QTest::newRow("female scanned, mated")
+        << "A1" << true << BoxColour::Orange << BoxColour::Red << BoxColour::Red;
+    QTest::newRow("male scanned, mated")
+        << "B1" << true << BoxColour::Red << BoxColour::Orange << BoxColour::Red;
 }
 
-void TestMatingBoard::matedColourRule()
-{
+void TestMatingBoard::matedColourRule() {
     QFETCH(QString, scanned);
     QFETCH(bool, mated);
     QFETCH(BoxColour, female);
@@ -102,8 +98,7 @@ void TestMatingBoard::matedColourRule()
     QCOMPARE(board.relatednessColour(0), BoxColour::Window);
 }
 
-void TestMatingBoard::highlightMovesAndIsExact()
-{
+void TestMatingBoard::highlightMovesAndIsExact() {
     MatingBoard board;
     fillThree(board);
     board.fillRow(3, pairRow(QStringLiteral("B2"), QStringLiteral("A9"))); // B2 also as a female
@@ -128,8 +123,7 @@ void TestMatingBoard::highlightMovesAndIsExact()
     }
 }
 
-void TestMatingBoard::highlightSkipsRowsOutOfUse()
-{
+void TestMatingBoard::highlightSkipsRowsOutOfUse() {
     MatingBoard board;
     fillThree(board);
     board.highlightTag(QStringLiteral("A3"));
@@ -141,8 +135,7 @@ void TestMatingBoard::highlightSkipsRowsOutOfUse()
     QCOMPARE(board.femaleColour(0), BoxColour::Yellow);
 }
 
-void TestMatingBoard::refillKeepsMarksHighlightAndComment()
-{
+void TestMatingBoard::refillKeepsMarksHighlightAndComment() {
     MatingBoard board;
     fillThree(board);
     board.setMated(0, true);
@@ -167,8 +160,7 @@ void TestMatingBoard::refillKeepsMarksHighlightAndComment()
     QCOMPARE(board.femaleColour(0), BoxColour::Red);
 }
 
-void TestMatingBoard::hideRowsFromTakesRowsOutOfUse()
-{
+void TestMatingBoard::hideRowsFromTakesRowsOutOfUse() {
     MatingBoard board;
     fillThree(board);
     board.setMated(2, true);
@@ -180,8 +172,7 @@ void TestMatingBoard::hideRowsFromTakesRowsOutOfUse()
     QCOMPARE(board.matedRowsInUse(), 0);
 }
 
-void TestMatingBoard::rowsInUseAndMatedCount()
-{
+void TestMatingBoard::rowsInUseAndMatedCount() {
     MatingBoard board;
     fillThree(board);
     board.setMated(1, true);
@@ -190,8 +181,7 @@ void TestMatingBoard::rowsInUseAndMatedCount()
     QCOMPARE(board.matedRowsInUse(), 1);
 }
 
-void TestMatingBoard::comments()
-{
+void TestMatingBoard::comments() {
     MatingBoard board;
     board.setCommentRow(4);
     QCOMPARE(board.loadComment(), QString());
@@ -205,8 +195,7 @@ void TestMatingBoard::comments()
     QCOMPARE(board.comment(4), QString());
 }
 
-void TestMatingBoard::clearAfterRecording()
-{
+void TestMatingBoard::clearAfterRecording() {
     MatingBoard board;
     fillThree(board);
     for (int r = 0; r < 3; ++r) {
@@ -245,8 +234,7 @@ void TestMatingBoard::clearAfterRecording()
     QVERIFY(board.averageShown());
 }
 
-void TestMatingBoard::signalsFollowChanges()
-{
+void TestMatingBoard::signalsFollowChanges() {
     MatingBoard board;
     fillThree(board);
     QSignalSpy rows(&board, &MatingBoard::rowChanged);
