@@ -1,5 +1,7 @@
 #include "database/LineFile.h"
 
+#include "ui/Prompter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -261,6 +263,12 @@ bool writeValues(const QString& path, const QStringList& values, QString* error)
     for (const QString& value : values)
         lines.append(encodeValue(value));
     return writeLines(path, lines, error);
+}
+
+void reportWriteFailure(Prompter& prompter, const QString& path, const QString& error) {
+    prompter.inform(QStringLiteral("Settings Not Saved"),
+                    QStringLiteral("The settings could not be written to \"%1\".\n\n%2")
+                        .arg(QDir::toNativeSeparators(path), error));
 }
 
 } // namespace LineFile

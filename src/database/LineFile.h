@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class Prompter;
+
 // The settings files: plain text, one value a line. Lines end in CR LF when written; LF or CR LF
 // are accepted when read. Files are written as UTF-8 and replaced atomically (QSaveFile), so a
 // crash while saving leaves the old file or the new one, never a part of either.
@@ -52,5 +54,8 @@ Lines parseValues(const QByteArray& bytes);
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 // Encodes each value and writes it on its own line.
 bool writeValues(const QString& path, const QStringList& values, QString* error = nullptr);
+
+// Tells the operator that a settings file could not be written (title "Settings Not Saved").
+void reportWriteFailure(Prompter& prompter, const QString& path, const QString& error);
 
 } // namespace LineFile

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class SettingsFolder;
+
+// What the database settings read from, and change in, the warning settings (FlagSettings in
+// src/warnings implements it): the loci count rule compares with the minimum-loci warning, and
+// saving the database settings lowers that minimum and enables "Cohorts to go Back".
+class LociWarningLink {
+public:
+    virtual ~LociWarningLink() = default;
+
+    virtual bool minLociWarningOn() const = 0;
+    virtual QString minLoci() const = 0;
+    // Lowers the minimum to `lociCount`; keeps it as saved and rewrites the warning settings file
+    // when there is one, so that the next start does not refuse it.
+    virtual void lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) = 0;
+
+    virtual bool percentileWarningOn() const = 0;
+    virtual void setYearsBackEnabled(bool enabled) = 0;
+};

@@ -1,0 +1,352 @@
+#include "warnings/FlagSettings.h"
+
+#include "database/DatabaseSettingsFile.h"
+#include "database/LineFile.h"
+#include "database/NumberText.h"
+#include "database/SettingsFolder.h"
+#include "ui/Prompter.h"
+
+#include <limits>
+
+namespace {
+
+QString switchText(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool readSwitch(const QStringList& values, qsizetype* i, bool* on) {
+    int v = 0;
+    if (*i >= values.size() || !LineFile::parseInt(values[*i], &v) || (v != 0 && v != 1))
+        return false;
+    ++*i;
+    *on = v == 1;
+    return true;
+}
+
+bool readText(const QStringList& values, qsizetype* i, QString* text) {
+    if (*i >= values.size())
+        return false;
+    *text = values[(*i)++];
+    return true;
+}
+
+bool emptyOrNumberIn(const QString& text, double low, double high) {
+    if (text.isEmpty())
+        return true;
+    const auto v = NumberText::parse(text);
+    return v && *v >= low && *v <= high;
+}
+
+const QString inputError = QStringLiteral("Input Error");
+const QString missingData = QStringLiteral("Missing Data");
+
+} // namespace
+
+QStringList FlagValues::toFileValues() const {
+    QStringList values{switchText(uppQuart)};
+    if (uppQuart)
+        values << maxPerc << yearsBack;
+    values << switchText(noAlleles);
+    if (noAlleles)
+        values << minLoci;
+    values << switchText(prevMating) << switchText(diffPops) << switchText(diffCohorts);
+    return values;
+}
+
+bool FlagValues::fromFileValues(const QStringList& values, FlagValues* out) {
+    FlagValues v;
+    qsizetype i = 0;
+    if (!readSwitch(values, &i, &v.uppQuart))
+        return false;
+    if (v.uppQuart && !(readText(values, &i, &v.maxPerc) && readText(values, &i, &v.yearsBack)))
+        return false;
+    if (!readSwitch(values, &i, &v.noAlleles))
+        return false;
+    if (v.noAlleles && !readText(values, &i, &v.minLoci))
+        return false;
+    if (!readSwitch(values, &i, &v.prevMating) || !readSwitch(values, &i, &v.diffPops) ||
+        !readSwitch(values, &i, &v.diffCohorts))
+        return false;
+    if (!emptyOrNumberIn(v.maxPerc, 0.0, 100.0) ||
+        !emptyOrNumberIn(v.yearsBack, 0.0, double(std::numeric_limits<int>::max())) ||
+        !(v.minLoci.isEmpty() || NumberText::parse(v.minLoci)))
+        return false;
+    *out = v;
+    return true;
+}
+
+bool FlagValues::fromFileBytes(const QByteArray& bytes, FlagValues* out) {
+    const LineFile::Lines file = LineFile::parseValues(bytes);
+    return file.ok && fromFileValues(file.lines, out);
+}
+
+FlagSettings::FlagSettings(const DatabaseSettings& dbase)
+    : m_dbase(dbase) {}
+
+void FlagSettings::setUppQuart(bool on, Prompter& prompter) {
+    m_values.uppQuart = on;
+    applyUppQuartRule(prompter);
+}
+
+void FlagSettings::applyUppQuartRule(Prompter& prompter) {
+    if (m_values.uppQuart) {
+        m_maxPercEnabled = true;
+        if (m_dbase.useCohort)
+            m_yearsBackEnabled = true;
+        checkDistEnable(Reason::Enable, prompter);
+    } else {
+        m_maxPercEnabled = false;
+        m_yearsBackEnabled = false;
+        m_calcDistEnabled = false;
+        m_viewQuartsEnabled = false;
+    }
+}
+
+void FlagSettings::setNoAlleles(bool on, Prompter& prompter) {
+    m_values.noAlleles = on;
+    applyNoAllelesRule(on, prompter);
+}
+
+void FlagSettings::applyNoAllelesRule(bool ticked, Prompter& prompter) {
+    if (!m_dbase.lociCount.isEmpty()) {
+        m_minLociEnabled = ticked;
+        return;
+    }
+    if (ticked) {
+        prompter.inform(QStringLiteral("Loci Number Not Set"),
+                        QStringLiteral("Please specify the number of loci under 'Database "
+                                       "Settings' to enable use of this warning"));
+        m_values.noAlleles = false;
+    }
+    m_minLociEnabled = false;
+}
+
+void FlagSettings::setMaxPerc(const QString& text, Reason reason, Prompter& prompter) {
+    m_values.maxPerc = text;
+    checkDistEnable(reason, prompter);
+}
+
+void FlagSettings::setYearsBack(const QString& text, Reason reason, Prompter& prompter) {
+    m_values.yearsBack = text;
+    checkDistEnable(reason, prompter);
+}
+
+void FlagSettings::setMinLoci(const QString& text, Reason reason, Prompter& prompter) {
+    m_values.minLoci = text;
+    checkMinLoci(reason, prompter);
+}
+
+void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
+    const bool change = reason == Reason::Change;
+    if (!emptyOrNumberIn(m_values.maxPerc, 0.0, 100.0)) {
+        if (change) {
+            prompter.inform(inputError,
+                            QStringLiteral("Please enter a number between 0 and 100 inclusive"));
+            m_calcDistEnabled = false;
+            m_values.maxPerc.clear();
+            m_focusRequest = QStringLiteral("txtMaxPerc");
+        }
+        return;
+    }
+    if (m_values.maxPerc.isEmpty())
+        return;
+    // Without a cohort column Cohorts to go Back takes no part: Maximum Percentile suffices.
+    if (m_dbase.useCohort && m_values.yearsBack.isEmpty())
+        return;
+    if (!emptyOrNumberIn(m_values.yearsBack, 0.0, double(std::numeric_limits<int>::max()))) {
+        if (change) {
+            prompter.inform(inputError,
+                            QStringLiteral("Please enter a number greater than or equal to 0"));
+            m_calcDistEnabled = false;
+            m_values.yearsBack.clear();
+            m_focusRequest = QStringLiteral("txtYearsBack");
+        }
+        return;
+    }
+    // The calculation belongs to the percentile warning: never enabled while it is off.
+    if (m_values.uppQuart && checkDbase(m_dbase, DbaseCheck::Quart) != 7) {
+        m_calcDistEnabled = true;
+        m_viewQuartsEnabled = m_percValues.has_value();
+    }
+}
+
+void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
+    if (m_values.minLoci.isEmpty())
+        return;
+    int loci = 0;
+    const bool lociSet = LineFile::parseInt(m_dbase.lociCount, &loci);
+    const auto number = NumberText::parse(m_values.minLoci);
+    const auto whole = number ? NumberText::roundToInt(*number) : std::nullopt;
+    if (lociSet && whole && *whole >= 0 && *whole <= loci) {
+        m_values.minLoci = QString::number(*whole);
+        return;
+    }
+    prompter.inform(inputError, QStringLiteral("Please enter an integer between 0 and ") +
+                                    m_dbase.lociCount + QStringLiteral(" inclusive"));
+    m_values.minLoci.clear();
+    m_focusRequest = QStringLiteral("txtMinLoci");
+}
+
+int FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
+    const bool save = reason == Reason::Save;
+    auto fail = [&](const QString& text, const QString& focus) {
+        if (save) {
+            prompter.inform(missingData, text);
+            if (!focus.isEmpty())
+                m_focusRequest = focus;
+        }
+    };
+    int result = 6;
+    if (m_values.uppQuart) {
+        if (m_values.maxPerc.isEmpty()) {
+            fail(QStringLiteral("Please enter a 'Maximum Percentile' value"),
+                 QStringLiteral("txtMaxPerc"));
+            return 7;
+        }
+        if (m_dbase.useCohort && m_values.yearsBack.isEmpty()) {
+            fail(QStringLiteral("Please enter a 'Years to go Back' value"),
+                 QStringLiteral("txtYearsBack"));
+            return 7;
+        }
+        if (!m_percValues) {
+            fail(QStringLiteral(
+                     "Please calculate relatedness values or uncheck the genetic relatedness flag"),
+                 m_calcDistEnabled ? QStringLiteral("cmdCalcDist") : QString());
+            result = 7;
+        }
+    }
+    if (m_values.noAlleles && m_values.minLoci.isEmpty()) {
+        fail(QStringLiteral("Please enter a 'Min Number of Loci' value"),
+             QStringLiteral("txtMinLoci"));
+        result = 7;
+    }
+    return result;
+}
+
+bool FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
+    const LineFile::Lines file =
+        LineFile::readValues(folder.filePath(SettingsFolder::flagSettingsFile));
+    FlagValues read;
+    if (!file.ok || !FlagValues::fromFileValues(file.lines, &read))
+        return false;
+    applyFileValues(read, prompter);
+    return true;
+}
+
+bool FlagSettings::importFlagBytes(const QByteArray& bytes, Prompter& prompter) {
+    FlagValues read;
+    if (!FlagValues::fromFileBytes(bytes, &read))
+        return false;
+    applyFileValues(read, prompter);
+    return true;
+}
+
+void FlagSettings::applyFileValues(const FlagValues& read, Prompter& prompter) {
+    // In file order, each as the program setting it: the rules and checks run, and each saved
+    // value takes the value read.
+    m_saved.uppQuart = read.uppQuart;
+    setUppQuart(read.uppQuart, prompter);
+    if (read.uppQuart) {
+        m_saved.maxPerc = read.maxPerc;
+        setMaxPerc(read.maxPerc, Reason::Cancel, prompter);
+        m_saved.yearsBack = read.yearsBack;
+        setYearsBack(read.yearsBack, Reason::Cancel, prompter);
+    }
+    m_saved.noAlleles = read.noAlleles;
+    setNoAlleles(read.noAlleles, prompter);
+    if (read.noAlleles) {
+        m_saved.minLoci = read.minLoci;
+        setMinLoci(read.minLoci, Reason::Cancel, prompter);
+    }
+    m_saved.prevMating = m_values.prevMating = read.prevMating;
+    m_saved.diffPops = m_values.diffPops = read.diffPops;
+    m_saved.diffCohorts = m_values.diffCohorts = read.diffCohorts;
+}
+
+bool FlagSettings::importPercSettings(const SettingsFolder& folder,
+                                      PopulationThresholds& popRelVals) {
+    const LineFile::Lines file = LineFile::read(folder.filePath(SettingsFolder::percSettingsFile));
+    PopulationThresholds read;
+    if (!file.ok || !PopulationThresholds::fromFileLines(file.lines, &read))
+        return false;
+    applyThresholds(read, popRelVals);
+    return true;
+}
+
+bool FlagSettings::importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals) {
+    PopulationThresholds read;
+    if (!PopulationThresholds::fromFileBytes(bytes, &read))
+        return false;
+    applyThresholds(read, popRelVals);
+    return true;
+}
+
+void FlagSettings::applyThresholds(const PopulationThresholds& read,
+                                   PopulationThresholds& popRelVals) {
+    m_percValues = read;
+    setPopRelVals(int(read.size() - 1), read, popRelVals);
+    m_viewQuartsEnabled = true;
+}
+
+bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
+    if (!LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile),
+                               m_values.toFileValues(), error))
+        return false;
+    // Only what was written becomes saved: the percentile texts stay when that warning is off.
+    m_saved.uppQuart = m_values.uppQuart;
+    if (m_values.uppQuart) {
+        m_saved.maxPerc = m_values.maxPerc;
+        m_saved.yearsBack = m_values.yearsBack;
+    }
+    m_saved.noAlleles = m_values.noAlleles;
+    if (m_values.noAlleles)
+        m_saved.minLoci = m_values.minLoci;
+    m_saved.prevMating = m_values.prevMating;
+    m_saved.diffPops = m_values.diffPops;
+    m_saved.diffCohorts = m_values.diffCohorts;
+    return true;
+}
+
+int FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
+                            PopulationThresholds& popRelVals) {
+    const int result = checkFlags(Reason::Save, prompter);
+    if (result == 7)
+        return 7;
+    QString error;
+    if (!writeFlagFile(folder, &error)) {
+        LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::flagSettingsFile),
+                                     error);
+        return 7;
+    }
+    if (!m_values.uppQuart)
+        return result;
+    if (!m_percValues->write(folder, &error)) {
+        LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::percSettingsFile),
+                                     error);
+        return 7;
+    }
+    setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
+    return result;
+}
+
+void FlagSettings::doCancel(Prompter& prompter) {
+    const FlagValues saved = m_saved;
+    setUppQuart(saved.uppQuart, prompter);
+    setMaxPerc(saved.maxPerc, Reason::Cancel, prompter);
+    setYearsBack(saved.yearsBack, Reason::Cancel, prompter);
+    setNoAlleles(saved.noAlleles, prompter);
+    setMinLoci(saved.minLoci, Reason::Cancel, prompter);
+    m_values.prevMating = saved.prevMating;
+    m_values.diffPops = saved.diffPops;
+    m_values.diffCohorts = saved.diffCohorts;
+}
+
+void FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) {
+    m_values.minLoci = lociCount;
+    m_saved.minLoci = lociCount;
+    if (folder.fileExists(SettingsFolder::flagSettingsFile)) {
+        // The file must agree, or the next start would refuse the minimum it holds.
+        QString error;
+        writeFlagFile(folder, &error);
+    }
+}

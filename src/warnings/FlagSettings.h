@@ -1,0 +1,130 @@
+#pragma once
+
+#include "database/LociWarningLink.h"
+#include "warnings/PopulationThresholds.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+class DatabaseSettings;
+class Prompter;
+class SettingsFolder;
+
+// The values of the five warnings, in the order of "flag_settings.plf".
+struct FlagValues {
+    bool uppQuart = false;  // relatedness above the population's percentile threshold
+    QString maxPerc;        // Maximum Percentile, 0 to 100
+    QString yearsBack;      // Cohorts to go Back, 0 or more; may be empty
+    bool noAlleles = false; // fewer scored loci than the minimum
+    QString minLoci;        // Minimum Number of Loci
+    bool prevMating = false;
+    bool diffPops = false;
+    bool diffCohorts = false;
+
+    // The file's lines: five to eight.
+    QStringList toFileValues() const;
+    // False, and `out` untouched, when the values do not follow the layout: a switch other than
+    // 0 or 1, a missing line, a Maximum Percentile that is not a number from 0 to 100, a Cohorts
+    // to go Back that is not a number from 0 to 2147483647, a minimum that is not a number.
+    static bool fromFileValues(const QStringList& values, FlagValues* out);
+    static bool fromFileBytes(const QByteArray& bytes, FlagValues* out);
+
+    friend bool operator==(const FlagValues&, const FlagValues&) = default;
+};
+
+// The Warning Flag Settings: current and saved values, the enabled state of the screen's
+// controls, the working thresholds `percValues`, and the rules that run when a value changes.
+// The screen only shows this state and forwards the operator's actions.
+class FlagSettings : public LociWarningLink {
+public:
+    // Why a check runs: the operator typing, the program setting a value (loading, Cancel), the
+    // percentile switch being ticked, Save.
+    enum class Reason { Change, Cancel, Enable, Save };
+
+    explicit FlagSettings(const DatabaseSettings& dbase);
+
+    const FlagValues& values() const { return m_values; }
+    const FlagValues& saved() const { return m_saved; }
+
+    // Setting values runs the screen's rules, as a click or a keystroke does.
+    void setUppQuart(bool on, Prompter& prompter);
+    void setNoAlleles(bool on, Prompter& prompter);
+    void setMaxPerc(const QString& text, Reason reason, Prompter& prompter);
+    void setYearsBack(const QString& text, Reason reason, Prompter& prompter);
+    void setMinLoci(const QString& text, Reason reason, Prompter& prompter);
+    void setPrevMating(bool on) { m_values.prevMating = on; }
+    void setDiffPops(bool on) { m_values.diffPops = on; }
+    void setDiffCohorts(bool on) { m_values.diffCohorts = on; }
+
+    // Enabled state of the controls (label and box go together).
+    bool maxPercEnabled() const { return m_maxPercEnabled; }
+    bool yearsBackEnabled() const { return m_yearsBackEnabled; }
+    bool calcDistEnabled() const { return m_calcDistEnabled; }
+    bool viewQuartsEnabled() const { return m_viewQuartsEnabled; }
+    bool minLociEnabled() const { return m_minLociEnabled; }
+    void setCalcDistEnabled(bool on) { m_calcDistEnabled = on; }
+    void setViewQuartsEnabled(bool on) { m_viewQuartsEnabled = on; }
+
+    // The objectName of the control that a rule wants focused; the screen takes and applies it.
+    QString takeFocusRequest() { return std::exchange(m_focusRequest, QString()); }
+
+    // The working thresholds; none until loaded or calculated in this run.
+    const std::optional<PopulationThresholds>& percValues() const { return m_percValues; }
+    void setPercValues(const PopulationThresholds& values) { m_percValues = values; }
+
+    // The checks of the screen. checkDistEnable enables Calculate Relatedness Values;
+    // checkMinLoci keeps the minimum a whole number from 0 to the number of loci.
+    void checkDistEnable(Reason reason, Prompter& prompter);
+    void checkMinLoci(Reason reason, Prompter& prompter);
+    // The completeness check: 6 when complete, 7 when not. Messages and focus only for Save.
+    int checkFlags(Reason reason, Prompter& prompter);
+
+    // Reads "flag_settings.plf". True when the whole file was read. A missing or damaged file
+    // changes nothing and gives false; a file that reads applies every value as the program
+    // setting it, rules and checks included, and becomes the saved state.
+    bool importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
+    bool importFlagBytes(const QByteArray& bytes, Prompter& prompter);
+    // Reads "perc_settings.plf" into percValues, hands it to the pairing engine (`popRelVals`)
+    // and enables View Values. A missing, empty or damaged file changes nothing: false.
+    bool importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
+    bool importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals);
+
+    // Save: checkFlags with Save; on 7 nothing is written. Then the flag file, and with the
+    // percentile warning on the threshold file and the hand-over to `popRelVals`. Returns 6 when
+    // saved, 7 when not (a file that could not be written is reported through the prompter).
+    int saveFlags(const SettingsFolder& folder, Prompter& prompter,
+                  PopulationThresholds& popRelVals);
+
+    // Cancel: every value back to its saved one, the rules running as for a change by the
+    // program. percValues stays.
+    void doCancel(Prompter& prompter);
+
+    // LociWarningLink
+    bool minLociWarningOn() const override { return m_values.noAlleles; }
+    QString minLoci() const override { return m_values.minLoci; }
+    void lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) override;
+    bool percentileWarningOn() const override { return m_values.uppQuart; }
+    void setYearsBackEnabled(bool enabled) override { m_yearsBackEnabled = enabled; }
+
+private:
+    void applyUppQuartRule(Prompter& prompter);
+    void applyNoAllelesRule(bool ticked, Prompter& prompter);
+    void applyFileValues(const FlagValues& read, Prompter& prompter);
+    void applyThresholds(const PopulationThresholds& read, PopulationThresholds& popRelVals);
+    bool writeFlagFile(const SettingsFolder& folder, QString* error);
+
+    const DatabaseSettings& m_dbase;
+    FlagValues m_values;
+    FlagValues m_saved;
+    std::optional<PopulationThresholds> m_percValues;
+    bool m_maxPercEnabled = false;
+    bool m_yearsBackEnabled = false;
+    bool m_calcDistEnabled = false;
+    bool m_viewQuartsEnabled = false;
+    bool m_minLociEnabled = false;
+    QString m_focusRequest;
+};
