@@ -92,6 +92,25 @@ struct MatingDatabase::Impl {
                                 QStringLiteral("No database is open."));
     }
 
+    // Every table of the database in the engine's order, without the engine's own tables.
+    QStringList allTables() const {
+        QString sql;
+        if (engine == Engine::Postgres)
+            sql = QStringLiteral(
+                "SELECT c.relname FROM pg_catalog.pg_class c "
+                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE c.relkind IN ('r', 'p', 'f') AND n.nspname = current_schema() "
+                "ORDER BY c.oid");
+        else
+            sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+        QSqlQuery q = run(sql, {});
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+
     QSqlQuery run(const QString& sql, const QVariantList& values) const {
         requireOpen();
         QSqlQuery q(db());
@@ -215,27 +234,13 @@ QString MatingDatabase::location() const {
 }
 
 QStringList MatingDatabase::tableNames() const {
-    QString sql;
-    if (d->engine == Engine::Postgres)
-        sql = QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
-                             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                             "WHERE c.relkind IN ('r', 'p', 'f') AND n.nspname = current_schema() "
-                             "ORDER BY c.oid");
-    else
-        sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
-    QSqlQuery q = d->run(sql, {});
-    QStringList names;
-    while (q.next()) {
-        const QString name = q.value(0).toString();
-        if (!name.startsWith(QLatin1String("MSy")))
-            names << name;
-    }
+    QStringList names = d->allTables();
+    names.removeIf([](const QString& n) { return n.startsWith(QLatin1String("MSy")); });
     return names;
 }
 
 bool MatingDatabase::hasTable(const QString& name) const {
-    return tableNames().contains(name);
+    return d->allTables().contains(name);
 }
 
 QList<ColumnInfo> MatingDatabase::columns(const QString& table) const {

@@ -141,6 +141,9 @@ private Q_SLOTS:
                  (QStringList{"zeta", "Alpha", "msyLower", "genetics", "counted"}));
         QVERIFY(db.hasTable(QStringLiteral("Alpha")));
         QVERIFY(!db.hasTable(QStringLiteral("alpha")));
+        // Hidden from the lists, but there to be used.
+        QVERIFY(db.hasTable(QStringLiteral("MSysObjects")));
+        QCOMPARE(db.columns(QStringLiteral("MSysObjects")).size(), 1);
         db.dropTable(QStringLiteral("zeta"));
         db.createTable(QStringLiteral("zeta"), {{"x", "Text"}});
         QCOMPARE(db.tableNames().last(), QStringLiteral("zeta"));

@@ -1,7 +1,82 @@
 #include "app/cli/CliCommands.h"
 
-int runDemoDatabaseCommand(const QStringList&, QTextStream&, QTextStream& err)
-{
-    err << "demo-database: not available yet" << Qt::endl;
-    return 2;
+#include "database/DemoDatabase.h"
+#include "database/LineFile.h"
+#include "database/MatingDatabase.h"
+#include "database/SettingsFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+// pairloom-cli demo-database FILE [--settings-dir DIR]
+//
+// Writes the demo database to FILE and the settings that map it into the settings folder (the
+// standard one unless --settings-dir names another). Settings files that already exist are
+// left alone, so an operator's own configuration is never overwritten.
+int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QString file;
+    QString settingsDir;
+    bool settingsDirGiven = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--settings-dir")) {
+            if (i + 1 >= args.size()) {
+                err << "demo-database: --settings-dir needs a folder" << Qt::endl;
+                return 2;
+            }
+            settingsDir = args[++i];
+            settingsDirGiven = true;
+        } else if (a.startsWith(QLatin1String("--settings-dir="))) {
+            settingsDir = a.mid(15);
+            settingsDirGiven = true;
+        } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            err << "demo-database: unexpected argument " << a << Qt::endl;
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    if (file.isEmpty()) {
+        err << "demo-database: name the database FILE to write" << Qt::endl;
+        return 2;
+    }
+    if (settingsDirGiven && settingsDir.isEmpty()) {
+        err << "demo-database: --settings-dir needs a folder" << Qt::endl;
+        return 2;
+    }
+    const QString path = QFileInfo(file).absoluteFilePath();
+    try {
+        DemoDatabase::write(path);
+    } catch (const DatabaseError& e) {
+        err << "demo-database: " << e.description() << Qt::endl;
+        return 1;
+    }
+    out << "Wrote the demo database " << QDir::toNativeSeparators(path) << Qt::endl;
+
+    const SettingsFolder folder =
+        settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(settingsDir);
+    const DatabaseSettings settings = DemoDatabase::settingsFor(path);
+    const struct {
+        QString name;
+        QStringList lines;
+    } files[] = {
+        {SettingsFolder::dbaseSettingsFile, DemoDatabase::databaseSettingsLines(settings)},
+        {SettingsFolder::flagSettingsFile, DemoDatabase::flagSettingsLines()},
+    };
+    for (const auto& f : files) {
+        const QString target = folder.filePath(f.name);
+        if (QFileInfo::exists(target)) {
+            out << "Left the existing " << QDir::toNativeSeparators(target) << " as it is"
+                << Qt::endl;
+            continue;
+        }
+        QString error;
+        if (!LineFile::writeValues(target, f.lines, &error)) {
+            err << "demo-database: cannot write " << QDir::toNativeSeparators(target) << ": "
+                << error << Qt::endl;
+            return 1;
+        }
+        out << "Wrote " << QDir::toNativeSeparators(target) << Qt::endl;
+    }
+    return 0;
 }

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     const QString usage = QStringLiteral(
         "usage: pairloom-cli pair --genotypes FILE.csv --design DESIGN --females IDS --males IDS "
         "[--no-optimize] [--search tables|fast]\n"
-        "       pairloom-cli demo-database FILE");
+        "       pairloom-cli demo-database FILE [--settings-dir DIR]");
     if (args.isEmpty()) {
         err << usage << Qt::endl;
         return 2;
