@@ -1,0 +1,171 @@
+#include "app/cli/CliCommands.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_PairCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pairs_data();
+    void pairs();
+    void badInput_data();
+    void badInput();
+
+private:
+    QString write(const QString& name, const QByteArray& content);
+    int run(const QStringList& args, QString* out, QString* err);
+    QTemporaryDir m_dir;
+    QString m_genotypes;
+};
+
+namespace {
+
+// F1 and M1 are identical; F2 shares half of her alleles with M1; M2 shares one allele in six
+// with each female. Distances: F1-M1 0, F1-M2 1.792, F2-M1 0.693, F2-M2 1.792.
+const QByteArray genotypes = "ID,L1a,L1b,L2a,L2b,L3a,L3b\r\n"
+                             "f1,1,2,3,4,5,6\r\n"
+                             "F2,1,1,3,3,5,5\r\n"
+                             "M1,1,2,3,4,5,6\r\n"
+                             "M2,7,8,9,9,5,7\r\n"
+                             "F1,9,9,9,9,9,9\r\n"     // a later row with the same ID is ignored
+                             "M3,A,\"b,c\",,,5,5\r\n" // quoted cell; locus 2 missing
+                             "EMPTY,,,,,,\r\n";
+
+} // namespace
+
+QString tst_PairCommand::write(const QString& name, const QByteArray& content) {
+    QFile f(m_dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("cannot write the test file");
+    return f.fileName();
+}
+
+int tst_PairCommand::run(const QStringList& args, QString* out, QString* err) {
+    QTextStream o(out);
+    QTextStream e(err);
+    const int status = runPairCommand(args, o, e);
+    o.flush();
+    e.flush();
+    return status;
+}
+
+void tst_PairCommand::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_genotypes = write("genotypes.csv", genotypes);
+}
+
+void tst_PairCommand::pairs_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("output");
+    const QString header =
+        "row,female,male,relatedness,natural_female,natural_male,natural_relatedness\n";
+
+    const QString optimized = header + "0,F1,M2,0.167,F1,M1,1.000\n"
+                                       "1,F2,M1,0.500,F2,M2,0.167\n";
+    QTest::newRow("1 to 1") << QStringList{"--design", "1 to 1",  "--females",
+                                           "f1,F2",    "--males", "M1,m2"}
+                            << optimized;
+    QTest::newRow("table walk") << QStringList{"--design=1 to 1", "--females=F1,F2",
+                                               "--males=M1,M2", "--search", "tables"}
+                                << optimized;
+    QTest::newRow("not optimized") << QStringList{"--design", "1 to 1", "--females",    "F1,F2",
+                                                  "--males",  "M1,M2",  "--no-optimize"}
+                                   << header + "0,F1,M1,1.000,F1,M1,1.000\n"
+                                               "1,F2,M2,0.167,F2,M2,0.167\n";
+    // Unknown and unscored animals show "NA". An unknown female shares nothing with M3
+    // (distance 10) and so is paired with him; F1 and M3 compare at loci 1 and 3 only and share
+    // one allele of four.
+    QTest::newRow("absent and unscored")
+        << QStringList{"--design", "1 to 1", "--females", "F1,NOBODY", "--males", "M3,EMPTY"}
+        << header + "0,F1,EMPTY,NA,F1,M3,0.250\n"
+                    "1,NOBODY,M3,NA,NOBODY,EMPTY,NA\n";
+    QTest::newRow("2 to 2") << QStringList{"--design", "2 to 2",  "--females",
+                                           "F1,F2",    "--males", "M1,M2"}
+                            << header + "0,F1,M1,1.000,F1,M1,1.000\n"
+                                        "1,F1,M2,0.167,F1,M2,0.167\n"
+                                        "2,F2,M1,0.500,F2,M1,0.500\n"
+                                        "3,F2,M2,0.167,F2,M2,0.167\n";
+    QTest::newRow("1 to 2") << QStringList{"--design", "1 to 2",  "--females",
+                                           "F2",       "--males", "M1,M2"}
+                            << header + "0,F2,M1,0.500,F2,M1,0.500\n"
+                                        "1,F2,M2,0.167,F2,M2,0.167\n";
+}
+
+void tst_PairCommand::pairs() {
+    QFETCH(QStringList, options);
+    QString out, err;
+    const int status = run(QStringList{"--genotypes", m_genotypes} + options, &out, &err);
+    QCOMPARE(err, QString());
+    QCOMPARE(status, 0);
+    QTEST(out, "output");
+}
+
+void tst_PairCommand::badInput_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("file"); // empty: the good genotypes file
+    QTest::addColumn<QString>("message");
+
+    const QStringList good{"--design", "1 to 1", "--females", "F1", "--males", "M1"};
+    QTest::newRow("unknown design")
+        << QStringList{"--design", "4 to 4", "--females", "F1", "--males", "M1"} << QByteArray()
+        << "unknown design \"4 to 4\"";
+    QTest::newRow("design check")
+        << QStringList{"--design", "1 to 1", "--females", "F1,F2", "--males", "M1"} << QByteArray()
+        << "In a 1 to 1 mating design the number of males must be equal to or greater than the "
+           "number of females.";
+    QTest::newRow("number not offered")
+        << QStringList{"--design",    "3 to 3",  "--females",
+                       "A,B,C,D,E,F", "--males", "M1,M2,M3,M4,M5,M6"}
+        << QByteArray() << "the 3 to 3 design takes 3 females, not 6";
+    QTest::newRow("too many males")
+        << QStringList{"--design", "1 to 1", "--females", "F1", "--males", "A,B,C,D,E,F,G,H,I,J,K"}
+        << QByteArray() << "takes 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 males, not 11";
+    QTest::newRow("duplicate option")
+        << good + QStringList{"--design", "1 to 1"} << QByteArray() << "--design is given twice";
+    QTest::newRow("unknown option")
+        << good + QStringList{"--fast"} << QByteArray() << "unknown option \"--fast\"";
+    QTest::newRow("missing option") << QStringList{"--design", "1 to 1", "--females", "F1"}
+                                    << QByteArray() << "--males is missing";
+    QTest::newRow("option without value")
+        << good + QStringList{"--search"} << QByteArray() << "--search needs a value";
+    QTest::newRow("bad search") << good + QStringList{"--search", "quick"} << QByteArray()
+                                << "--search must be";
+    QTest::newRow("female twice") << QStringList{"--design", "1 to 1",  "--females",
+                                                 "F1,f1",    "--males", "M1,M2"}
+                                  << QByteArray() << "--females: F1 is listed twice";
+    QTest::newRow("empty ID") << QStringList{"--design", "1 to 1",  "--females",
+                                             "F1,",      "--males", "M1,M2"}
+                              << QByteArray() << "--females: an empty ID";
+    QTest::newRow("wrong cell count")
+        << good << QByteArray("ID,a,b\nF1,1,2\nM1,1\n") << "line 3: 2 cells where the header has 3";
+    QTest::newRow("cell count after a quoted line break")
+        << good << QByteArray("ID,a,b\n\"F\n1\",1,2\nM1,1,2,3\n")
+        << "line 4: 4 cells where the header has 3";
+    QTest::newRow("unclosed quote")
+        << good << QByteArray("ID,a,b\nF1,\"1,2\n") << "line 2: a quoted cell is not closed";
+    QTest::newRow("text after quote")
+        << good << QByteArray("ID,a,b\nF1,\"1\"x,2\n") << "line 2: text after the closing quote";
+    QTest::newRow("stray quote") << good << QByteArray("ID,a,b\nF1,1\"2,2\n")
+                                 << "line 2: a quote inside an unquoted cell";
+    QTest::newRow("odd allele columns")
+        << good << QByteArray("ID,a,b,c\nF1,1,2,3\n") << "line 1: the header has 3 allele columns";
+    QTest::newRow("empty file") << good << QByteArray("\n") << "the header line is missing";
+    QTest::newRow("not UTF-8") << good << QByteArray("ID,a,b\nF1,\xff\xfe,2\n")
+                               << "is not valid UTF-8";
+}
+
+void tst_PairCommand::badInput() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    const QString path = file.isEmpty() ? m_genotypes : write("bad.csv", file);
+    QString out, err;
+    QCOMPARE(run(QStringList{"--genotypes", path} + options, &out, &err), 2);
+    QCOMPARE(out, QString());
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY2(err.endsWith('\n') && err.count('\n') == 1, qPrintable(err));
+}
+
+QTEST_GUILESS_MAIN(tst_PairCommand)
+#include "tst_paircommand.moc"
