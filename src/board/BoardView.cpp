@@ -185,7 +185,8 @@ void BoardView::buildRow(int r) {
     w.imgFlag = new QToolButton(this);
     w.imgFlag->setObjectName(indexed("imgFlag", r));
     w.imgFlag->setIcon(BoardStyle::flagIcon());
-    w.imgFlag->setIconSize(QSize(22, 22));
+    w.imgFlag->setIconSize(QSize(18, 18));
+    w.imgFlag->setFixedSize(w.txtFem->sizeHint().height(), w.txtFem->sizeHint().height());
     w.imgFlag->setAutoRaise(true);
     w.imgFlag->setCursor(Qt::PointingHandCursor);
     w.imgFlag->setToolTip(QStringLiteral("A flag indicating that something could be wrong with "
