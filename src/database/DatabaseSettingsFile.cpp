@@ -1,5 +1,19 @@
 #include "database/DatabaseSettingsFile.h"
 
+#include "database/ColumnRules.h"
+#include "database/DatabaseSpecState.h"
+#include "database/LineFile.h"
+#include "database/LociWarningLink.h"
+#include "database/MatingDatabase.h"
+#include "database/MatingsTables.h"
+#include "database/NumberText.h"
+#include "database/SettingsFolder.h"
+#include "ui/Prompter.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
 int checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
     if (s.lociCount.isEmpty())
         return 7;
@@ -17,4 +31,244 @@ int checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
     if (s.useFlag)
         complete = complete && s.flagColumn.isSet();
     return complete ? 0 : 7;
+}
+
+DbaseFileValues DbaseFileValues::fromSettings(const DatabaseSettingsFields& s) {
+    DbaseFileValues v;
+    v.databasePath = s.databasePath;
+    v.databaseFileName = s.databaseFileName();
+    v.geneticsTable = s.geneticsTable;
+    v.uniqueIdColumn = s.uniqueIdColumn.name;
+    v.sexColumn = s.sexColumn.name;
+    v.lociCount = s.lociCount;
+    v.firstLocusColumn = s.firstLocusColumn.name;
+    v.genCommentsColumn = s.genCommentsColumn.name;
+    v.usePopulation = s.usePopulation;
+    v.populationColumn = s.usePopulation ? s.populationColumn.name : QString();
+    v.useCohort = s.useCohort;
+    v.cohortColumn = s.useCohort ? s.cohortColumn.name : QString();
+    v.useFlag = s.useFlag;
+    v.flagColumn = s.useFlag ? s.flagColumn.name : QString();
+    v.matingsTable = s.matingsTable;
+    for (int i = 0; i < matingsColumnCount; ++i)
+        v.matingsColumns[size_t(i)] = s.matingsColumns[size_t(i)].name;
+    return v;
+}
+
+QStringList DbaseFileValues::toFileValues() const {
+    QStringList lines{databasePath, databaseFileName, geneticsTable,    uniqueIdColumn,
+                      sexColumn,    lociCount,        firstLocusColumn, genCommentsColumn};
+    auto optional = [&lines](bool on, const QString& column) {
+        lines << (on ? QStringLiteral("1") : QStringLiteral("0"));
+        if (on)
+            lines << column;
+    };
+    optional(usePopulation, populationColumn);
+    optional(useCohort, cohortColumn);
+    optional(useFlag, flagColumn);
+    lines << matingsTable;
+    for (const QString& column : matingsColumns)
+        lines << column;
+    return lines;
+}
+
+bool DbaseFileValues::fromFileValues(const QStringList& values, DbaseFileValues* out) {
+    qsizetype i = 0;
+    bool ok = true;
+    auto next = [&]() -> QString {
+        if (i >= values.size()) {
+            ok = false;
+            return {};
+        }
+        return values[i++];
+    };
+    DbaseFileValues v;
+    v.databasePath = next();
+    v.databaseFileName = next();
+    v.geneticsTable = next();
+    v.uniqueIdColumn = next();
+    v.sexColumn = next();
+    v.lociCount = next();
+    v.firstLocusColumn = next();
+    v.genCommentsColumn = next();
+    // Older files padded numbers with blanks.
+    auto optional = [&](bool* on, QString* column) {
+        *on = next().trimmed() == QLatin1String("1");
+        if (*on)
+            *column = next();
+    };
+    optional(&v.usePopulation, &v.populationColumn);
+    optional(&v.useCohort, &v.cohortColumn);
+    optional(&v.useFlag, &v.flagColumn);
+    v.matingsTable = next();
+    for (QString& column : v.matingsColumns)
+        column = next();
+    if (!ok)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool DbaseFileValues::fromFileBytes(const QByteArray& bytes, DbaseFileValues* out) {
+    const LineFile::Lines file = LineFile::parseValues(bytes);
+    return file.ok && fromFileValues(file.lines, out);
+}
+
+namespace {
+
+bool databaseExists(const QString& location) {
+    if (MatingDatabase::isPostgresLocation(location))
+        return true; // a server: opening it tells
+    return !location.isEmpty() && QFileInfo(location).isFile();
+}
+
+// Keeps what the load reached as the saved copy, however the load ends.
+class KeepSaved {
+public:
+    explicit KeepSaved(DatabaseSettings& settings)
+        : m_settings(settings) {}
+    ~KeepSaved() { m_settings.keepSaved(); }
+    KeepSaved(const KeepSaved&) = delete;
+    KeepSaved& operator=(const KeepSaved&) = delete;
+
+private:
+    DatabaseSettings& m_settings;
+};
+
+bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseSpecState& state,
+                MatingDatabase& db, Prompter& prompter) {
+    // 1, 2: the database file must be there; it opens in the screen's own instance.
+    if (!databaseExists(v.databasePath))
+        return false;
+    KeepSaved keep(settings);
+    settings.databasePath = v.databasePath;
+    db.open(v.databasePath);
+
+    // 3: the tables become the choices of both table lists; every choice is cleared.
+    ColumnRules rules(settings, state, prompter);
+    rules.enableOptions(db);
+
+    // 4, 5: the genetics table and its block, names matched exactly.
+    if (state.tableNames.contains(v.geneticsTable)) {
+        rules.selectGeneticsTable(db, v.geneticsTable);
+        auto pick = [&](GeneticsChoice choice, const QString& name) {
+            rules.selectGeneticsColumn(choice,
+                                       ColumnRules::positionOf(state.geneticsColumns, name));
+        };
+        pick(GeneticsChoice::UniqueId, v.uniqueIdColumn);
+        pick(GeneticsChoice::Sex, v.sexColumn);
+        rules.lociTextChanged(v.lociCount);
+        pick(GeneticsChoice::FirstLocus, v.firstLocusColumn);
+        pick(GeneticsChoice::GenComments, v.genCommentsColumn);
+        rules.togglePop(v.usePopulation);
+        if (v.usePopulation)
+            pick(GeneticsChoice::Population, v.populationColumn);
+        rules.toggleCohort(v.useCohort);
+        if (v.useCohort)
+            pick(GeneticsChoice::Cohort, v.cohortColumn);
+        rules.toggleFlag(v.useFlag);
+        if (v.useFlag)
+            pick(GeneticsChoice::Flag, v.flagColumn);
+    }
+
+    // 6
+    if (checkDbase(settings, DbaseCheck::Check) == 7)
+        return false;
+
+    // 7: the matings table and its 19 columns, each through the type and duplicate rules.
+    if (!state.tableNames.contains(v.matingsTable)) {
+        settings.matingsTableMode = MatingsTableMode::CreateNew;
+        state.newTableEntryShown = true;
+        return false;
+    }
+    rules.selectMatingsTable(db, v.matingsTable);
+    settings.matingsTableMode = MatingsTableMode::OpenExisting;
+    state.newTableEntryShown = false;
+    for (int i = 0; i < matingsColumnCount; ++i) {
+        rules.selectMatingsColumn(
+            MatingsColumn(i),
+            ColumnRules::positionOf(state.matingsColumns, v.matingsColumns[size_t(i)]));
+    }
+
+    // 8, 9
+    if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
+        return false;
+    db.close();
+    return true;
+}
+
+} // namespace
+
+bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                       DatabaseSpecState& state, MatingDatabase& db, Prompter& prompter) {
+    const bool wasVisible = state.visible;
+    state.visible = false;
+    bool loaded = false;
+    try {
+        loaded = loadValues(values, settings, state, db, prompter);
+    } catch (const std::exception&) {
+        // An engine error fails the load; what was loaded until then stays.
+        loaded = false;
+    }
+    state.visible = wasVisible;
+    return loaded;
+}
+
+bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
+                         DatabaseSpecState& state, MatingDatabase& db, Prompter& prompter) {
+    const LineFile::Lines file =
+        LineFile::readValues(folder.filePath(SettingsFolder::dbaseSettingsFile));
+    DbaseFileValues values;
+    if (!file.ok || !DbaseFileValues::fromFileValues(file.lines, &values))
+        return false;
+    return importDbaseValues(values, settings, state, db, prompter);
+}
+
+int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, DatabaseSpecState& state,
+              MatingDatabase& db, Prompter& prompter, LociWarningLink* flags) {
+    if (checkDbase(settings, DbaseCheck::Save) == 7) {
+        prompter.inform(QStringLiteral("Missing Data"),
+                        QStringLiteral("Please fill in all fields"));
+        return 7;
+    }
+
+    int result = 0;
+    if (settings.matingsTableMode == MatingsTableMode::CreateNew) {
+        const MatingsTables::MakeResult made = MatingsTables::makeMatTable(db, settings, prompter);
+        result = made.code;
+        if (made.code == 7) {
+            if (made.focusNewTableEntry)
+                state.focusRequest = QStringLiteral("txtMatingsTable");
+        } else {
+            if (made.appendToTableLists && !state.tableNames.contains(made.tableName))
+                state.tableNames.append(made.tableName);
+            state.newTableEntryShown = false;
+            state.matingsSideEnabled = true;
+            state.matingsColumns = made.columns;
+            settings.matingsTable = made.tableName;
+            // The n-th matings column onto the n-th created column, through the rules.
+            ColumnRules rules(settings, state, prompter);
+            for (int i = 0; i < matingsColumnCount; ++i)
+                rules.selectMatingsColumn(MatingsColumn(i), i);
+        }
+    }
+
+    const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
+    QString error;
+    if (!LineFile::writeValues(path, DbaseFileValues::fromSettings(settings).toFileValues(),
+                               &error)) {
+        LineFile::reportWriteFailure(prompter, path, error);
+        return 7;
+    }
+    settings.keepSaved();
+
+    if (flags) {
+        const auto loci = NumberText::parse(settings.lociCount);
+        const auto minimum = NumberText::parse(flags->minLoci());
+        if (flags->minLociWarningOn() && loci && minimum && *loci < *minimum)
+            flags->lowerMinLoci(settings.lociCount, folder);
+        if (flags->percentileWarningOn())
+            flags->setYearsBackEnabled(settings.useCohort);
+    }
+    return result;
 }

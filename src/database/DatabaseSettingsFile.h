@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-class ColumnRules;
+#include <array>
+
 class LociWarningLink;
 class MatingDatabase;
 class Prompter;
@@ -21,3 +22,61 @@ enum class DbaseCheck { Save, Check, Quart };
 // and its 19 columns are required only for Save in the mode "Open Existing"; a switched-on
 // population, cohort or flag needs its column.
 int checkDbase(const DatabaseSettingsFields& settings, DbaseCheck tmpType);
+
+// The lines of "dbase_settings.plf" (31 to 34), before any name is matched against a database:
+// path, file name, genetics table, unique ID, sex, number of loci, first locus, comments, then
+// each of population, cohort and flag as a switch line ("1" followed by the column, or "0"
+// alone), the matings table and its 19 columns. Unset choices are empty lines.
+struct DbaseFileValues {
+    QString databasePath;
+    QString databaseFileName;
+    QString geneticsTable;
+    QString uniqueIdColumn;
+    QString sexColumn;
+    QString lociCount;
+    QString firstLocusColumn;
+    QString genCommentsColumn;
+    bool usePopulation = false;
+    QString populationColumn;
+    bool useCohort = false;
+    QString cohortColumn;
+    bool useFlag = false;
+    QString flagColumn;
+    QString matingsTable;
+    std::array<QString, matingsColumnCount> matingsColumns;
+
+    static DbaseFileValues fromSettings(const DatabaseSettingsFields& settings);
+    QStringList toFileValues() const;
+    // False, and `out` untouched, when the file ends before its last matings column line. Lines
+    // after it are ignored. A switch line is on only when it reads "1".
+    static bool fromFileValues(const QStringList& values, DbaseFileValues* out);
+    static bool fromFileBytes(const QByteArray& bytes, DbaseFileValues* out);
+
+    friend bool operator==(const DbaseFileValues&, const DbaseFileValues&) = default;
+};
+
+// Loads the database settings at start-up (called only when "dbase_settings.plf" exists).
+// `db` is the Database Specifications screen's own engine instance, `state` that screen's
+// state (hidden while loading). Every table and column name is matched exactly against the
+// database and every pick passes the column rules; "matings_nonopt" is verified or created.
+//
+// True when the settings were loaded: the screen's database is closed again and the caller
+// connects its other screens with setDBase(). False when the file is missing or damaged
+// (nothing changes), when the database file is missing (only the file was read), when the
+// mapping is incomplete, the matings table is missing (the mode becomes "Create New"),
+// "matings_nonopt" has a wrong type, or the engine fails: what was loaded until then stays,
+// as saved, and the database stays open, so that the screen starts from it. Never throws.
+bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
+                         DatabaseSpecState& state, MatingDatabase& db, Prompter& prompter);
+bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                       DatabaseSpecState& state, MatingDatabase& db, Prompter& prompter);
+
+// Save of the Database Specifications screen: 7 with "Please fill in all fields" when the
+// mapping is incomplete (nothing written). Otherwise, in the mode "Create New", creates the
+// matings table (which selects it and its 19 columns), writes the whole file, and keeps every
+// field as saved. Returns 0, 6 when a table was replaced by the new matings table, or 7 when
+// the new table was not created (the file is written all the same) or the file could not be
+// written (reported). `flags` (may be null) is lowered to the number of loci when its minimum
+// is larger, and its "Cohorts to go Back" enabled as the cohort switch says.
+int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, DatabaseSpecState& state,
+              MatingDatabase& db, Prompter& prompter, LociWarningLink* flags);

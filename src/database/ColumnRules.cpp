@@ -1,0 +1,323 @@
+#include "database/ColumnRules.h"
+
+#include "database/LociWarningLink.h"
+#include "database/MatingDatabase.h"
+#include "database/NumberText.h"
+#include "ui/Prompter.h"
+
+namespace {
+
+enum class TypeGroup { Numeric, Text, YesNo, Fraction, DateTime };
+
+TypeGroup groupOf(MatingsColumn c) {
+    switch (c) {
+    case MatingsColumn::Batch:
+    case MatingsColumn::DamCohort:
+    case MatingsColumn::DamLoci:
+    case MatingsColumn::SireCohort:
+    case MatingsColumn::SireLoci:
+        return TypeGroup::Numeric;
+    case MatingsColumn::DamReleased:
+    case MatingsColumn::SireReleased:
+        return TypeGroup::YesNo;
+    case MatingsColumn::Relatedness:
+        return TypeGroup::Fraction;
+    case MatingsColumn::Date:
+    case MatingsColumn::Time:
+        return TypeGroup::DateTime;
+    default:
+        return TypeGroup::Text;
+    }
+}
+
+QStringList typesOf(TypeGroup g) {
+    switch (g) {
+    case TypeGroup::Numeric:
+        return {QStringLiteral("Long Integer"), QStringLiteral("Single"), QStringLiteral("Double"),
+                QStringLiteral("Decimal")};
+    case TypeGroup::Text:
+        return {QStringLiteral("Text"), QStringLiteral("Text (fixed width)")};
+    case TypeGroup::YesNo:
+        return {QStringLiteral("Yes/No")};
+    case TypeGroup::Fraction:
+        return {QStringLiteral("Single"), QStringLiteral("Double"), QStringLiteral("Decimal")};
+    case TypeGroup::DateTime:
+        return {QStringLiteral("Date/Time")};
+    }
+    return {};
+}
+
+QString messageOf(TypeGroup g) {
+    switch (g) {
+    case TypeGroup::Numeric:
+        return QStringLiteral(
+            "The data type for the field must be long integer, single, double, or decimal");
+    case TypeGroup::Text:
+        return QStringLiteral("The data type for the field must be text");
+    case TypeGroup::YesNo:
+        return QStringLiteral("The data type for the field must be yes/no");
+    case TypeGroup::Fraction:
+        return QStringLiteral("The data type for the field must be single, double, or decimal");
+    case TypeGroup::DateTime:
+        return QStringLiteral("The data type for the field must be date/time");
+    }
+    return {};
+}
+
+QString typeOfColumn(const QList<ColumnInfo>& columns, const QString& name) {
+    const int position = ColumnRules::positionOf(columns, name);
+    return position < 0 ? QString() : columns[position].typeName;
+}
+
+template <class Fields>
+auto& geneticsRef(Fields& s, GeneticsChoice choice) {
+    switch (choice) {
+    case GeneticsChoice::UniqueId:
+        return s.uniqueIdColumn;
+    case GeneticsChoice::Sex:
+        return s.sexColumn;
+    case GeneticsChoice::FirstLocus:
+        return s.firstLocusColumn;
+    case GeneticsChoice::GenComments:
+        return s.genCommentsColumn;
+    case GeneticsChoice::Population:
+        return s.populationColumn;
+    case GeneticsChoice::Cohort:
+        return s.cohortColumn;
+    case GeneticsChoice::Flag:
+        return s.flagColumn;
+    }
+    return s.uniqueIdColumn;
+}
+
+} // namespace
+
+ColumnRules::ColumnRules(DatabaseSettings& settings, DatabaseSpecState& state, Prompter& prompter)
+    : m_settings(settings)
+    , m_state(state)
+    , m_prompter(prompter) {}
+
+QStringList ColumnRules::acceptedTypes(MatingsColumn choice) {
+    return typesOf(groupOf(choice));
+}
+
+QString ColumnRules::refusedMessage(MatingsColumn choice) {
+    return messageOf(groupOf(choice));
+}
+
+QStringList ColumnRules::acceptedCohortTypes() {
+    return typesOf(TypeGroup::Numeric);
+}
+
+QString ColumnRules::controlName(GeneticsChoice choice) {
+    switch (choice) {
+    case GeneticsChoice::UniqueId:
+        return QStringLiteral("cmbUniqueId");
+    case GeneticsChoice::Sex:
+        return QStringLiteral("cmbSex");
+    case GeneticsChoice::FirstLocus:
+        return QStringLiteral("cmbFirstLocus");
+    case GeneticsChoice::GenComments:
+        return QStringLiteral("cmbGenComments");
+    case GeneticsChoice::Population:
+        return QStringLiteral("cmbPop");
+    case GeneticsChoice::Cohort:
+        return QStringLiteral("cmbCohort");
+    case GeneticsChoice::Flag:
+        return QStringLiteral("cmbFlag");
+    }
+    return {};
+}
+
+QString ColumnRules::controlName(MatingsColumn choice) {
+    return DatabaseSettings::matingsColumnControl(choice);
+}
+
+int ColumnRules::positionOf(const QList<ColumnInfo>& columns, const QString& name) {
+    if (name.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns[i].name == name)
+            return int(i);
+    }
+    return -1;
+}
+
+ColumnRef& ColumnRules::geneticsColumn(GeneticsChoice choice) {
+    return geneticsRef(m_settings, choice);
+}
+
+QString ColumnRules::checkDataType(MatingsColumn control) const {
+    return typeOfColumn(m_state.matingsColumns, m_settings.matingsColumn(control).name);
+}
+
+QString ColumnRules::checkDataTypeGen(GeneticsChoice control) const {
+    return typeOfColumn(m_state.geneticsColumns, geneticsRef(m_settings, control).name);
+}
+
+void ColumnRules::typeRefused(const QString& message, const QString& control) {
+    if (!m_state.visible)
+        return;
+    m_prompter.inform(QStringLiteral("Wrong Data Type"), message);
+    m_state.focusRequest = control;
+}
+
+bool ColumnRules::selectMatingsColumn(MatingsColumn choice, int position) {
+    ColumnRef& ref = m_settings.matingsColumn(choice);
+    if (position < 0 || position >= m_state.matingsColumns.size()) {
+        ref.clear();
+        return false;
+    }
+    ref = {m_state.matingsColumns[position].name, position};
+    if (!acceptedTypes(choice).contains(checkDataType(choice))) {
+        typeRefused(refusedMessage(choice), controlName(choice));
+        ref.clear();
+    }
+    return checkFieldDups(choice);
+}
+
+bool ColumnRules::selectGeneticsColumn(GeneticsChoice choice, int position) {
+    ColumnRef& ref = geneticsColumn(choice);
+    if (position < 0 || position >= m_state.geneticsColumns.size()) {
+        ref.clear();
+        return false;
+    }
+    ref = {m_state.geneticsColumns[position].name, position};
+    if (choice == GeneticsChoice::Cohort &&
+        !acceptedCohortTypes().contains(checkDataTypeGen(choice))) {
+        typeRefused(messageOf(TypeGroup::Numeric), controlName(choice));
+        ref.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ColumnRules::checkFieldDups(MatingsColumn tmpControl) {
+    ColumnRef& ref = m_settings.matingsColumn(tmpControl);
+    if (!ref.isSet())
+        return false;
+    for (int i = 0; i < matingsColumnCount; ++i) {
+        const auto other = MatingsColumn(i);
+        if (other == tmpControl || m_settings.matingsColumn(other).position != ref.position)
+            continue;
+        m_prompter.inform(QStringLiteral("Column Already Being Used"),
+                          QStringLiteral("Cannot select a column that is already selected for "
+                                         "another field"));
+        ref.clear();
+        if (m_state.visible)
+            m_state.focusRequest = controlName(tmpControl);
+        return false;
+    }
+    return true;
+}
+
+QString ColumnRules::lociTextChanged(const QString& text) {
+    if (text.isEmpty()) {
+        m_settings.lociCount.clear();
+        return {};
+    }
+    const auto number = NumberText::parse(text);
+    const auto whole = number ? NumberText::roundToInt(*number) : std::nullopt;
+    if (!whole || *whole < 0) {
+        m_prompter.inform(QStringLiteral("Input Error"),
+                          QStringLiteral("Please enter an integer greater than or equal to 0"));
+        m_settings.lociCount.clear();
+        m_state.focusRequest = QStringLiteral("txtLoci");
+        return {};
+    }
+    m_settings.lociCount = QString::number(*whole);
+    return m_settings.lociCount;
+}
+
+void ColumnRules::lociFocusLost(const LociWarningLink* flags) {
+    if (!flags || !flags->minLociWarningOn() || flags->minLoci().isEmpty() ||
+        m_settings.lociCount.isEmpty())
+        return;
+    const auto minimum = NumberText::parse(flags->minLoci());
+    const auto loci = NumberText::parse(m_settings.lociCount);
+    if (!minimum || !loci || *loci >= *minimum)
+        return;
+    m_prompter.inform(
+        QStringLiteral("Loci Incongruence"),
+        QStringLiteral("The number of loci specified here is lower than the number specified "
+                       "under 'Flag Settings'. If this number is correct than the number under "
+                       "'Flag Settings' will automatically be reduced to this value upon saving "
+                       "these settings. You may also need to recalculate the relatedness "
+                       "distribution if that warning is also checked."));
+}
+
+void ColumnRules::togglePop(bool checked) {
+    m_settings.usePopulation = checked;
+    m_state.popChoiceEnabled = checked;
+}
+
+void ColumnRules::toggleCohort(bool checked) {
+    m_settings.useCohort = checked;
+    m_state.cohortChoiceEnabled = checked;
+}
+
+void ColumnRules::toggleFlag(bool checked) {
+    m_settings.useFlag = checked;
+    m_state.flagChoiceEnabled = checked;
+}
+
+void ColumnRules::enableOptions(const MatingDatabase& db) {
+    m_state.tableChoicesEnabled = true;
+    m_state.tableNames.clear();
+    m_settings.geneticsTable.clear();
+    m_settings.matingsTable.clear();
+    m_state.tableNames = db.tableNames();
+    enableGeneticOptions(db);
+    enableMatingsOptions(db);
+}
+
+void ColumnRules::enableGeneticOptions(const MatingDatabase& db) {
+    m_state.geneticsColumns.clear();
+    for (int c = 0; c <= int(GeneticsChoice::Flag); ++c)
+        geneticsColumn(GeneticsChoice(c)).clear();
+    m_settings.lociCount.clear();
+    togglePop(false);
+    toggleCohort(false);
+    toggleFlag(false);
+    if (!m_settings.geneticsTable.isEmpty() &&
+        m_settings.geneticsTable == m_settings.matingsTable) {
+        m_prompter.inform(QStringLiteral("Table Already Selected"),
+                          QStringLiteral("The table selected for the genetics input needs to be "
+                                         "different than the table selected for matings output"));
+        m_settings.geneticsTable.clear();
+        enableGeneticOptions(db);
+        m_state.focusRequest = QStringLiteral("cmbGeneticsTable");
+        return;
+    }
+    m_state.geneticsSideEnabled = !m_settings.geneticsTable.isEmpty();
+    if (m_state.geneticsSideEnabled)
+        m_state.geneticsColumns = db.columns(m_settings.geneticsTable);
+}
+
+void ColumnRules::enableMatingsOptions(const MatingDatabase& db) {
+    m_state.matingsColumns.clear();
+    for (ColumnRef& ref : m_settings.matingsColumns)
+        ref.clear();
+    if (!m_settings.matingsTable.isEmpty() && m_settings.matingsTable == m_settings.geneticsTable) {
+        m_prompter.inform(QStringLiteral("Table Already Selected"),
+                          QStringLiteral("The table selected for the matings output needs to be "
+                                         "different than the table selected for genetics input"));
+        m_settings.matingsTable.clear();
+        enableMatingsOptions(db);
+        m_state.focusRequest = QStringLiteral("cmbMatingsTable");
+        return;
+    }
+    m_state.matingsSideEnabled = !m_settings.matingsTable.isEmpty();
+    if (m_state.matingsSideEnabled)
+        m_state.matingsColumns = db.columns(m_settings.matingsTable);
+}
+
+void ColumnRules::selectGeneticsTable(const MatingDatabase& db, const QString& name) {
+    m_settings.geneticsTable = m_state.tableNames.contains(name) ? name : QString();
+    enableGeneticOptions(db);
+}
+
+void ColumnRules::selectMatingsTable(const MatingDatabase& db, const QString& name) {
+    m_settings.matingsTable = m_state.tableNames.contains(name) ? name : QString();
+    enableMatingsOptions(db);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "database/DatabaseSettings.h"
+#include "database/DatabaseSpecState.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class LociWarningLink;
+class MatingDatabase;
+class Prompter;
+
+// The genetics column choices, in screen order.
+enum class GeneticsChoice { UniqueId, Sex, FirstLocus, GenComments, Population, Cohort, Flag };
+
+// The pick rules of the Database Specifications screen, run the same way by the screen, by
+// loading the settings file and by creating a matings table:
+// - the accepted column types of the 19 matings choices and of the cohort choice; a refused
+//   pick is cleared, with its message only while the screen is shown;
+// - no two matings choices on the same column: the later pick is cleared, with its message;
+// - the number of loci, checked at every change and compared with the minimum-loci warning
+//   when the entry is left;
+// - the switches of the population, cohort and flag choices;
+// - refreshing the table and column lists when the database or a table changes.
+class ColumnRules {
+public:
+    ColumnRules(DatabaseSettings& settings, DatabaseSpecState& state, Prompter& prompter);
+
+    // The type names a choice accepts, and the message when it refuses one.
+    static QStringList acceptedTypes(MatingsColumn choice);
+    static QString refusedMessage(MatingsColumn choice);
+    static QStringList acceptedCohortTypes();
+    static QString controlName(GeneticsChoice choice);
+    static QString controlName(MatingsColumn choice);
+
+    // The position of the column of exactly that name (letter case counts), or -1.
+    static int positionOf(const QList<ColumnInfo>& columns, const QString& name);
+
+    // A pick by position in the choice's list (-1 or a position past the list clears it).
+    // True when the pick stands after the rules.
+    bool selectMatingsColumn(MatingsColumn choice, int position);
+    bool selectGeneticsColumn(GeneticsChoice choice, int position);
+    ColumnRef& geneticsColumn(GeneticsChoice choice);
+
+    // The column type name of the column a choice shows.
+    QString checkDataType(MatingsColumn control) const;
+    QString checkDataTypeGen(GeneticsChoice control) const;
+    // The duplicate rule for the choice just made; true when it stands.
+    bool checkFieldDups(MatingsColumn tmpControl);
+
+    // The loci entry changed to `text`: lociCount becomes the accepted text (a number rounded to
+    // a whole one, halves to even, 0 or more) or empty with the integer message. Returns the
+    // text the entry shows now.
+    QString lociTextChanged(const QString& text);
+    // The loci entry lost the focus: warns when the count is below the minimum-loci warning's
+    // minimum (`flags` may be null when the warning settings are not loaded).
+    void lociFocusLost(const LociWarningLink* flags);
+
+    void togglePop(bool checked);
+    void toggleCohort(bool checked);
+    void toggleFlag(bool checked);
+
+    // Lists the database's tables in both table lists; every table and column choice is
+    // cleared. Engine errors are thrown (DatabaseError).
+    void enableOptions(const MatingDatabase& db);
+    // A genetics table or matings table was picked (or cleared): refresh that side's lists.
+    void enableGeneticOptions(const MatingDatabase& db);
+    void enableMatingsOptions(const MatingDatabase& db);
+    // Picks a table by name (empty clears) and refreshes its side.
+    void selectGeneticsTable(const MatingDatabase& db, const QString& name);
+    void selectMatingsTable(const MatingDatabase& db, const QString& name);
+
+private:
+    void typeRefused(const QString& message, const QString& control);
+
+    DatabaseSettings& m_settings;
+    DatabaseSpecState& m_state;
+    Prompter& m_prompter;
+};

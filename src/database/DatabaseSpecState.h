@@ -1,0 +1,34 @@
+#pragma once
+
+#include "database/MatingDatabase.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+// What the Database Specifications screen shows besides the DatabaseSettings it edits: the
+// choice lists, which controls are enabled, and whether the screen is shown. The rules
+// (ColumnRules) change this state; the screen only shows it.
+struct DatabaseSpecState {
+    // Type messages of the column rules appear only while the screen is shown; loading and
+    // Cancel run with it hidden.
+    bool visible = false;
+
+    QStringList tableNames;            // both table choice lists, in the engine's order
+    QList<ColumnInfo> geneticsColumns; // the seven genetics column lists, in field order
+    QList<ColumnInfo> matingsColumns;  // the 19 matings column lists, in field order
+
+    bool tableChoicesEnabled = false; // cmbGeneticsTable, cmbMatingsTable
+    bool geneticsSideEnabled = false; // frameGenetics and its controls
+    bool matingsSideEnabled = false;  // frameMatings and its 19 choices
+    bool popChoiceEnabled = false;    // cmbPop
+    bool cohortChoiceEnabled = false; // cmbCohort
+    bool flagChoiceEnabled = false;   // cmbFlag
+    bool newTableEntryShown = false;  // txtMatingsTable, in the mode "Create New"
+
+    // The objectName of the control a rule wants focused; the screen takes and applies it.
+    QString focusRequest;
+    QString takeFocusRequest() { return std::exchange(focusRequest, QString()); }
+};

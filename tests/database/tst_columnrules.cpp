@@ -1,0 +1,322 @@
+#include "database/ColumnRules.h"
+#include "database/LociWarningLink.h"
+
+#include "ScriptedPrompter.h"
+
+#include <QtTest>
+
+namespace {
+
+const QStringList allTypeNames{
+    "Yes/No", "Byte",       "Integer",   "Long Integer", "AutoNumber", "Currency",
+    "Single", "Double",     "Date/Time", "Binary",       "Text",       "Text (fixed width)",
+    "Memo",   "Hyperlink",  "Decimal",   "Big Integer",  "Numeric",    "Float",
+    "Time",   "Time Stamp", ""};
+
+// The accepted sets, written out choice by choice.
+const QStringList numeric{"Long Integer", "Single", "Double", "Decimal"};
+const QStringList text{"Text", "Text (fixed width)"};
+const QStringList yesNo{"Yes/No"};
+const QStringList fraction{"Single", "Double", "Decimal"};
+const QStringList dateTime{"Date/Time"};
+
+const QString numericMsg =
+    "The data type for the field must be long integer, single, double, or decimal";
+const QString textMsg = "The data type for the field must be text";
+const QString yesNoMsg = "The data type for the field must be yes/no";
+const QString fractionMsg = "The data type for the field must be single, double, or decimal";
+const QString dateMsg = "The data type for the field must be date/time";
+
+struct ChoiceRule {
+    const char* control;
+    int matings; // MatingsColumn, or -1 for cmbCohort
+    QStringList accepted;
+    QString message;
+};
+
+const QList<ChoiceRule> choiceRules{
+    {"cmbBatch", 0, numeric, numericMsg},     {"cmbFamID", 1, text, textMsg},
+    {"cmbDamID", 2, text, textMsg},           {"cmbDamPop", 3, text, textMsg},
+    {"cmbDamCohort", 4, numeric, numericMsg}, {"cmbDamLoci", 5, numeric, numericMsg},
+    {"cmbDamReleased", 6, yesNo, yesNoMsg},   {"cmbSireID", 7, text, textMsg},
+    {"cmbSirePop", 8, text, textMsg},         {"cmbSireCohort", 9, numeric, numericMsg},
+    {"cmbSireLoci", 10, numeric, numericMsg}, {"cmbSireReleased", 11, yesNo, yesNoMsg},
+    {"cmbMetric", 12, text, textMsg},         {"cmbRelatedness", 13, fraction, fractionMsg},
+    {"cmbMatDes", 14, text, textMsg},         {"cmbOptimized", 15, text, textMsg},
+    {"cmbDate", 16, dateTime, dateMsg},       {"cmbTime", 17, dateTime, dateMsg},
+    {"cmbComments", 18, text, textMsg},       {"cmbCohort", -1, numeric, numericMsg},
+};
+
+// A table whose columns carry every type name once, in order.
+QList<ColumnInfo> columnsOfEveryType() {
+    QList<ColumnInfo> columns;
+    for (const QString& type : allTypeNames)
+        columns.append({"col " + type, int(columns.size()), type});
+    return columns;
+}
+
+class FakeFlags : public LociWarningLink {
+public:
+    bool on = false;
+    QString minimum;
+    bool minLociWarningOn() const override { return on; }
+    QString minLoci() const override { return minimum; }
+    void lowerMinLoci(const QString& loci, const SettingsFolder&) override { minimum = loci; }
+    bool percentileWarningOn() const override { return false; }
+    void setYearsBackEnabled(bool) override {}
+};
+
+} // namespace
+
+class TestColumnRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typeRules_data();
+    void typeRules();
+    void laterDuplicateIsCleared();
+    void wrongTypeAndDuplicateGivesTypeMessageOnly();
+    void duplicateMessageAlsoWhenHidden();
+    void clearedChoiceNeverConflicts();
+    void lociAtEveryKeystroke_data();
+    void lociAtEveryKeystroke();
+    void lociIncongruence_data();
+    void lociIncongruence();
+    void switchesKeepTheirColumn();
+};
+
+void TestColumnRules::typeRules_data() {
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("visible");
+    for (int r = 0; r < choiceRules.size(); ++r) {
+        for (const QString& type : allTypeNames) {
+            for (bool visible : {true, false}) {
+                QTest::addRow("%s %s %s", choiceRules[r].control, qPrintable(type),
+                              visible ? "shown" : "hidden")
+                    << r << type << visible;
+            }
+        }
+    }
+}
+
+void TestColumnRules::typeRules() {
+    QFETCH(int, rule);
+    QFETCH(QString, type);
+    QFETCH(bool, visible);
+    const ChoiceRule& r = choiceRules[rule];
+    const bool accepted = r.accepted.contains(type);
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    state.visible = visible;
+    state.matingsColumns = state.geneticsColumns = columnsOfEveryType();
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    const int position = int(allTypeNames.indexOf(type));
+    bool stands = false;
+    const ColumnRef* ref = nullptr;
+    if (r.matings >= 0) {
+        QCOMPARE(ColumnRules::controlName(MatingsColumn(r.matings)), QString(r.control));
+        QCOMPARE(ColumnRules::acceptedTypes(MatingsColumn(r.matings)), r.accepted);
+        stands = rules.selectMatingsColumn(MatingsColumn(r.matings), position);
+        ref = &settings.matingsColumn(MatingsColumn(r.matings));
+    } else {
+        settings.useCohort = true;
+        stands = rules.selectGeneticsColumn(GeneticsChoice::Cohort, position);
+        ref = &settings.cohortColumn;
+    }
+    QCOMPARE(stands, accepted);
+    QCOMPARE(ref->position, accepted ? position : -1);
+    QCOMPARE(ref->name, accepted ? "col " + type : QString());
+    if (accepted || !visible) {
+        QVERIFY(prompter.shown().isEmpty());
+        QVERIFY(state.takeFocusRequest().isEmpty());
+        return;
+    }
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.last().title, QString("Wrong Data Type"));
+    QCOMPARE(prompter.last().text, r.message);
+    QCOMPARE(prompter.last().icon, Prompter::Icon::Information);
+    QCOMPARE(prompter.last().buttons, Prompter::Buttons::Ok);
+    QCOMPARE(state.takeFocusRequest(), QString(r.control));
+}
+
+void TestColumnRules::laterDuplicateIsCleared() {
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    state.visible = true;
+    state.matingsColumns = columnsOfEveryType();
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    const int textColumn = int(allTypeNames.indexOf("Text"));
+    QVERIFY(rules.selectMatingsColumn(MatingsColumn::DamId, textColumn));
+    QVERIFY(!rules.selectMatingsColumn(MatingsColumn::SireId, textColumn));
+    QCOMPARE(settings.matingsColumn(MatingsColumn::DamId).position, textColumn);
+    QVERIFY(!settings.matingsColumn(MatingsColumn::SireId).isSet());
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.last().title, QString("Column Already Being Used"));
+    QCOMPARE(prompter.last().text,
+             QString("Cannot select a column that is already selected for another field"));
+    QCOMPARE(state.takeFocusRequest(), QString("cmbSireID"));
+    // The same holds whichever choices meet: the family ID after the metric.
+    prompter.clear();
+    QVERIFY(rules.selectMatingsColumn(MatingsColumn::Metric, textColumn + 1));
+    QVERIFY(!rules.selectMatingsColumn(MatingsColumn::FamilyId, textColumn + 1));
+    QCOMPARE(settings.matingsColumn(MatingsColumn::Metric).position, textColumn + 1);
+    QCOMPARE(prompter.shown().size(), 1);
+}
+
+void TestColumnRules::wrongTypeAndDuplicateGivesTypeMessageOnly() {
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    state.visible = true;
+    state.matingsColumns = columnsOfEveryType();
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    const int textColumn = int(allTypeNames.indexOf("Text"));
+    QVERIFY(rules.selectMatingsColumn(MatingsColumn::Comments, textColumn));
+    QVERIFY(!rules.selectMatingsColumn(MatingsColumn::Batch, textColumn));
+    QCOMPARE(prompter.titles(), QStringList{"Wrong Data Type"});
+    QCOMPARE(settings.matingsColumn(MatingsColumn::Comments).position, textColumn);
+}
+
+void TestColumnRules::duplicateMessageAlsoWhenHidden() {
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    state.matingsColumns = columnsOfEveryType();
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    const int dateColumn = int(allTypeNames.indexOf("Date/Time"));
+    QVERIFY(rules.selectMatingsColumn(MatingsColumn::Date, dateColumn));
+    QVERIFY(!rules.selectMatingsColumn(MatingsColumn::Time, dateColumn));
+    QCOMPARE(prompter.titles(), QStringList{"Column Already Being Used"});
+    QVERIFY(state.takeFocusRequest().isEmpty());
+}
+
+void TestColumnRules::clearedChoiceNeverConflicts() {
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    state.matingsColumns = columnsOfEveryType();
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    QVERIFY(!rules.selectMatingsColumn(MatingsColumn::Batch, -1));
+    QVERIFY(!rules.selectMatingsColumn(MatingsColumn::FamilyId, -1));
+    QVERIFY(!rules.selectMatingsColumn(MatingsColumn::DamId, 999));
+    QVERIFY(prompter.shown().isEmpty());
+    QCOMPARE(settings.matingsColumn(MatingsColumn::DamId), ColumnRef());
+}
+
+void TestColumnRules::lociAtEveryKeystroke_data() {
+    QTest::addColumn<QStringList>("typed"); // the entry's text after each keystroke or paste
+    QTest::addColumn<QStringList>("shown"); // what the entry shows after the rule
+    QTest::addColumn<int>("messages");
+    QTest::newRow("minus typed first") << QStringList{"-"} << QStringList{""} << 1;
+    QTest::newRow("decimal point undone") << QStringList{"1", "1."} << QStringList{"1", "1"} << 0;
+    QTest::newRow("3.5 pasted") << QStringList{"3.5"} << QStringList{"4"} << 0;
+    QTest::newRow("2.5 to even") << QStringList{"2.5"} << QStringList{"2"} << 0;
+    QTest::newRow("7.0") << QStringList{"7.0"} << QStringList{"7"} << 0;
+    QTest::newRow("12 typed") << QStringList{"1", "12"} << QStringList{"1", "12"} << 0;
+    QTest::newRow("emptied") << QStringList{"5", ""} << QStringList{"5", ""} << 0;
+    QTest::newRow("letters") << QStringList{"a"} << QStringList{""} << 1;
+    QTest::newRow("minus after digit") << QStringList{"4", "4-"} << QStringList{"4", ""} << 1;
+    QTest::newRow("small negative rounds to 0") << QStringList{"-0.4"} << QStringList{"0"} << 0;
+    QTest::newRow("-1 refused") << QStringList{"-1"} << QStringList{""} << 1;
+    QTest::newRow("too large for 32 bits") << QStringList{"3000000000"} << QStringList{""} << 1;
+    QTest::newRow("largest 32-bit") << QStringList{"2147483647"} << QStringList{"2147483647"} << 0;
+    QTest::newRow("exponent") << QStringList{"1e2"} << QStringList{"100"} << 0;
+}
+
+void TestColumnRules::lociAtEveryKeystroke() {
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(int, messages);
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QString now = rules.lociTextChanged(typed[i]);
+        QCOMPARE(now, shown[i]);
+        QCOMPARE(settings.lociCount, shown[i]);
+        // The replaced text passes the rule again unchanged.
+        QCOMPARE(rules.lociTextChanged(now), now);
+    }
+    QCOMPARE(prompter.shown().size(), messages);
+    for (const auto& m : prompter.shown()) {
+        QCOMPARE(m.title, QString("Input Error"));
+        QCOMPARE(m.text, QString("Please enter an integer greater than or equal to 0"));
+    }
+    if (messages)
+        QCOMPARE(state.takeFocusRequest(), QString("txtLoci"));
+}
+
+void TestColumnRules::lociIncongruence_data() {
+    QTest::addColumn<bool>("warningOn");
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QString>("loci");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("8 below 10") << true << "10"
+                                << "8" << true;
+    QTest::newRow("12 above 10") << true << "10"
+                                 << "12" << false;
+    QTest::newRow("equal") << true << "10"
+                           << "10" << false;
+    QTest::newRow("warning off") << false << "10"
+                                 << "8" << false;
+    QTest::newRow("no minimum") << true << ""
+                                << "8" << false;
+    QTest::newRow("no loci") << true << "10"
+                             << "" << false;
+}
+
+void TestColumnRules::lociIncongruence() {
+    QFETCH(bool, warningOn);
+    QFETCH(QString, minimum);
+    QFETCH(QString, loci);
+    QFETCH(bool, message);
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    FakeFlags flags;
+    flags.on = warningOn;
+    flags.minimum = minimum;
+    rules.lociTextChanged(loci);
+    rules.lociFocusLost(&flags);
+    QCOMPARE(prompter.shown().size(), message ? 1 : 0);
+    if (message) {
+        QCOMPARE(prompter.last().title, QString("Loci Incongruence"));
+        QVERIFY(prompter.last().text.startsWith("The number of loci specified here is lower"));
+        QVERIFY(prompter.last().text.endsWith("if that warning is also checked."));
+    }
+    QCOMPARE(flags.minimum, minimum); // lowered only on saving
+    rules.lociFocusLost(nullptr);     // warning settings not loaded: nothing to compare
+    QCOMPARE(prompter.shown().size(), message ? 1 : 0);
+}
+
+void TestColumnRules::switchesKeepTheirColumn() {
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    state.geneticsColumns = columnsOfEveryType();
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    rules.togglePop(true);
+    QVERIFY(state.popChoiceEnabled);
+    QVERIFY(rules.selectGeneticsColumn(GeneticsChoice::Population, 10));
+    rules.togglePop(false);
+    QVERIFY(!state.popChoiceEnabled);
+    QVERIFY(!settings.usePopulation);
+    QCOMPARE(settings.populationColumn.position, 10);
+    rules.togglePop(true);
+    QCOMPARE(settings.populationColumn.position, 10);
+    rules.toggleCohort(true);
+    rules.toggleFlag(true);
+    QVERIFY(state.cohortChoiceEnabled && state.flagChoiceEnabled);
+    // The genetics choices other than the cohort take any type.
+    QVERIFY(rules.selectGeneticsColumn(GeneticsChoice::Flag, 0));
+    QVERIFY(rules.selectGeneticsColumn(GeneticsChoice::UniqueId, 0));
+    QVERIFY(prompter.shown().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestColumnRules)
+#include "tst_columnrules.moc"
