@@ -54,12 +54,17 @@ frmMain::frmMain(Prompter& prompter, DatabaseSettings& settings, SettingsFolder 
     , m_folder(std::move(folder))
     , m_readers(std::move(readers))
     , m_recorder(m_db, m_settings, m_prompter, std::move(clock))
-    , m_quit([] { QCoreApplication::quit(); }) {
+    // exit() rather than quit(): quit() would first offer every window a close, and no other
+    // screen may ask anything once the operator said Yes.
+    // exit() rather than quit(): quit() would first offer every window a close, and no other
+    // screen may ask anything once the operator said Yes.
+    , m_quit([] { QCoreApplication::exit(0); }) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pairloom: Mating Optimization Software"));
     buildWidgets();
     buildMenu();
     setReadiness(Readiness::Loading);
+    resize(1120, 600);
 }
 
 frmMain::~frmMain() = default;
@@ -412,6 +417,10 @@ void frmMain::showAbout() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
     const bool leave = m_prompter.askYesNo(QStringLiteral("Exit Software"),
                                            QStringLiteral("Do you wish to exit the Pairloom "
                                                           "software?"),
@@ -420,6 +429,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    m_exiting = true;
     event->accept();
     if (m_quit)
         m_quit();

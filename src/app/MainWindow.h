@@ -115,6 +115,7 @@ private:
     std::function<void()> m_quit;
     Readiness m_readiness = Readiness::Loading;
     qint16 m_varOpt = 1;
+    bool m_exiting = false;
     QString m_designCaption;
 
     ClickableLabel* m_image1 = nullptr;
