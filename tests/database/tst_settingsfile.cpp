@@ -1,0 +1,494 @@
+#include "database/ColumnRules.h"
+#include "database/DatabaseSettingsFile.h"
+#include "database/LineFile.h"
+#include "database/LociWarningLink.h"
+#include "database/MatingDatabase.h"
+#include "database/MatingsTables.h"
+#include "database/SettingsFolder.h"
+
+#include "ScriptedPrompter.h"
+#include "TestDatabases.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QList<ColumnDef> geneticsColumns{
+    {"ID", "Text"},           {"Sex", "Text"},  {"L1a", "Text"},      {"L1b", "Text"},
+    {"L2a", "Text"},          {"L2b", "Text"},  {"Comments", "Text"}, {"Pop", "Text"},
+    {"Year", "Long Integer"}, {"Flag", "Text"},
+};
+
+struct Names {
+    QString genetics = "Genetics";
+    QString matings = "Matings";
+    QString sex = "Sex";
+};
+
+void buildTables(MatingDatabase& db, const Names& names) {
+    QList<ColumnDef> genetics = geneticsColumns;
+    genetics[1].name = names.sex;
+    db.createTable(names.genetics, genetics);
+    db.createTable(names.matings, MatingsTables::matingsTableDefinition());
+}
+
+// Maps everything the way an operator does on the screen.
+void mapAll(MatingDatabase& db, DatabaseSettings& settings, DatabaseSpecState& state,
+            Prompter& prompter, const Names& names, bool pop, bool cohort, bool flag) {
+    ColumnRules rules(settings, state, prompter);
+    rules.enableOptions(db);
+    rules.selectGeneticsTable(db, names.genetics);
+    auto pick = [&](GeneticsChoice c, const QString& name) {
+        QVERIFY(
+            rules.selectGeneticsColumn(c, ColumnRules::positionOf(state.geneticsColumns, name)));
+    };
+    pick(GeneticsChoice::UniqueId, "ID");
+    pick(GeneticsChoice::Sex, names.sex);
+    rules.lociTextChanged("2");
+    pick(GeneticsChoice::FirstLocus, "L1a");
+    pick(GeneticsChoice::GenComments, "Comments");
+    rules.togglePop(pop);
+    if (pop)
+        pick(GeneticsChoice::Population, "Pop");
+    rules.toggleCohort(cohort);
+    if (cohort)
+        pick(GeneticsChoice::Cohort, "Year");
+    rules.toggleFlag(flag);
+    if (flag)
+        pick(GeneticsChoice::Flag, "Flag");
+    rules.selectMatingsTable(db, names.matings);
+    for (int i = 0; i < matingsColumnCount; ++i)
+        QVERIFY(rules.selectMatingsColumn(MatingsColumn(i), i));
+}
+
+QStringList fileLines(const SettingsFolder& folder) {
+    return LineFile::readValues(folder.filePath("dbase_settings.plf")).lines;
+}
+
+class FakeFlags : public LociWarningLink {
+public:
+    bool minOn = false;
+    QString minimum;
+    bool percOn = false;
+    int yearsBackCalls = 0;
+    bool yearsBack = false;
+    bool minLociWarningOn() const override { return minOn; }
+    QString minLoci() const override { return minimum; }
+    void lowerMinLoci(const QString& loci, const SettingsFolder&) override { minimum = loci; }
+    bool percentileWarningOn() const override { return percOn; }
+    void setYearsBackEnabled(bool on) override {
+        ++yearsBackCalls;
+        yearsBack = on;
+    }
+};
+
+// A database with both tables, a settings folder and a full mapping saved in it.
+struct Fixture {
+    explicit Fixture(const QString& engine, const Names& n = Names(), bool pop = false,
+                     bool cohort = false, bool flag = false)
+        : scratch(engine)
+        , folder(dir.path())
+        , names(n) {
+        db.open(scratch.location());
+        buildTables(db, names);
+        settings.databasePath = scratch.location();
+        state.visible = true;
+        mapAll(db, settings, state, prompter, names, pop, cohort, flag);
+    }
+    int save(LociWarningLink* flags = nullptr) {
+        return saveDbase(folder, settings, state, db, prompter, flags);
+    }
+    void writeFile(const DbaseFileValues& values) {
+        QVERIFY(
+            LineFile::writeValues(folder.filePath("dbase_settings.plf"), values.toFileValues()));
+    }
+
+    ScratchDatabase scratch;
+    QTemporaryDir dir;
+    SettingsFolder folder;
+    Names names;
+    MatingDatabase db;
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    ScriptedPrompter prompter;
+};
+
+// Loads the folder's settings file as start-up does: fresh settings, hidden screen.
+struct Loaded {
+    DatabaseSettings settings;
+    DatabaseSpecState state;
+    MatingDatabase db;
+    ScriptedPrompter prompter;
+    bool ok = false;
+    explicit Loaded(const SettingsFolder& folder) {
+        ok = importDbaseSettings(folder, settings, state, db, prompter);
+    }
+};
+
+// The engines addEngineColumn() offers, for tables with more columns.
+QStringList engines() {
+    QStringList list{"sqlite"};
+    if (!qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
+        list << "postgres";
+    return list;
+}
+
+using Edit = std::function<void(DbaseFileValues&, Fixture&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void loading_data();
+    void loading();
+    void wrongTypedNonoptFailsLoading_data();
+    void wrongTypedNonoptFailsLoading();
+    void incompleteSaveWritesNothing_data();
+    void incompleteSaveWritesNothing();
+    void checkDbaseReasons();
+    void saveLowersMinimumAndEnablesCohortsBack_data();
+    void saveLowersMinimumAndEnablesCohortsBack();
+    void createNewWithoutNameStillWrites_data();
+    void createNewWithoutNameStillWrites();
+    void createNewMapsAllColumns_data();
+    void createNewMapsAllColumns();
+    void damagedFileChangesNothing();
+};
+
+void TestSettingsFile::roundTrip_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("pop");
+    QTest::addColumn<bool>("cohort");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<QString>("genetics");
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<int>("lines");
+    for (const QString& engine : engines()) {
+        const QByteArray e = engine.toUtf8();
+        QTest::addRow("%s: no optional columns", e.data())
+            << engine << false << false << false << "Genetics"
+            << "Sex" << 31;
+        QTest::addRow("%s: population only", e.data())
+            << engine << true << false << false << "Genetics"
+            << "Sex" << 32;
+        QTest::addRow("%s: all three", e.data()) << engine << true << true << true << "Genetics"
+                                                 << "Sex" << 34;
+        QTest::addRow("%s: commas, quotes, blanks in names", e.data())
+            << engine << true << false << true << "Gen, \"x\""
+            << " Sex " << 33;
+    }
+}
+
+void TestSettingsFile::roundTrip() {
+    QFETCH(QString, engine);
+    QFETCH(bool, pop);
+    QFETCH(bool, cohort);
+    QFETCH(bool, flag);
+    QFETCH(QString, genetics);
+    QFETCH(QString, sex);
+    QFETCH(int, lines);
+    Names names;
+    names.genetics = genetics;
+    names.sex = sex;
+    Fixture f(engine, names, pop, cohort, flag);
+    QCOMPARE(f.save(), 0);
+    QCOMPARE(f.settings.saved(), f.settings.fields());
+    const QStringList written = fileLines(f.folder);
+    QCOMPARE(written.size(), lines);
+    QCOMPARE(written[0], f.scratch.location());
+    QCOMPARE(written[2], genetics);
+    QCOMPARE(written[4], sex);
+    QCOMPARE(written[8], pop ? "1" : "0");
+    QCOMPARE(written.last(), QString("Comments"));
+    QVERIFY(f.prompter.shown().isEmpty());
+    f.db.close();
+
+    Loaded in(f.folder);
+    QVERIFY(in.ok);
+    QCOMPARE(in.settings.fields(), f.settings.fields());
+    QCOMPARE(in.settings.saved(), f.settings.fields());
+    QVERIFY(!in.db.isOpen());
+    QVERIFY(in.prompter.shown().isEmpty());
+    QCOMPARE(in.state.popChoiceEnabled, pop);
+    QCOMPARE(in.state.cohortChoiceEnabled, cohort);
+    QVERIFY(in.state.geneticsSideEnabled);
+    QVERIFY(in.state.matingsSideEnabled);
+}
+
+void TestSettingsFile::loading_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("lociCount");
+    // Each row edits the file of a full mapping before it is loaded.
+    for (const QString& engine : engines()) {
+        const QByteArray e = engine.toUtf8();
+        QTest::addRow("%s: loci 12.0 loads as 12", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) { v.lociCount = "12.0"; }) << true
+            << QStringList{} << "12";
+        QTest::addRow("%s: loci letters", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) { v.lociCount = "abc"; }) << false
+            << QStringList{"Input Error"} << "";
+        QTest::addRow("%s: genetics table in other case", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) { v.geneticsTable = "GENETICS"; })
+            << false << QStringList{} << "";
+        QTest::addRow("%s: unique ID column in other case", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) { v.uniqueIdColumn = "id"; })
+            << false << QStringList{} << "2";
+        QTest::addRow("%s: matings columns all empty", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) {
+                   for (QString& c : v.matingsColumns)
+                       c.clear();
+               })
+            << true << QStringList{} << "2";
+        QTest::addRow("%s: matings column missing or of a refused type", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) {
+                   v.matingsColumns[0] = "Family"; // Batch on a text column
+                   v.matingsColumns[1] = "Nowhere";
+               })
+            << true << QStringList{} << "2";
+        QTest::addRow("%s: duplicate matings column", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) { v.matingsColumns[7] = "Dam"; })
+            << true << QStringList{"Column Already Being Used"} << "2";
+        QTest::addRow("%s: matings table missing", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) { v.matingsTable = "Gone"; })
+            << false << QStringList{} << "2";
+        QTest::addRow("%s: database file missing", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) {
+                   v.databasePath = "/nonexistent/folder/mates.sqlite";
+               })
+            << false << QStringList{} << "";
+        QTest::addRow("%s: cohort column of text type", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) {
+                   v.useCohort = true;
+                   v.cohortColumn = "Pop";
+               })
+            << false << QStringList{} << "2";
+    }
+}
+
+void TestSettingsFile::loading() {
+    QFETCH(QString, engine);
+    QFETCH(Edit, edit);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, lociCount);
+    Fixture f(engine);
+    DbaseFileValues values = DbaseFileValues::fromSettings(f.settings);
+    edit(values, f);
+    f.writeFile(values);
+    f.db.close();
+
+    Loaded in(f.folder);
+    QCOMPARE(in.ok, ok);
+    QCOMPARE(in.prompter.titles(), titles);
+    QCOMPARE(in.settings.lociCount, lociCount);
+    // Whatever was loaded is also the saved copy, so Cancel on the screen keeps it.
+    QCOMPARE(in.settings.saved(), in.settings.fields());
+    if (values.databasePath != f.scratch.location()) {
+        QCOMPARE(in.settings.fields(), DatabaseSettingsFields());
+        return;
+    }
+    QCOMPARE(in.settings.databasePath, f.scratch.location());
+    QCOMPARE(in.db.isOpen(), !ok);
+    const QString dataTest = QTest::currentDataTag();
+    if (dataTest.endsWith("matings table missing"))
+        QCOMPARE(in.settings.matingsTableMode, MatingsTableMode::CreateNew);
+    if (dataTest.endsWith("all empty")) {
+        for (const ColumnRef& c : in.settings.matingsColumns)
+            QVERIFY(!c.isSet());
+    }
+    if (dataTest.endsWith("refused type")) {
+        QVERIFY(!in.settings.batchColumn().isSet());
+        QVERIFY(!in.settings.matingsColumn(MatingsColumn::FamilyId).isSet());
+        QCOMPARE(in.settings.matingsColumn(MatingsColumn::DamId).name, QString("Dam"));
+    }
+    if (dataTest.endsWith("duplicate matings column")) {
+        QCOMPARE(in.settings.matingsColumn(MatingsColumn::DamId).name, QString("Dam"));
+        QVERIFY(!in.settings.matingsColumn(MatingsColumn::SireId).isSet());
+    }
+    if (dataTest.endsWith("in other case"))
+        QVERIFY(!in.settings.uniqueIdColumn.isSet());
+}
+
+void TestSettingsFile::wrongTypedNonoptFailsLoading_data() {
+    addEngineColumn();
+}
+
+void TestSettingsFile::wrongTypedNonoptFailsLoading() {
+    QFETCH(QString, engine);
+    Fixture f(engine);
+    QList<ColumnDef> nonopt = MatingsTables::nonoptTableDefinition();
+    nonopt[0].typeName = "Integer";
+    f.db.createTable("matings_nonopt", nonopt);
+    QCOMPARE(f.save(), 0);
+    f.db.close();
+    Loaded in(f.folder);
+    QVERIFY(!in.ok);
+    QCOMPARE(in.prompter.titles(), QStringList{"Wrong Data Type"});
+    QVERIFY(in.prompter.last().text.startsWith(
+        "For the 'matings_nonopt' table, the data type for 'Batch' must be long integer."));
+}
+
+void TestSettingsFile::incompleteSaveWritesNothing_data() {
+    addEngineColumn();
+}
+
+void TestSettingsFile::incompleteSaveWritesNothing() {
+    QFETCH(QString, engine);
+    Fixture f(engine);
+    ColumnRules rules(f.settings, f.state, f.prompter);
+    rules.selectMatingsColumn(MatingsColumn::MatingDesign, -1);
+    QCOMPARE(f.save(), 7);
+    QCOMPARE(f.prompter.titles(), QStringList{"Missing Data"});
+    QCOMPARE(f.prompter.last().text, QString("Please fill in all fields"));
+    QVERIFY(!f.folder.fileExists("dbase_settings.plf"));
+    QCOMPARE(f.settings.saved(), DatabaseSettingsFields());
+}
+
+void TestSettingsFile::checkDbaseReasons() {
+    DatabaseSettings s;
+    s.geneticsTable = "G";
+    s.uniqueIdColumn = {"ID", 0};
+    s.sexColumn = {"Sex", 1};
+    s.firstLocusColumn = {"L1a", 2};
+    s.genCommentsColumn = {"C", 3};
+    QCOMPARE(checkDbase(s, DbaseCheck::Quart), 7); // no loci count
+    s.lociCount = "0";
+    QCOMPARE(checkDbase(s, DbaseCheck::Quart), 0);
+    QCOMPARE(checkDbase(s, DbaseCheck::Check), 0);
+    QCOMPARE(checkDbase(s, DbaseCheck::Save), 7); // matings required for Save
+    s.matingsTableMode = MatingsTableMode::CreateNew;
+    QCOMPARE(checkDbase(s, DbaseCheck::Save), 0);
+    s.usePopulation = true;
+    QCOMPARE(checkDbase(s, DbaseCheck::Check), 7);
+    s.populationColumn = {"Pop", 4};
+    QCOMPARE(checkDbase(s, DbaseCheck::Check), 0);
+    s.matingsTableMode = MatingsTableMode::OpenExisting;
+    s.matingsTable = "M";
+    for (int i = 0; i < matingsColumnCount; ++i)
+        s.matingsColumns[size_t(i)] = {"c", i};
+    QCOMPARE(checkDbase(s, DbaseCheck::Save), 0);
+    s.useFlag = true;
+    QCOMPARE(checkDbase(s, DbaseCheck::Save), 7);
+}
+
+void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack_data() {
+    addEngineColumn();
+}
+
+void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
+    QFETCH(QString, engine);
+    Fixture f(engine, Names(), false, true, false);
+    ColumnRules rules(f.settings, f.state, f.prompter);
+    rules.lociTextChanged("8");
+    FakeFlags flags;
+    flags.minOn = true;
+    flags.minimum = "10";
+    flags.percOn = true;
+    QCOMPARE(f.save(&flags), 0);
+    QCOMPARE(flags.minimum, QString("8"));
+    QCOMPARE(flags.yearsBackCalls, 1);
+    QVERIFY(flags.yearsBack);
+
+    FakeFlags off;
+    off.minimum = "10";
+    rules.toggleCohort(false);
+    QCOMPARE(f.save(&off), 0);
+    QCOMPARE(off.minimum, QString("10"));
+    QCOMPARE(off.yearsBackCalls, 0); // percentile warning off: left alone
+    flags.percOn = true;
+    QCOMPARE(f.save(&flags), 0);
+    QVERIFY(!flags.yearsBack);
+}
+
+void TestSettingsFile::createNewWithoutNameStillWrites_data() {
+    addEngineColumn();
+}
+
+void TestSettingsFile::createNewWithoutNameStillWrites() {
+    QFETCH(QString, engine);
+    Fixture f(engine);
+    f.settings.matingsTableMode = MatingsTableMode::CreateNew;
+    f.settings.newMatingsTableName.clear();
+    QCOMPARE(f.save(), 7);
+    QCOMPARE(f.prompter.titles(), QStringList{"Missing Table Name"});
+    QCOMPARE(f.state.takeFocusRequest(), QString("txtMatingsTable"));
+    const QStringList written = fileLines(f.folder);
+    QCOMPARE(written.size(), 31);
+    QCOMPARE(written[11], QString("Matings")); // what was selected before
+}
+
+void TestSettingsFile::createNewMapsAllColumns_data() {
+    addEngineColumn();
+}
+
+void TestSettingsFile::createNewMapsAllColumns() {
+    QFETCH(QString, engine);
+    Fixture f(engine);
+    ColumnRules rules(f.settings, f.state, f.prompter);
+    rules.selectMatingsTable(f.db, QString());
+    f.settings.matingsTableMode = MatingsTableMode::CreateNew;
+    f.settings.newMatingsTableName = "Recorded";
+    QCOMPARE(f.save(), 0);
+    QCOMPARE(f.settings.matingsTableMode, MatingsTableMode::OpenExisting);
+    QCOMPARE(f.settings.matingsTable, QString("Recorded"));
+    QVERIFY(f.settings.newMatingsTableName.isEmpty());
+    for (int i = 0; i < matingsColumnCount; ++i) {
+        const ColumnRef& c = f.settings.matingsColumns[size_t(i)];
+        QCOMPARE(c.position, i);
+        QCOMPARE(c.name, DatabaseSettings::createdMatingsColumnName(MatingsColumn(i)));
+    }
+    QCOMPARE(f.state.tableNames.count("Recorded"), 1);
+    QVERIFY(f.prompter.shown().isEmpty());
+    QCOMPARE(fileLines(f.folder)[11], QString("Recorded"));
+
+    // Again with the same name: the replacement is asked for, and the table listed once.
+    f.settings.matingsTableMode = MatingsTableMode::CreateNew;
+    f.settings.newMatingsTableName = "Recorded";
+    f.prompter.queueAnswer(Prompter::Answer::Yes);
+    QCOMPARE(f.save(), 6);
+    QCOMPARE(f.prompter.titles(), QStringList{"Delete Existing Table"});
+    QCOMPARE(f.state.tableNames.count("Recorded"), 1);
+    QCOMPARE(f.settings.matingsColumn(MatingsColumn::Comments).name, QString("Comments"));
+}
+
+void TestSettingsFile::damagedFileChangesNothing() {
+    QTemporaryDir dir;
+    const SettingsFolder folder(dir.path());
+    const QList<QByteArray> damaged{
+        QByteArray("only\r\nthree\r\nlines\r\n"),
+        QByteArray("a\0b\r\n", 5),
+        QByteArray("\"unterminated\r\n") + QByteArray(40, '\n'),
+        QByteArray(LineFile::maxLineLength + 10, 'p') + QByteArray(40, '\n'),
+    };
+    for (const QByteArray& bytes : damaged) {
+        QFile file(folder.filePath("dbase_settings.plf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        Loaded in(folder);
+        QVERIFY(!in.ok);
+        QCOMPARE(in.settings.fields(), DatabaseSettingsFields());
+        QVERIFY(!in.db.isOpen());
+        QVERIFY(in.prompter.shown().isEmpty());
+    }
+    // No file at all.
+    QFile::remove(folder.filePath("dbase_settings.plf"));
+    Loaded none(folder);
+    QVERIFY(!none.ok);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
