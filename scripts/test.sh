@@ -20,7 +20,9 @@ stop_pg() {
     fi
     rm -rf "$pg_dir"
 }
-trap stop_pg EXIT INT TERM
+# An interrupt ends the script, and the EXIT trap then removes the cluster.
+trap stop_pg EXIT
+trap 'exit 130' INT TERM
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()' 2>/dev/null || echo 54329)
 "${as_pg[@]}" "$pg_bin/initdb" -D "$pg_dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null

@@ -281,8 +281,12 @@ void writeMatings(MatingDatabase& db, const DatabaseSettings& settings, Random& 
         QList<int> females, males;
         for (int i = 0; i < animals.size(); ++i) {
             const Animal& a = animals[i];
+            // Animals whose records leave their sex in doubt were not mated.
+            const QString sex = a.recordedSex.toString().toUpper();
+            const bool clearSex =
+                sex.startsWith(QLatin1Char('M')) || sex.startsWith(QLatin1Char('F'));
             if (a.population != p || a.cohort < 2021 || a.cohort > 2022 || used.contains(i) ||
-                a.noGenotype)
+                a.noGenotype || !clearSex)
                 continue;
             (a.male ? males : females) << i;
         }

@@ -58,6 +58,8 @@ struct MatingDatabase::Impl {
     QString location;
     Engine engine = Engine::None;
     bool inTransaction = false;
+    // Columns read during a transaction, so that appending many records reads them once.
+    // Outside a transaction they are read afresh, as another connection may change a table.
     QHash<QString, QList<ColumnInfo>> columnCache;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
@@ -293,7 +295,8 @@ QList<ColumnInfo> MatingDatabase::columns(const QString& table) const {
             result << c;
         }
     }
-    d->columnCache.insert(table, result);
+    if (d->inTransaction)
+        d->columnCache.insert(table, result);
     return result;
 }
 
@@ -637,6 +640,7 @@ void MatingDatabase::beginTransaction() {
     if (!db.transaction())
         throw d->error(db.lastError());
     d->inTransaction = true;
+    d->columnCache.clear();
 }
 
 void MatingDatabase::commit() {
@@ -648,6 +652,7 @@ void MatingDatabase::commit() {
         throw e;
     }
     d->inTransaction = false;
+    d->columnCache.clear();
 }
 
 void MatingDatabase::rollback() noexcept {
