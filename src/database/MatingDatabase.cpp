@@ -53,6 +53,29 @@ QString DatabaseError::report() const {
         .arg(m_source, m_description);
 }
 
+namespace {
+// Dates and times travel as plain "yyyy-MM-dd HH:mm:ss" text on both engines: it is what SQLite
+// keeps and compares, and PostgreSQL reads it as a timestamp without any time-zone shift.
+QVariant boundValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return {};
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return v.toDate().isValid() ? v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
+                                    : QVariant();
+    case QMetaType::QTime:
+        return v.toTime().isValid() ? v.toTime().toString(QStringLiteral("HH:mm:ss")) : QVariant();
+    default:
+        return v;
+    }
+}
+} // namespace
+
 struct MatingDatabase::Impl {
     QString connection;
     QString location;
@@ -127,7 +150,7 @@ struct MatingDatabase::Impl {
         if (!q.prepare(sql))
             throw error(q.lastError());
         for (const QVariant& v : values)
-            q.addBindValue(v);
+            q.addBindValue(boundValue(v));
         if (!q.exec())
             throw error(q.lastError());
         return q;

@@ -87,6 +87,11 @@ public:
     // e.g. "lower(\"ID\") = lower(?)".
     QString caseInsensitiveEquals(const QString& quotedExpr) const;
 
+    // Rows of a SELECT. Cells come as the engine gives them: numbers as numbers (qlonglong or
+    // double), Yes/No as bool (PostgreSQL) or 0/1 (SQLite): read them with toBool(); Date/Time
+    // as QDateTime (PostgreSQL) or "yyyy-MM-dd HH:mm:ss" text (SQLite): read them with
+    // toDateTime(). Bound QDateTime/QDate values are sent in that same text form, so they
+    // compare with stored dates on both engines.
     QList<DbRow> query(const QString& sql, const QVariantList& values = {}) const;
     // The column names of the rows query() gives for `sql`, in column order.
     QStringList queryColumnNames(const QString& sql, const QVariantList& values = {}) const;

@@ -411,6 +411,32 @@ private Q_SLOTS:
         QCOMPARE(rows[1][1].toBool(), true);
     }
 
+    // A date bound to a query finds what addRecord stored, whatever form each came in.
+    void boundDatesMatchStoredDates_data() { addEngineColumn(); }
+    void boundDatesMatchStoredDates() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        db.createTable(QStringLiteral("t"), {{"d", "Date/Time"}, {"n", "Long Integer"}});
+        db.addRecord(QStringLiteral("t"), {{"d", "05/01/2024"}, {"n", 1}});
+        db.addRecord(QStringLiteral("t"),
+                     {{"d", QDateTime(QDate(2024, 5, 2), QTime(8, 0))}, {"n", 2}});
+        const auto count = [&db](const char* where, const QVariant& v) {
+            return db
+                .query(QStringLiteral("SELECT count(*) FROM t WHERE ") + QLatin1String(where), {v})
+                .at(0)
+                .at(0)
+                .toInt();
+        };
+        QCOMPARE(count("d = ?", QDate(2024, 5, 1)), 1);
+        QCOMPARE(count("d = ?", QDateTime(QDate(2024, 5, 2), QTime(8, 0))), 1);
+        QCOMPARE(count("d >= ?", QDateTime(QDate(2024, 5, 1), QTime(12, 0))), 1);
+        QCOMPARE(MatingDatabase::toDateTime(
+                     db.query(QStringLiteral("SELECT max(d) FROM t")).at(0).at(0)),
+                 QDateTime(QDate(2024, 5, 2), QTime(8, 0)));
+    }
+
     void transactionsAreAllOrNothing_data() { addEngineColumn(); }
     void transactionsAreAllOrNothing() {
         QFETCH(QString, engine);
