@@ -1,9 +1,23 @@
+#include "app/MainWindowFactory.h"
+#include "app/SplashScreen.h"
+#include "pairing/PermutationTables.h"
+
 #include <QApplication>
 
-// Placeholder until the start-up screen lands.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pairloom"));
-    return 0;
+
+    // Built once, read by every pairing search until the program ends.
+    PermutationTables tables;
+    {
+        frmSplash splash;
+        splash.show();
+        splash.raise();
+        splash.activateWindow();
+        splash.loadTables(tables);
+        splash.close();
+    }
+    showMainWindow(tables);
+    return app.exec();
 }

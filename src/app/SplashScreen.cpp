@@ -1,0 +1,110 @@
+#include "app/SplashScreen.h"
+
+#include "pairing/PermutationTables.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+frmSplash::frmSplash(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral("Pairloom"));
+    // Closing it early must not end the program before the main screen opens.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setLineWidth(2);
+
+    m_imgLogo = new QLabel(frame);
+    m_imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    m_imgLogo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    m_imgLogo->setScaledContents(true);
+    m_imgLogo->setFixedSize(128, 128);
+
+    auto* title = new QLabel(QStringLiteral("Pairloom"), frame);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 2.0);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    auto* subtitle = new QLabel(QStringLiteral("Mating Optimization Software"), frame);
+    subtitle->setObjectName(QStringLiteral("lblSubtitle"));
+    auto* credits =
+        new QLabel(QStringLiteral("Least related pairs by proportion of shared alleles"), frame);
+    credits->setObjectName(QStringLiteral("lblCredits"));
+    credits->setWordWrap(true);
+
+    m_lblVersion = new QLabel(QStringLiteral("Version 1.01"), frame);
+    m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    m_lblProgress = new QLabel(progressCaption(0), frame);
+    m_lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    m_proBar = new QProgressBar(frame);
+    m_proBar->setObjectName(QStringLiteral("proBar"));
+    m_proBar->setRange(0, 100);
+    m_proBar->setValue(0);
+    m_proBar->setTextVisible(false);
+
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    texts->addWidget(credits);
+    texts->addStretch();
+    texts->addWidget(m_lblVersion);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_imgLogo);
+    top->addSpacing(12);
+    top->addLayout(texts, 1);
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(16, 16, 16, 16);
+    inner->addLayout(top);
+    inner->addSpacing(12);
+    inner->addWidget(m_lblProgress);
+    inner->addWidget(m_proBar);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+
+    // Key presses on any part of the screen reach it first.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+
+    setFixedSize(qMax(sizeHint().width(), 440), sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QString frmSplash::progressCaption(int percent) {
+    return QStringLiteral("Loading Progress: %1%").arg(percent);
+}
+
+void frmSplash::loadTables(PermutationTables& tables) {
+    tables.build([this](int, int percent) {
+        m_lblProgress->setText(progressCaption(percent));
+        m_proBar->setValue(percent);
+        QCoreApplication::processEvents();
+        emit progressShown(percent);
+    });
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        close();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSplash::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    close();
+}

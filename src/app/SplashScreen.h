@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class PermutationTables;
+class QLabel;
+class QProgressBar;
+
+// The start-up screen: the logo, the version and the progress of building the permutation
+// tables. Any key closes it at once; the tables are still built to the end.
+class frmSplash : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSplash(QWidget* parent = nullptr);
+
+    // Builds `tables`, showing the progress after every step and letting the window repaint.
+    void loadTables(PermutationTables& tables);
+
+    // "Loading Progress: 40%".
+    static QString progressCaption(int percent);
+
+signals:
+    // After a build step has been shown (percent as on the bar).
+    void progressShown(int percent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* m_imgLogo = nullptr;
+    QLabel* m_lblVersion = nullptr;
+    QLabel* m_lblProgress = nullptr;
+    QProgressBar* m_proBar = nullptr;
+};
