@@ -393,6 +393,10 @@ void frmMain::highlightTag() {
     m_board.highlightTag(m_txtPitCur2->text());
 }
 
+void frmMain::receiveTag(const QString& tagText) {
+    m_txtPitCur->setText(tagText);
+}
+
 void frmMain::rawTagChanged(const QString& text) {
     if (isReaderStatus(text))
         m_txtPitCur2->clear();

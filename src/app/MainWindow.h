@@ -89,6 +89,9 @@ public:
     bool openInputScreen();
     // Recolours the board boxes holding the Current ID.
     void highlightTag();
+    // A tag text from the reader: goes into the raw box txtPitCur, whose change fills the
+    // Current ID box (the same text again is no change).
+    void receiveTag(const QString& tagText);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,11 +3,13 @@
 #include "board/BoardStyle.h"
 #include "board/CommentDialog.h"
 #include "database/DatabaseSettings.h"
+#include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
 #include "pairing/MatingDesign.h"
 
 #include "../board/BoardFixture.h"
 #include "ScriptedPrompter.h"
+#include "TestDatabases.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,6 +78,7 @@ private slots:
     void flagShowsWarnings();
     void commentDialog();
     void emptyBoardRecordsNothing();
+    void recordingFromTheScreen();
     void exitQuestion();
     void aboutScreen();
 
@@ -470,8 +473,13 @@ void TestMainWindow::rawTagFillsCurrentId() {
     startWindow();
     find<QLineEdit>("txtPitCur2")->setText(QStringLiteral("OLD"));
     find<QCheckBox>("chkPrefix")->setChecked(prefix);
-    find<QLineEdit>("txtPitCur")->setText(raw);
+    m_window->receiveTag(raw);
+    QCOMPARE(find<QLineEdit>("txtPitCur")->text(), raw);
     QCOMPARE(find<QLineEdit>("txtPitCur2")->text(), current);
+    // The same tag again is no change: a Current ID typed over in between stays.
+    find<QLineEdit>("txtPitCur2")->setText(QStringLiteral("TYPED"));
+    m_window->receiveTag(raw);
+    QCOMPARE(find<QLineEdit>("txtPitCur2")->text(), QStringLiteral("TYPED"));
 }
 
 void TestMainWindow::matedAndReleasedMarks() {
@@ -573,6 +581,36 @@ void TestMainWindow::emptyBoardRecordsNothing() {
     QTest::mouseClick(find<QPushButton>("cmdSpawnUp"), Qt::LeftButton);
     QCOMPARE(m_prompter.shown().size(), 2);
     QCOMPARE(m_prompter.last().title, QStringLiteral("No Matings"));
+}
+
+void TestMainWindow::recordingFromTheScreen() {
+    ScratchDatabase scratch(QStringLiteral("sqlite"));
+    m_settings.databasePath = scratch.location();
+    m_settings.newMatingsTableName = QStringLiteral("Matings");
+    m_settings.matingsTableMode = MatingsTableMode::CreateNew;
+    frmMain& w = startWindow();
+    setDBase(w.database(), m_settings);
+    QCOMPARE(MatingsTables::makeMatTable(w.database(), m_settings, m_prompter).code, 0);
+    MatingsTables::makeMatNonoptTable(w.database(), m_settings);
+    m_prompter.clear();
+    int discarded = 0;
+    w.setInputScreen({[] {}, [] { return false; }, [&] { ++discarded; }});
+
+    fillTestBoard(w.board(), 2);
+    QTest::mouseClick(find<QCheckBox>("chkSpawned_0"), Qt::LeftButton);
+    QTest::mouseClick(find<QCheckBox>("chkSpawned_1"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("cmdSpawnUp"), Qt::LeftButton);
+
+    QCOMPARE(m_prompter.last().title, QStringLiteral("Update Complete"));
+    const auto count = w.database().query(QStringLiteral("SELECT COUNT(*) FROM \"Matings\""));
+    QCOMPARE(count.first().first().toInt(), 2);
+    // The board is emptied and shown so; the Optimize Matings state is remembered.
+    QVERIFY(!find<QLineEdit>("txtFem_0")->isVisible());
+    QVERIFY(!find<QCheckBox>("chkSpawned_0")->isChecked());
+    QCOMPARE(find<QLineEdit>("txtAvgPShare")->text(), QString());
+    QCOMPARE(w.varOpt(), qint16(0));
+    QCOMPARE(discarded, 1);
+    m_window.reset(); // its connection goes before the scratch database
 }
 
 void TestMainWindow::exitQuestion() {
