@@ -91,6 +91,7 @@ QString fromPostgres(const QString& dataType, const QString& columnDefault, bool
         {QStringLiteral("character"), QStringLiteral("Text (fixed width)")},
         {QStringLiteral("bytea"), QStringLiteral("Binary")},
         {QStringLiteral("uuid"), QStringLiteral("GUID")},
+        {QStringLiteral("\"char\""), QStringLiteral("Char")},
     };
     return names.value(t);
 }

@@ -40,8 +40,8 @@
 //   integer "Long Integer", smallint "Integer", bigint "Big Integer", real "Single",
 //   double precision "Double", numeric "Decimal", money "Currency", boolean "Yes/No",
 //   timestamp (with or without time zone) and date "Date/Time", time "Time", text and
-//   character varying "Text", character "Text (fixed width)", bytea "Binary", uuid "GUID";
-//   anything else ""
+//   character varying "Text", character "Text (fixed width)", bytea "Binary", uuid "GUID", the
+//   one-byte "char" "Char"; anything else ""
 namespace ColumnTypes {
 
 QString fromSqliteDeclared(const QString& declaredType, bool soleIntegerKey);

@@ -119,11 +119,11 @@ private Q_SLOTS:
         MatingDatabase db;
         db.open(scratch.location());
         db.execute(QStringLiteral("CREATE TABLE s (id serial, n numeric(8,2), c varchar(20), "
-                                  "d date, j json)"));
+                                  "d date, j json, c1 \"char\")"));
         QStringList types;
         for (const ColumnInfo& c : db.columns(QStringLiteral("s")))
             types << c.typeName;
-        QCOMPARE(types, (QStringList{"AutoNumber", "Decimal", "Text", "Date/Time", ""}));
+        QCOMPARE(types, (QStringList{"AutoNumber", "Decimal", "Text", "Date/Time", "", "Char"}));
     }
 
     void tablesInCreationOrderWithoutSystemTables_data() { addEngineColumn(); }
