@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 // Error numbers for failures found by Pairloom itself rather than the engine; they are the
@@ -84,6 +85,15 @@ struct MatingDatabase::Impl {
     // Columns read during a transaction, so that appending many records reads them once.
     // Outside a transaction they are read afresh, as another connection may change a table.
     QHash<QString, QList<ColumnInfo>> columnCache;
+    // The last INSERT of a transaction, prepared once for a run of records into one table.
+    QString insertSql;
+    std::unique_ptr<QSqlQuery> insert;
+
+    void forget() {
+        columnCache.clear();
+        insert.reset();
+        insertSql.clear();
+    }
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
 
@@ -230,6 +240,7 @@ void MatingDatabase::close() noexcept {
         d->engine = Engine::None;
         return;
     }
+    d->forget(); // no query may outlive the connection
     {
         QSqlDatabase db = d->db();
         if (db.isOpen()) {
@@ -243,7 +254,7 @@ void MatingDatabase::close() noexcept {
     d->location.clear();
     d->engine = Engine::None;
     d->inTransaction = false;
-    d->columnCache.clear();
+    d->forget();
 }
 
 bool MatingDatabase::isOpen() const {
@@ -363,7 +374,7 @@ QStringList MatingDatabase::queryColumnNames(const QString& sql, const QVariantL
 }
 
 int MatingDatabase::execute(const QString& sql, const QVariantList& values) {
-    d->columnCache.clear(); // the statement may change a table's columns
+    d->forget(); // the statement may change a table's columns
     QSqlQuery q = d->run(sql, values);
     return q.numRowsAffected();
 }
@@ -529,7 +540,7 @@ void MatingDatabase::addRecord(const QString& table, const DbValues& values) {
     QVariantList bound;
     for (const auto& [name, value] : values) {
         const auto it = std::find_if(cols.begin(), cols.end(),
-                                     [&](const ColumnInfo& c) { return c.name == name; });
+                                     [&n = name](const ColumnInfo& c) { return c.name == n; });
         if (it == cols.end())
             throw d->error(errItemNotFound,
                            QStringLiteral("Item '%1' not found in table '%2'.").arg(name, table));
@@ -551,7 +562,22 @@ void MatingDatabase::addRecord(const QString& table, const DbValues& values) {
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(quoteName(table), names.join(QStringLiteral(", ")),
                        marks.join(QStringLiteral(", ")));
-    d->run(sql, bound);
+    if (!d->inTransaction) {
+        d->run(sql, bound);
+        return;
+    }
+    if (d->insertSql != sql || !d->insert) {
+        d->insert.reset();
+        auto q = std::make_unique<QSqlQuery>(d->db());
+        if (!q->prepare(sql))
+            throw d->error(q->lastError());
+        d->insert = std::move(q);
+        d->insertSql = sql;
+    }
+    for (int i = 0; i < bound.size(); ++i)
+        d->insert->bindValue(i, boundValue(bound[i]));
+    if (!d->insert->exec())
+        throw d->error(d->insert->lastError());
 }
 
 int MatingDatabase::editRecords(const QString& table, const DbValues& values,
@@ -663,7 +689,7 @@ void MatingDatabase::beginTransaction() {
     if (!db.transaction())
         throw d->error(db.lastError());
     d->inTransaction = true;
-    d->columnCache.clear();
+    d->forget();
 }
 
 void MatingDatabase::commit() {
@@ -675,7 +701,7 @@ void MatingDatabase::commit() {
         throw e;
     }
     d->inTransaction = false;
-    d->columnCache.clear();
+    d->forget();
 }
 
 void MatingDatabase::rollback() noexcept {
@@ -684,7 +710,7 @@ void MatingDatabase::rollback() noexcept {
     QSqlDatabase db = d->db();
     db.rollback();
     d->inTransaction = false;
-    d->columnCache.clear();
+    d->forget();
 }
 
 bool MatingDatabase::inTransaction() const {
