@@ -190,6 +190,18 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
         d->engine = Engine::None;
         throw e;
     }
+    const QUrl url(location);
+    if (postgres && (!url.isValid() || !url.password().isEmpty())) {
+        // A password would be kept in the settings file in clear; libpq finds it in ~/.pgpass.
+        const DatabaseError e = d->error(
+            errBadName, url.isValid() ? QStringLiteral("The database location must not hold a "
+                                                       "password; put it into ~/.pgpass.")
+                                      : QStringLiteral("'%1' is not a valid PostgreSQL "
+                                                       "location.")
+                                            .arg(location));
+        d->engine = Engine::None;
+        throw e;
+    }
 
     d->connection = QStringLiteral("pairloom-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     {
@@ -198,12 +210,11 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
         if (postgres) {
             // postgresql://user@host:port/dbname?option=value; the password comes from libpq's
             // own means (~/.pgpass, service file), never from the location.
-            const QUrl url(location);
-            db.setHostName(url.host());
+            db.setHostName(url.host(QUrl::FullyDecoded));
             if (url.port() > 0)
                 db.setPort(url.port());
-            db.setUserName(url.userName());
-            db.setDatabaseName(url.path().mid(1));
+            db.setUserName(url.userName(QUrl::FullyDecoded));
+            db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
             QStringList options;
             for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
                 options << key + QLatin1Char('=') + value;

@@ -200,6 +200,14 @@ private Q_SLOTS:
                                  db.open(QStringLiteral("postgresql://nobody@127.0.0.1:1/none")));
         QVERIFY(!db.isOpen());
         QCOMPARE(db.engine(), MatingDatabase::Engine::None);
+        // A password never travels in the location.
+        try {
+            db.open(QStringLiteral("postgresql://op:secret@127.0.0.1:1/none"));
+            QFAIL("a location with a password must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY(e.description().contains(QLatin1String(".pgpass")));
+            QVERIFY(!e.description().contains(QLatin1String("secret")));
+        }
     }
 
     void setDBaseConnectsOrLeavesClosed() {
