@@ -62,8 +62,10 @@ bool TypedEntryList::fromFileValues(const QStringList& values) {
     TypedEntryList list;
     list.m_on = on == 1;
     list.m_entries = values.mid(2, last + 1);
+    // The saved text selects the first equal entry. An empty text selects nothing: an empty
+    // entry (only a hand-edited file has one) would be a template no ID ever matches.
     const QString& text = values[last + 3];
-    list.select(int(list.m_entries.indexOf(text)));
+    list.select(text.isEmpty() ? -1 : int(list.m_entries.indexOf(text)));
     *this = list;
     return true;
 }

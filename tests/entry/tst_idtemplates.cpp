@@ -21,6 +21,7 @@ private slots:
     void filesRoundTrip();
     void emptyTickedListIsThreeLines();
     void readsOlderPaddedFile();
+    void emptySavedTextSelectsNoEmptyEntry();
     void missingOrDamagedFileResets_data();
     void missingOrDamagedFileResets();
     void clearWithoutSaveKeepsFile();
@@ -197,6 +198,14 @@ void TestIdTemplates::readsOlderPaddedFile() {
     QVERIFY(list.isOn());
     QCOMPARE(list.entries(), (QStringList{"A##", "B##"}));
     QCOMPARE(list.currentIndex(), 1);
+}
+
+void TestIdTemplates::emptySavedTextSelectsNoEmptyEntry() {
+    // An empty entry in force would be a template no ID matches.
+    TypedEntryList list;
+    QVERIFY(IdTemplates::readListBytes("1\r\n1\r\nA#\r\n\r\n\r\n", &list));
+    QCOMPARE(list.entries(), (QStringList{"A#", ""}));
+    QCOMPARE(list.currentIndex(), -1);
 }
 
 void TestIdTemplates::missingOrDamagedFileResets_data() {
