@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -174,6 +176,49 @@ std::array<int, maxPositions> bestAssignmentEstimate(const DistanceMatrix& d) {
     return assignment;
 }
 
+// A set of (used males, partial sum) states: 64-bit keys, open addressing.
+class StateSet {
+public:
+    StateSet() { m_slots.assign(1024, empty); }
+
+    // Adds the key; false when it was already there.
+    bool insert(std::uint64_t key) {
+        if (2 * (m_size + 1) > m_slots.size())
+            grow();
+        if (!place(m_slots, key))
+            return false;
+        ++m_size;
+        return true;
+    }
+
+private:
+    static constexpr std::uint64_t empty = ~std::uint64_t{0};
+
+    static bool place(std::vector<std::uint64_t>& table, std::uint64_t key) {
+        const std::size_t mask = table.size() - 1;
+        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (table[i] != empty) {
+            if (table[i] == key)
+                return false;
+            i = (i + 1) & mask;
+        }
+        table[i] = key;
+        return true;
+    }
+
+    void grow() {
+        std::vector<std::uint64_t> bigger(m_slots.size() * 2, empty);
+        for (std::uint64_t key : m_slots) {
+            if (key != empty)
+                place(bigger, key);
+        }
+        m_slots.swap(bigger);
+    }
+
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_size = 0;
+};
+
 // Depth-first walk over partial assignments of positions 0..nF-1 to distinct males, each level
 // trying the males in increasing order: the leaves come in the order in which their first
 // entries appear in permutation table nM. The first leaf with the greatest sum is the one the
@@ -184,6 +229,10 @@ std::array<int, maxPositions> bestAssignmentEstimate(const DistanceMatrix& d) {
 // The bound adds, position by position in 32-bit floats like the walk, the largest distance to a
 // still unused male. Rounding is monotonic, so adding larger terms in the same order never gives
 // a smaller rounded sum: the bound holds for the rounded sums, not only for exact ones.
+//
+// Two branches that have used the same males and reached the same 32-bit partial sum end in the
+// same leaf sums; the later one cannot hold a strictly greater sum and is skipped. This keeps the
+// walk short when many pairings tie, as when several females have the same genotype.
 class SingleSearch {
 public:
     explicit SingleSearch(const DistanceMatrix& d)
@@ -255,6 +304,8 @@ private:
             const float b = bound(p + 1, used | bit, s);
             if (b <= m_bestSum || b < m_reachable)
                 continue;
+            if (!m_seen.insert((std::uint64_t{used | bit} << 32) | std::bit_cast<std::uint32_t>(s)))
+                continue;
             visit(p + 1, used | bit, s);
         }
     }
@@ -269,6 +320,7 @@ private:
     float m_bestSum = 0.0f;
     float m_reachable = 0.0f;
     bool m_found = false;
+    StateSet m_seen;
 };
 
 // Walks the injective choices of the groups' males (k per group) in increasing order, which is

@@ -63,6 +63,8 @@ QString describe(const DistanceMatrix& d) {
 // The kinds of matrices the differential test draws.
 enum class Fill {
     Genotypes,  // distances of random genotypes, a female's positions sharing her row
+    SameFemale, // every position the same genotype: many sums equal before rounding
+    Additive,   // a part per position plus a part per male: every full pairing sums alike
     Uniform,    // any float in [0, 10]
     SmallInts,  // 0, 1 or 2: many equal sums
     ZeroLines,  // random, with some rows and columns all zero
@@ -71,7 +73,7 @@ enum class Fill {
     AllZero,
     AllEqual,
 };
-constexpr int fillCount = 8;
+constexpr int fillCount = 10;
 
 DistanceMatrix randomMatrix(Fill fill, int positions, int males, int k, std::mt19937& rng) {
     DistanceMatrix d(positions, males);
@@ -79,7 +81,20 @@ DistanceMatrix randomMatrix(Fill fill, int positions, int males, int k, std::mt1
     std::uniform_int_distribution<int> pick(0, 5);
     static const float collapsing[] = {0.0f, 1e-7f, 2e-7f, 3e-7f, 10.0f, 10.0f};
     static const float rounded[] = {0.0f, 0.182f, 0.336f, 0.693f, 2.773f, 10.0f};
-    if (fill == Fill::Genotypes) {
+    if (fill == Fill::Additive) {
+        std::vector<float> a(static_cast<std::size_t>(positions));
+        std::vector<float> b(static_cast<std::size_t>(males));
+        for (float& v : a)
+            v = uniform(rng) / 2;
+        for (float& v : b)
+            v = uniform(rng) / 2;
+        for (int f = 0; f < positions; ++f) {
+            for (int m = 0; m < males; ++m)
+                d.set(f, m, a[std::size_t(f)] + b[std::size_t(m)]);
+        }
+        return d;
+    }
+    if (fill == Fill::Genotypes || fill == Fill::SameFemale) {
         std::uniform_int_distribution<int> allele(1, 4);
         CandidateGenotypes c;
         auto make = [&] {
@@ -90,8 +105,10 @@ DistanceMatrix randomMatrix(Fill fill, int positions, int males, int k, std::mt1
                                         : AlleleValue::number(allele(rng)));
             return g;
         };
-        for (int p = 0; p < positions; ++p)
-            c.females.push_back(p % k == 0 ? make() : c.females.back());
+        for (int p = 0; p < positions; ++p) {
+            const bool next = p % k == 0 && (p == 0 || fill == Fill::Genotypes);
+            c.females.push_back(next ? make() : c.females.back());
+        }
         for (int m = 0; m < males; ++m)
             c.males.push_back(make());
         return propSA(c);
