@@ -169,7 +169,8 @@ void frmMain::buildWidgets() {
     m_lblDbaseConnection->setObjectName(QStringLiteral("lblDbaseConnection"));
     m_lblDbaseConnection->setAlignment(Qt::AlignCenter);
     m_lblDbaseConnection->setWordWrap(true);
-    m_lblDbaseConnection->setMaximumWidth(560);
+    m_lblDbaseConnection->setMinimumWidth(460);
+    m_lblDbaseConnection->setMaximumWidth(620);
     m_lblDbaseConnection->setStyleSheet(QStringLiteral(
         "QLabel { color: rgb(0, 0, 255); background-color: rgb(192, 255, 192); "
         "border: 2px solid rgb(0, 0, 128); padding: 18px; font-weight: bold; font-size: 16pt; }"));

@@ -48,9 +48,14 @@ void setBoxColour(QWidget* box, BoxColour colour) {
 }
 
 void setButtonColour(QAbstractButton* button, const QColor& colour) {
+    // A disabled button keeps a paler colour and the style's grey text, so it reads as disabled.
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, colour);
-    palette.setColor(QPalette::ButtonText, Qt::black);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, colour);
+        palette.setColor(group, QPalette::ButtonText, Qt::black);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Button,
+                     QColor::fromHsv(colour.hsvHue(), colour.hsvSaturation() / 3, colour.value()));
     button->setPalette(palette);
 }
 

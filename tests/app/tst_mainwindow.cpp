@@ -135,7 +135,7 @@ void TestMainWindow::controlsAndMenu() {
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
 
     QCOMPARE(find<QPushButton>("cmdInputPIT")->text(), QStringLiteral("Add Mating Individuals"));
-    QCOMPARE(find<QPushButton>("cmdInputPIT")->palette().color(QPalette::Button),
+    QCOMPARE(find<QPushButton>("cmdInputPIT")->palette().color(QPalette::Active, QPalette::Button),
              QColor(128, 255, 128));
     QCOMPARE(find<QPushButton>("cmdSpawnUp")->text(), QStringLiteral("Update Matings Table"));
     QCOMPARE(find<QPushButton>("cmdSpawnUp")->toolTip(),
