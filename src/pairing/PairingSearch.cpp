@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -247,6 +248,16 @@ public:
             const float* row = d.row(r);
             std::stable_sort(order.begin(), order.begin() + m_nM,
                              [row](int a, int b) { return row[a] > row[b]; });
+            // Rows with the same distances (a female's positions, or females with the same
+            // genotype) share a group: the first such row.
+            int first = r;
+            for (int q = 0; q < r; ++q) {
+                if (std::equal(row, row + m_nM, d.row(q))) {
+                    first = q;
+                    break;
+                }
+            }
+            m_group[static_cast<std::size_t>(r)] = first;
         }
     }
 
@@ -284,6 +295,53 @@ private:
         return sum;
     }
 
+    // A second bound, exact arithmetic: rows of one group need distinct males, so c remaining
+    // rows of a group add at most the c largest distances of their row to unused males. Each
+    // 32-bit addition of non-negative terms rounds up by at most a factor (1 + 2^-24), so with at
+    // most ten additions the rounded sum stays below the exact bound times (1 + 1e-6).
+    double groupBound(int p, unsigned used, float sum) const {
+        std::array<int, maxPositions> remaining{};
+        for (int r = p; r < m_nF; ++r)
+            ++remaining[static_cast<std::size_t>(m_group[static_cast<std::size_t>(r)])];
+        double total = static_cast<double>(sum);
+        for (int g = 0; g < m_nF; ++g) {
+            int c = remaining[static_cast<std::size_t>(g)];
+            if (c == 0)
+                continue;
+            const auto& order = m_order[static_cast<std::size_t>(g)];
+            const float* row = m_rows[static_cast<std::size_t>(g)];
+            for (int i = 0; c > 0 && i < m_nM; ++i) {
+                const int m = order[static_cast<std::size_t>(i)];
+                if (used & (1u << m))
+                    continue;
+                total += static_cast<double>(row[m]);
+                --c;
+            }
+        }
+        // Likewise every unused male serves at most one remaining row.
+        std::array<float, maxMales> columnMax{};
+        int columns = 0;
+        for (int m = 0; m < m_nM; ++m) {
+            if (used & (1u << m))
+                continue;
+            float best = 0.0f;
+            for (int r = p; r < m_nF; ++r)
+                best = std::max(best, m_rows[static_cast<std::size_t>(r)][m]);
+            columnMax[static_cast<std::size_t>(columns++)] = best;
+        }
+        const int rows = m_nF - p;
+        std::partial_sort(columnMax.begin(), columnMax.begin() + rows, columnMax.begin() + columns,
+                          std::greater<float>());
+        double byColumns = static_cast<double>(sum);
+        for (int i = 0; i < rows; ++i)
+            byColumns += static_cast<double>(columnMax[static_cast<std::size_t>(i)]);
+        return std::min(total, byColumns) * (1.0 + 1e-6);
+    }
+
+    bool cannotWin(double bound) const {
+        return bound <= static_cast<double>(m_bestSum) || bound < static_cast<double>(m_reachable);
+    }
+
     void visit(int p, unsigned used, float sum) {
         const float* row = m_rows[static_cast<std::size_t>(p)];
         const bool last = p + 1 == m_nF;
@@ -301,8 +359,9 @@ private:
                 }
                 continue;
             }
-            const float b = bound(p + 1, used | bit, s);
-            if (b <= m_bestSum || b < m_reachable)
+            if (cannotWin(static_cast<double>(bound(p + 1, used | bit, s))))
+                continue;
+            if (cannotWin(groupBound(p + 1, used | bit, s)))
                 continue;
             if (!m_seen.insert((std::uint64_t{used | bit} << 32) | std::bit_cast<std::uint32_t>(s)))
                 continue;
@@ -314,6 +373,7 @@ private:
     int m_nF;
     int m_nM;
     std::array<const float*, maxPositions> m_rows{};
+    std::array<int, maxPositions> m_group{};
     std::array<std::array<int, maxMales>, maxPositions> m_order{};
     std::array<int, maxPositions> m_current{};
     std::array<int, maxPositions> m_best{};
