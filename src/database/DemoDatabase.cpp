@@ -1,6 +1,6 @@
 #include "database/DemoDatabase.h"
 
-#include "database/LineFile.h"
+#include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 
@@ -426,29 +426,8 @@ void write(const QString& path) {
     }
 }
 
-QStringList databaseSettingsLines(const DatabaseSettingsFields& s) {
-    QStringList lines{s.databasePath,          s.databaseFileName(),    s.geneticsTable,
-                      s.uniqueIdColumn.name,   s.sexColumn.name,        s.lociCount,
-                      s.firstLocusColumn.name, s.genCommentsColumn.name};
-    const auto optional = [&lines](bool on, const ColumnRef& column) {
-        lines << (on ? QStringLiteral("1") : QStringLiteral("0"));
-        if (on)
-            lines << column.name;
-    };
-    optional(s.usePopulation, s.populationColumn);
-    optional(s.useCohort, s.cohortColumn);
-    optional(s.useFlag, s.flagColumn);
-    lines << s.matingsTable;
-    for (const ColumnRef& c : s.matingsColumns)
-        lines << c.name;
-    return lines;
-}
-
-QStringList flagSettingsLines() {
-    // percentile warning off; minimum-loci warning on with 8 of 12 loci; previously mated,
-    // different populations and different cohorts on.
-    return {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("8"),
-            QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")};
+QStringList databaseSettingsLines(const DatabaseSettingsFields& settings) {
+    return DbaseFileValues::fromSettings(settings).toFileValues();
 }
 
 } // namespace DemoDatabase

@@ -29,10 +29,7 @@ bool isDemoDatabase(const QString& path);
 // switched on, the matings columns on the created matings table.
 DatabaseSettings settingsFor(const QString& path);
 
-// The lines of "dbase_settings.plf" and of "flag_settings.plf" (warnings on: minimum loci 8,
-// previously mated, different populations, different cohorts; the percentile warning off, so
-// no threshold file is needed).
+// The lines of "dbase_settings.plf" for `settings`.
 QStringList databaseSettingsLines(const DatabaseSettingsFields& settings);
-QStringList flagSettingsLines();
 
 } // namespace DemoDatabase

@@ -1,9 +1,12 @@
 #include "ScriptedPrompter.h"
 #include "app/cli/CliCommands.h"
+#include "database/DatabaseSettingsFile.h"
+#include "database/DatabaseSpecState.h"
 #include "database/DemoDatabase.h"
 #include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
+#include "database/SettingsFolder.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -171,7 +174,6 @@ private Q_SLOTS:
                  (QStringList{"genetics", "ID", "Sex", "12", "L01_1", "Comments", "1", "Population",
                               "1", "Cohort", "1", "Flag", "matings", "Batch"}));
         QCOMPARE(lines.last(), QStringLiteral("Comments"));
-        QCOMPARE(DemoDatabase::flagSettingsLines(), (QStringList{"0", "1", "8", "1", "1", "1"}));
     }
 
     void commandWritesDatabaseAndSettingsOnce() {
@@ -188,6 +190,15 @@ private Q_SLOTS:
         QVERIFY(read.ok);
         QCOMPARE(read.lines.first(), db);
         QCOMPARE(read.lines.size(), 34);
+        // Pairloom starts ready: the settings load against the demo database without a word.
+        DatabaseSettings loaded;
+        DatabaseSpecState state;
+        MatingDatabase spec;
+        ScriptedPrompter prompter;
+        QVERIFY(importDbaseSettings(SettingsFolder(settings), loaded, state, spec, prompter));
+        QVERIFY(prompter.shown().isEmpty());
+        QVERIFY(loaded.fields() == DemoDatabase::settingsFor(db).fields());
+
         QFile raw(settings + QStringLiteral("/flag_settings.plf"));
         QVERIFY(raw.open(QIODevice::ReadOnly));
         QCOMPARE(raw.readAll(), QByteArray("0\r\n1\r\n8\r\n1\r\n1\r\n1\r\n"));

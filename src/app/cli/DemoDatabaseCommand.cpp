@@ -4,9 +4,27 @@
 #include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "warnings/FlagSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// The warnings the demo starts with: minimum loci (8 of 12), previously mated, different
+// populations and different cohorts. The percentile warning stays off, so no thresholds need
+// calculating before the first pairing.
+FlagValues demoFlagValues() {
+    FlagValues v;
+    v.noAlleles = true;
+    v.minLoci = QStringLiteral("8");
+    v.prevMating = true;
+    v.diffPops = true;
+    v.diffCohorts = true;
+    return v;
+}
+
+} // namespace
 
 // pairloom-cli demo-database FILE [--settings-dir DIR]
 //
@@ -61,7 +79,7 @@ int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStrea
         QStringList lines;
     } files[] = {
         {SettingsFolder::dbaseSettingsFile, DemoDatabase::databaseSettingsLines(settings)},
-        {SettingsFolder::flagSettingsFile, DemoDatabase::flagSettingsLines()},
+        {SettingsFolder::flagSettingsFile, demoFlagValues().toFileValues()},
     };
     for (const auto& f : files) {
         const QString target = folder.filePath(f.name);
