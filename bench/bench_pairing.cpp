@@ -1,7 +1,9 @@
 // Speed of building the permutation tables and of the two pairing searches.
 //
 // The searches run on distance matrices made from random genotypes (ten loci, six alleles a
-// locus), and on matrices whose distances are all equal or all zero.
+// locus), on matrices where every female has the same genotype (many pairings tie before
+// rounding), and on matrices whose distances are all equal or all zero. Before the benchmarks,
+// one build of the tables in the fresh process reports its time and memory.
 #include "pairing/Genotypes.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/PairingSearch.h"
@@ -9,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sys/resource.h>
@@ -17,15 +21,16 @@
 namespace {
 
 // Resident memory of the process in kB, from /proc/self/status (VmRSS).
-long residentKb() {
+long statusKb(const char* field = "VmRSS:") {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f)
         return -1;
     char line[256];
     long kb = -1;
     while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmRSS:", 6) == 0) {
-            kb = std::atol(line + 6);
+        const std::size_t n = std::strlen(field);
+        if (std::strncmp(line, field, n) == 0) {
+            kb = std::atol(line + n);
             break;
         }
     }
@@ -48,7 +53,7 @@ Genotype randomGenotype(std::mt19937& rng, int loci) {
     return g;
 }
 
-enum class Fill { RandomGenotypes, AllEqual, AllZero };
+enum class Fill { RandomGenotypes, SameFemale, AllEqual, AllZero };
 
 DistanceMatrix makeDistances(int positions, int males, int k, Fill fill, unsigned seed) {
     if (fill == Fill::AllEqual)
@@ -59,7 +64,7 @@ DistanceMatrix makeDistances(int positions, int males, int k, Fill fill, unsigne
     CandidateGenotypes c;
     // A female fills k consecutive positions with the same genotype.
     for (int p = 0; p < positions; ++p) {
-        if (p % k == 0)
+        if (p == 0 || (p % k == 0 && fill == Fill::RandomGenotypes))
             c.females.push_back(randomGenotype(rng, 10));
         else
             c.females.push_back(c.females.back());
@@ -73,10 +78,10 @@ void BM_BuildTables(benchmark::State& state) {
     long deltaKb = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const long before = residentKb();
+        const long before = statusKb();
         PermutationTables tables;
         tables.build();
-        deltaKb = residentKb() - before;
+        deltaKb = statusKb() - before;
         bytes = tables.byteSize();
         benchmark::DoNotOptimize(tables.table(10).entry(0));
     }
@@ -105,7 +110,7 @@ void BM_Search(benchmark::State& state) {
             optimizePairing(design, females, matrices[i++ % matrices.size()], method, &tables);
         benchmark::DoNotOptimize(r.chosenMale.data());
     }
-    static const char* const fills[] = {"random genotypes", "all equal", "all zero"};
+    static const char* const fills[] = {"random genotypes", "same female", "all equal", "all zero"};
     state.SetLabel(design.name().toStdString() + " " + std::to_string(females) + "x" +
                    std::to_string(males) + (method == SearchMethod::Fast ? " fast " : " tables ") +
                    fills[state.range(4)]);
@@ -113,7 +118,7 @@ void BM_Search(benchmark::State& state) {
 
 void searchArguments(benchmark::internal::Benchmark* b) {
     const int designs[][3] = {{0, 10, 10}, {1, 5, 10}, {2, 4, 10}, {4, 3, 10}};
-    for (int fill = 0; fill < 3; ++fill) {
+    for (int fill = 0; fill < 4; ++fill) {
         for (const auto& d : designs) {
             for (int method = 0; method < 2; ++method)
                 b->Args({d[0], d[1], d[2], method, fill});
@@ -124,4 +129,37 @@ BENCHMARK(BM_Search)->Apply(searchArguments)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Time and memory of the first build in this process, as at program start.
+    const long rssBefore = statusKb("VmRSS:");
+    const long hwmBefore = statusKb("VmHWM:");
+    rusage usageBefore{};
+    getrusage(RUSAGE_SELF, &usageBefore);
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t bytes = 0;
+    long rssAfter = 0;
+    {
+        PermutationTables tables;
+        tables.build();
+        bytes = tables.byteSize();
+        rssAfter = statusKb("VmRSS:");
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rusage usageAfter{};
+    getrusage(RUSAGE_SELF, &usageAfter);
+    const long hwmAfter = statusKb("VmHWM:");
+    std::printf("First table build: %.1f ms wall; tables %.2f MB; VmRSS +%.2f MB; VmHWM +%.2f MB; "
+                "ru_maxrss +%.2f MB\n",
+                ms, static_cast<double>(bytes) / 1e6,
+                static_cast<double>(rssAfter - rssBefore) * 1024 / 1e6,
+                static_cast<double>(hwmAfter - hwmBefore) * 1024 / 1e6,
+                static_cast<double>(usageAfter.ru_maxrss - usageBefore.ru_maxrss) * 1024 / 1e6);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
