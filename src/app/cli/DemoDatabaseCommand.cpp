@@ -70,6 +70,19 @@ int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStrea
         return 1;
     }
     out << "Wrote the demo database " << QDir::toNativeSeparators(path) << Qt::endl;
+    try {
+        // A pair to try first: mated in an earlier batch, so the board warns about it.
+        MatingDatabase db;
+        db.open(path);
+        const QList<DbRow> pair = db.query(QStringLiteral("SELECT \"Dam\", \"Sire\" FROM ") +
+                                           db.quoteName(DemoDatabase::matingsTable) +
+                                           QStringLiteral(" WHERE \"Batch\" = 1"));
+        if (!pair.isEmpty())
+            out << "Try pairing " << pair[0][0].toString() << " with " << pair[0][1].toString()
+                << ": they were mated in batch 1" << Qt::endl;
+    } catch (const DatabaseError&) {
+        // only a hint
+    }
 
     const SettingsFolder folder =
         settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(settingsDir);
