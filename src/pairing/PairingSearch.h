@@ -59,7 +59,11 @@ bool groupSearchInputValid(const DistanceMatrix& distances, int malesPerFemale, 
 
 enum class SearchMethod { Tables, Fast };
 
-// The search the design calls for. `tables` is needed only for SearchMethod::Tables.
+// The search the design calls for: the group search for "2 to 2" and "3 to 3", the single search
+// otherwise. `females` is the number chosen on the main screen. The program uses the fast search;
+// `tables` is needed only for SearchMethod::Tables. An empty result when the input breaks the
+// preconditions above.
 PairingResult optimizePairing(const MatingDesign& design, int females,
-                              const DistanceMatrix& distances, SearchMethod method,
+                              const DistanceMatrix& distances,
+                              SearchMethod method = SearchMethod::Fast,
                               const PermutationTables* tables = nullptr);
