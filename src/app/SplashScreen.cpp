@@ -88,6 +88,8 @@ QString frmSplash::progressCaption(int percent) {
 }
 
 void frmSplash::loadTables(PermutationTables& tables) {
+    // Let the screen appear with its 0% before the first step.
+    QCoreApplication::processEvents();
     tables.build([this](int, int percent) {
         m_lblProgress->setText(progressCaption(percent));
         m_proBar->setValue(percent);
