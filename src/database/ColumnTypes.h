@@ -34,7 +34,7 @@
 //   or "TEXT" inside -> "Text"; "REAL", "FLOA" or "DOUB" inside -> "Double"); no declared type
 //   -> "" (unknown, which no type rule accepts)
 //
-// PostgreSQL's information_schema.columns.data_type:
+// PostgreSQL's type names (format_type without modifiers, as information_schema spells them):
 //
 //   integer, smallint or bigint numbered by a sequence or identity   "AutoNumber"
 //   integer "Long Integer", smallint "Integer", bigint "Big Integer", real "Single",

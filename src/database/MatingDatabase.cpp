@@ -298,22 +298,29 @@ QList<ColumnInfo> MatingDatabase::columns(const QString& table) const {
 
     QList<ColumnInfo> result;
     if (d->engine == Engine::Postgres) {
-        if (!hasTable(table))
-            throw d->error(errItemNotFound, QStringLiteral("Table '%1' not found.").arg(table));
-        QSqlQuery q = d->run(QStringLiteral("SELECT column_name, data_type, "
-                                            "coalesce(column_default, ''), is_identity "
-                                            "FROM information_schema.columns "
-                                            "WHERE table_schema = current_schema() "
-                                            "AND table_name = ? ORDER BY ordinal_position"),
-                             {table});
+        // The catalogue directly: information_schema gives the same, many times slower.
+        QSqlQuery q = d->run(
+            QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), "
+                           "coalesce(pg_get_expr(def.adbin, def.adrelid), ''), a.attidentity "
+                           "FROM pg_catalog.pg_attribute a "
+                           "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                           "LEFT JOIN pg_catalog.pg_attrdef def "
+                           "ON def.adrelid = a.attrelid AND def.adnum = a.attnum "
+                           "WHERE c.relname = ? AND n.nspname = current_schema() "
+                           "AND c.relkind IN ('r', 'p', 'f') "
+                           "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+            {table});
         while (q.next()) {
             ColumnInfo c;
             c.name = q.value(0).toString();
             c.position = int(result.size());
             c.typeName = ColumnTypes::fromPostgres(q.value(1).toString(), q.value(2).toString(),
-                                                   q.value(3).toString() == QLatin1String("YES"));
+                                                   !q.value(3).toString().trimmed().isEmpty());
             result << c;
         }
+        if (result.isEmpty() && !hasTable(table)) // a table may have no columns at all
+            throw d->error(errItemNotFound, QStringLiteral("Table '%1' not found.").arg(table));
     } else {
         if (!hasTable(table))
             throw d->error(errItemNotFound, QStringLiteral("Table '%1' not found.").arg(table));

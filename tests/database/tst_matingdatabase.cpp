@@ -119,11 +119,19 @@ private Q_SLOTS:
         MatingDatabase db;
         db.open(scratch.location());
         db.execute(QStringLiteral("CREATE TABLE s (id serial, n numeric(8,2), c varchar(20), "
-                                  "d date, j json, c1 \"char\")"));
+                                  "d date, j json, c1 \"char\", gone integer, "
+                                  "ts timestamp(3) with time zone, f character(4), "
+                                  "k bigint GENERATED ALWAYS AS IDENTITY)"));
+        db.execute(QStringLiteral("ALTER TABLE s DROP COLUMN gone"));
         QStringList types;
         for (const ColumnInfo& c : db.columns(QStringLiteral("s")))
             types << c.typeName;
-        QCOMPARE(types, (QStringList{"AutoNumber", "Decimal", "Text", "Date/Time", "", "Char"}));
+        QCOMPARE(types, (QStringList{"AutoNumber", "Decimal", "Text", "Date/Time", "", "Char",
+                                     "Date/Time", "Text (fixed width)", "AutoNumber"}));
+        QCOMPARE(db.columns(QStringLiteral("s")).last().position, 8);
+        // A table without columns is still a table.
+        db.execute(QStringLiteral("CREATE TABLE empty_one ()"));
+        QVERIFY(db.columns(QStringLiteral("empty_one")).isEmpty());
     }
 
     void tablesInCreationOrderWithoutSystemTables_data() { addEngineColumn(); }
