@@ -6,8 +6,7 @@
 #include "database/LineFile.h"
 #include "warnings/FlagSettings.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DatabaseSettings dbase;
     dbase.lociCount = QStringLiteral("10");
     dbase.useCohort = size % 2 == 1;

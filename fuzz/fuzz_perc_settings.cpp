@@ -5,8 +5,7 @@
 #include "database/DatabaseSettings.h"
 #include "warnings/FlagSettings.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DatabaseSettings dbase;
     FlagSettings flags(dbase);
     PopulationThresholds engine;

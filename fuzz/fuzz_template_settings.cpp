@@ -5,8 +5,7 @@
 #include "database/LineFile.h"
 #include "entry/IdTemplates.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TypedEntryList list;
     list.setOn(true);
     list.setCurrentText(QStringLiteral("before"));
@@ -21,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         written += LineFile::encodeValue(value).toUtf8() + "\r\n";
     TypedEntryList again;
     FUZZ_REQUIRE(IdTemplates::readListBytes(written, &again));
-    FUZZ_REQUIRE(again.isOn() == list.isOn() && again.entries() == list.entries()
-                 && again.currentIndex() == list.currentIndex());
+    FUZZ_REQUIRE(again.isOn() == list.isOn() && again.entries() == list.entries() &&
+                 again.currentIndex() == list.currentIndex());
     (void)IdTemplates::matchesTemplate(QStringLiteral("985.120000123A"), list.currentText());
     return 0;
 }
