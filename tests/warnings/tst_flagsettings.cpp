@@ -72,6 +72,7 @@ private slots:
     void minLociRule();
     void minLociSwitchNeedsLociCount();
     void lowerMinLociRewritesFile();
+    void unwritableFolderIsReported();
     void thresholdText_data();
     void thresholdText();
 };
@@ -481,6 +482,22 @@ void TestFlagSettings::lowerMinLociRewritesFile() {
     QVERIFY(next.importFlagSettings(folder, prompter));
     QCOMPARE(next.values().minLoci, QString("8"));
     QVERIFY(prompter.shown().isEmpty());
+}
+
+void TestFlagSettings::unwritableFolderIsReported() {
+    // The settings folder is a plain file: nothing can be written below it, even as root.
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("not-a-folder"), "x");
+    const SettingsFolder folder(dir.filePath("not-a-folder"));
+    const DatabaseSettings dbase = completeDbase();
+    FlagSettings flags(dbase);
+    ScriptedPrompter prompter;
+    flags.setDiffPops(true);
+    PopulationThresholds engine;
+    QCOMPARE(flags.saveFlags(folder, prompter, engine), 7);
+    QCOMPARE(prompter.titles(), QStringList{"Settings Not Saved"});
+    QVERIFY(prompter.last().text.contains("flag_settings.plf"));
+    QCOMPARE(flags.saved(), FlagValues()); // nothing counts as saved
 }
 
 void TestFlagSettings::thresholdText_data() {
