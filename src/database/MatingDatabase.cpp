@@ -286,6 +286,15 @@ QStringList MatingDatabase::tableNames() const {
     return names;
 }
 
+bool MatingDatabase::tableExists(const QString& name) const {
+    if (d->engine == Engine::Postgres)
+        return hasTable(name);
+    const QStringList all = d->allTables();
+    return std::any_of(all.begin(), all.end(), [&name](const QString& t) {
+        return t.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool MatingDatabase::hasTable(const QString& name) const {
     return d->allTables().contains(name);
 }
@@ -319,10 +328,10 @@ QList<ColumnInfo> MatingDatabase::columns(const QString& table) const {
                                                    !q.value(3).toString().trimmed().isEmpty());
             result << c;
         }
-        if (result.isEmpty() && !hasTable(table)) // a table may have no columns at all
+        if (result.isEmpty() && !tableExists(table)) // a table may have no columns at all
             throw d->error(errItemNotFound, QStringLiteral("Table '%1' not found.").arg(table));
     } else {
-        if (!hasTable(table))
+        if (!tableExists(table))
             throw d->error(errItemNotFound, QStringLiteral("Table '%1' not found.").arg(table));
         QSqlQuery q = d->run(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) "
                                             "ORDER BY cid"),
@@ -657,7 +666,7 @@ void MatingDatabase::createTable(const QString& name, const QList<ColumnDef>& co
         throw d->error(errBadName, QStringLiteral("'%1' is not a valid name: PostgreSQL takes "
                                                   "at most 63 bytes.")
                                        .arg(name));
-    if (hasTable(name))
+    if (tableExists(name))
         throw d->error(errTableExists, QStringLiteral("Table '%1' already exists.").arg(name));
     QStringList parts;
     for (const ColumnDef& c : columnDefs) {
@@ -694,7 +703,7 @@ void MatingDatabase::createTable(const QString& name, const QList<ColumnDef>& co
 }
 
 void MatingDatabase::dropTable(const QString& name) {
-    if (!hasTable(name))
+    if (!tableExists(name))
         throw d->error(errItemNotFound, QStringLiteral("Table '%1' not found.").arg(name));
     execute(QStringLiteral("DROP TABLE %1").arg(quoteName(name)));
 }

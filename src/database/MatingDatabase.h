@@ -78,6 +78,9 @@ public:
     // Tables in the engine's order, without the engine's system tables and names beginning "MSy".
     QStringList tableNames() const;
     bool hasTable(const QString& name) const; // exact name, letter case included
+    // The engine's own lookup of a table name: without regard to letter case on SQLite (where
+    // "Matings" and "matings" are one table), exactly on PostgreSQL.
+    bool tableExists(const QString& name) const;
     // The columns of a table in column order with their type names; throws when it is missing.
     QList<ColumnInfo> columns(const QString& table) const;
 

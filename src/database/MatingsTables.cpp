@@ -187,7 +187,7 @@ int MatingsTables::makeMatNonoptTable(MatingDatabase& db, const DatabaseSettings
 }
 
 bool MatingsTables::checkTable(const MatingDatabase& db, const DatabaseSettings& settings) {
-    return db.hasTable(settings.matingsNonoptTable);
+    return db.tableExists(settings.matingsNonoptTable);
 }
 
 bool MatingsTables::checkMatingsNonopt(MatingDatabase& db, const DatabaseSettings& settings,

@@ -42,7 +42,8 @@ public:
     // Creates "matings_nonopt" (settings.matingsNonoptTable); returns 0. Throws DatabaseError.
     static int makeMatNonoptTable(MatingDatabase& db, const DatabaseSettings& settings);
 
-    // True when the database has a table named settings.matingsNonoptTable.
+    // True when the engine finds a table named settings.matingsNonoptTable (on SQLite also one
+    // that differs only in letter case, which the engine takes for the same table).
     static bool checkTable(const MatingDatabase& db, const DatabaseSettings& settings);
 
     // The column type name of a column of a table definition.

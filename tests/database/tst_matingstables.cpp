@@ -302,6 +302,28 @@ private Q_SLOTS:
                  MatingsTables::nonoptWrongTypeMessage(failingPosition, failingColumn));
     }
 
+    // SQLite takes "Matings_Nonopt" for "matings_nonopt" and so does the check; on PostgreSQL
+    // they are two tables and the missing one is created.
+    void nonoptLookupFollowsTheEngine_data() { addEngineColumn(); }
+    void nonoptLookupFollowsTheEngine() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        db.createTable(QStringLiteral("Matings_Nonopt"), MatingsTables::nonoptTableDefinition());
+        DatabaseSettings settings;
+        ScriptedPrompter prompter;
+        QVERIFY(MatingsTables::checkMatingsNonopt(db, settings, prompter));
+        QVERIFY(prompter.shown().isEmpty());
+        if (engine == QLatin1String("sqlite")) {
+            QCOMPARE(db.tableNames(), QStringList{"Matings_Nonopt"});
+            db.addRecord(settings.matingsNonoptTable, {{"Batch", 1}});
+            QCOMPARE(db.columns(settings.matingsNonoptTable).size(), 16);
+        } else {
+            QCOMPARE(db.tableNames(), (QStringList{"Matings_Nonopt", "matings_nonopt"}));
+        }
+    }
+
     void wrongTypeMessageText() {
         QCOMPARE(MatingsTables::nonoptWrongTypeMessage(0, QStringLiteral("Batch")),
                  QStringLiteral("For the 'matings_nonopt' table, the data type for 'Batch' must "
