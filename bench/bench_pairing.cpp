@@ -2,8 +2,9 @@
 //
 // The searches run on distance matrices made from random genotypes (ten loci, six alleles a
 // locus), on matrices where every female has the same genotype (many pairings tie before
-// rounding), and on matrices whose distances are all equal or all zero. Before the benchmarks,
-// one build of the tables in the fresh process reports its time and memory.
+// rounding), on near-additive matrices (a part per female plus a part per male plus a little
+// noise: a great many near ties), and on matrices whose distances are all equal or all zero. Before
+// the benchmarks, one build of the tables in the fresh process reports its time and memory.
 #include "pairing/Genotypes.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/PairingSearch.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +55,7 @@ Genotype randomGenotype(std::mt19937& rng, int loci) {
     return g;
 }
 
-enum class Fill { RandomGenotypes, SameFemale, AllEqual, AllZero };
+enum class Fill { RandomGenotypes, SameFemale, NearAdditive, AllEqual, AllZero };
 
 DistanceMatrix makeDistances(int positions, int males, int k, Fill fill, unsigned seed) {
     if (fill == Fill::AllEqual)
@@ -61,6 +63,23 @@ DistanceMatrix makeDistances(int positions, int males, int k, Fill fill, unsigne
     if (fill == Fill::AllZero)
         return DistanceMatrix(positions, males, 0.0f);
     std::mt19937 rng(seed);
+    if (fill == Fill::NearAdditive) {
+        // A part per female plus a part per male and a little noise: a great many near ties.
+        std::uniform_real_distribution<float> part(0.0f, 1.5f), noise(0.0f, 0.02f);
+        std::vector<float> a, b;
+        for (int p = 0; p < positions; ++p)
+            a.push_back(p % k == 0 ? part(rng) : a.back());
+        for (int m = 0; m < males; ++m)
+            b.push_back(part(rng));
+        DistanceMatrix d(positions, males);
+        for (int p = 0; p < positions; ++p) {
+            for (int m = 0; m < males; ++m)
+                d.set(p, m,
+                      std::round((a[std::size_t(p)] + b[std::size_t(m)] + noise(rng)) * 1000.0f) /
+                          1000.0f);
+        }
+        return d;
+    }
     CandidateGenotypes c;
     // A female fills k consecutive positions with the same genotype.
     for (int p = 0; p < positions; ++p) {
@@ -118,7 +137,7 @@ void BM_Search(benchmark::State& state) {
 
 void searchArguments(benchmark::internal::Benchmark* b) {
     const int designs[][3] = {{0, 10, 10}, {1, 5, 10}, {2, 4, 10}, {4, 3, 10}};
-    for (int fill = 0; fill < 4; ++fill) {
+    for (int fill = 0; fill < 5; ++fill) {
         for (const auto& d : designs) {
             for (int method = 0; method < 2; ++method)
                 b->Args({d[0], d[1], d[2], method, fill});

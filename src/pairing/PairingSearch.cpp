@@ -115,17 +115,17 @@ inline float addGroup(float sum, const DistanceMatrix& d, const int* a, const in
     return sum;
 }
 
-// Maximum-weight assignment of every position to a distinct male (Hungarian method on negated
-// weights, positions <= males). Only a starting point for the exact search.
-std::array<int, maxPositions> bestAssignmentEstimate(const DistanceMatrix& d) {
-    const int n = d.positions();
-    const int m = d.males();
+// Maximum-weight assignment of rows to distinct columns, rows <= columns (Hungarian method on
+// negated weights, in exact double arithmetic). `rows` point at full matrix rows; `columns` lists
+// the usable column indices. Returns the greatest total; fills `assignment` (the column of each
+// row) when given.
+double maxAssignment(const float* const* rows, int n, const int* columns, int m,
+                     int* assignment = nullptr) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     std::array<double, maxPositions + 1> u{};
     std::array<double, maxMales + 1> v{}, minv{};
     std::array<int, maxMales + 1> p{}, way{};
     std::array<bool, maxMales + 1> usedCol{};
-    v.fill(0.0);
     for (int i = 1; i <= n; ++i) {
         p[0] = i;
         int j0 = 0;
@@ -134,13 +134,14 @@ std::array<int, maxPositions> bestAssignmentEstimate(const DistanceMatrix& d) {
         do {
             usedCol[static_cast<std::size_t>(j0)] = true;
             const int i0 = p[static_cast<std::size_t>(j0)];
+            const float* row = rows[i0 - 1];
             double delta = inf;
             int j1 = 0;
             for (int j = 1; j <= m; ++j) {
                 const auto sj = static_cast<std::size_t>(j);
                 if (usedCol[sj])
                     continue;
-                const double cur = -static_cast<double>(d.at(i0 - 1, j - 1)) -
+                const double cur = -static_cast<double>(row[columns[j - 1]]) -
                                    u[static_cast<std::size_t>(i0)] - v[sj];
                 if (cur < minv[sj]) {
                     minv[sj] = cur;
@@ -168,13 +169,16 @@ std::array<int, maxPositions> bestAssignmentEstimate(const DistanceMatrix& d) {
             j0 = j1;
         } while (j0 != 0);
     }
-    std::array<int, maxPositions> assignment{};
+    double total = 0.0;
     for (int j = 1; j <= m; ++j) {
         const int row = p[static_cast<std::size_t>(j)];
-        if (row > 0)
-            assignment[static_cast<std::size_t>(row - 1)] = j - 1;
+        if (row > 0) {
+            total += static_cast<double>(rows[row - 1][columns[j - 1]]);
+            if (assignment)
+                assignment[row - 1] = columns[j - 1];
+        }
     }
-    return assignment;
+    return total;
 }
 
 // A set of (used males, partial sum) states: 64-bit keys, open addressing.
@@ -263,7 +267,11 @@ public:
 
     PairingResult run() {
         // A reachable sum from a near-optimal assignment lets most branches go at once.
-        const auto estimate = bestAssignmentEstimate(m_d);
+        std::array<int, maxMales> all{};
+        for (int m = 0; m < m_nM; ++m)
+            all[static_cast<std::size_t>(m)] = m;
+        std::array<int, maxPositions> estimate{};
+        maxAssignment(m_rows.data(), m_nF, all.data(), m_nM, estimate.data());
         float reachable = 0.0f;
         for (int p = 0; p < m_nF; ++p)
             reachable += m_rows[static_cast<std::size_t>(p)][estimate[static_cast<std::size_t>(p)]];
@@ -299,8 +307,12 @@ private:
     // rows of a group add at most the c largest distances of their row to unused males. Each
     // 32-bit addition of non-negative terms rounds up by at most a factor (1 + 2^-24), so with at
     // most ten additions the rounded sum stays below the exact bound times (1 + 1e-6).
-    double groupBound(int p, unsigned used, float sum) const {
+    // `exact` tells whether the groups' picks use distinct males: then no assignment does better
+    // and the dearer bound below has nothing to add.
+    double groupBound(int p, unsigned used, float sum, bool* exact) const {
         std::array<int, maxPositions> remaining{};
+        unsigned picked = 0;
+        *exact = true;
         for (int r = p; r < m_nF; ++r)
             ++remaining[static_cast<std::size_t>(m_group[static_cast<std::size_t>(r)])];
         double total = static_cast<double>(sum);
@@ -314,6 +326,9 @@ private:
                 const int m = order[static_cast<std::size_t>(i)];
                 if (used & (1u << m))
                     continue;
+                if (picked & (1u << m))
+                    *exact = false;
+                picked |= 1u << m;
                 total += static_cast<double>(row[m]);
                 --c;
             }
@@ -336,6 +351,19 @@ private:
         for (int i = 0; i < rows; ++i)
             byColumns += static_cast<double>(columnMax[static_cast<std::size_t>(i)]);
         return std::min(total, byColumns) * (1.0 + 1e-6);
+    }
+
+    // The exact best of the remaining rows on the unused males, with the same rounding margin.
+    // The strongest bound and the dearest, so it is asked last.
+    double assignmentBound(int p, unsigned used, float sum) const {
+        std::array<int, maxMales> columns{};
+        int count = 0;
+        for (int m = 0; m < m_nM; ++m) {
+            if (!(used & (1u << m)))
+                columns[static_cast<std::size_t>(count++)] = m;
+        }
+        const double rest = maxAssignment(m_rows.data() + p, m_nF - p, columns.data(), count);
+        return (static_cast<double>(sum) + rest) * (1.0 + 1e-6);
     }
 
     bool cannotWin(double bound) const {
@@ -361,7 +389,10 @@ private:
             }
             if (cannotWin(static_cast<double>(bound(p + 1, used | bit, s))))
                 continue;
-            if (cannotWin(groupBound(p + 1, used | bit, s)))
+            bool exact = false;
+            if (cannotWin(groupBound(p + 1, used | bit, s, &exact)))
+                continue;
+            if (!exact && m_nF - (p + 1) >= 3 && cannotWin(assignmentBound(p + 1, used | bit, s)))
                 continue;
             if (!m_seen.insert((std::uint64_t{used | bit} << 32) | std::bit_cast<std::uint32_t>(s)))
                 continue;

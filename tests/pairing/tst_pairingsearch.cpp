@@ -62,18 +62,19 @@ QString describe(const DistanceMatrix& d) {
 
 // The kinds of matrices the differential test draws.
 enum class Fill {
-    Genotypes,  // distances of random genotypes, a female's positions sharing her row
-    SameFemale, // every position the same genotype: many sums equal before rounding
-    Additive,   // a part per position plus a part per male: every full pairing sums alike
-    Uniform,    // any float in [0, 10]
-    SmallInts,  // 0, 1 or 2: many equal sums
-    ZeroLines,  // random, with some rows and columns all zero
-    Collapsing, // 10 beside values too small to change a 32-bit sum of 10
-    Rounded,    // a few three-decimal distances: equal sums from different pairs
+    Genotypes,    // distances of random genotypes, a female's positions sharing her row
+    SameFemale,   // every position the same genotype: many sums equal before rounding
+    Additive,     // a part per position plus a part per male: every full pairing sums alike
+    NearAdditive, // the same with a little noise, rounded to three decimals: near ties
+    Uniform,      // any float in [0, 10]
+    SmallInts,    // 0, 1 or 2: many equal sums
+    ZeroLines,    // random, with some rows and columns all zero
+    Collapsing,   // 10 beside values too small to change a 32-bit sum of 10
+    Rounded,      // a few three-decimal distances: equal sums from different pairs
     AllZero,
     AllEqual,
 };
-constexpr int fillCount = 10;
+constexpr int fillCount = 11;
 
 DistanceMatrix randomMatrix(Fill fill, int positions, int males, int k, std::mt19937& rng) {
     DistanceMatrix d(positions, males);
@@ -81,7 +82,7 @@ DistanceMatrix randomMatrix(Fill fill, int positions, int males, int k, std::mt1
     std::uniform_int_distribution<int> pick(0, 5);
     static const float collapsing[] = {0.0f, 1e-7f, 2e-7f, 3e-7f, 10.0f, 10.0f};
     static const float rounded[] = {0.0f, 0.182f, 0.336f, 0.693f, 2.773f, 10.0f};
-    if (fill == Fill::Additive) {
+    if (fill == Fill::Additive || fill == Fill::NearAdditive) {
         std::vector<float> a(static_cast<std::size_t>(positions));
         std::vector<float> b(static_cast<std::size_t>(males));
         for (float& v : a)
@@ -90,7 +91,12 @@ DistanceMatrix randomMatrix(Fill fill, int positions, int males, int k, std::mt1
             v = uniform(rng) / 2;
         for (int f = 0; f < positions; ++f) {
             for (int m = 0; m < males; ++m)
-                d.set(f, m, a[std::size_t(f)] + b[std::size_t(m)]);
+                d.set(f, m,
+                      fill == Fill::Additive ? a[std::size_t(f)] + b[std::size_t(m)]
+                                             : std::round((a[std::size_t(f)] + b[std::size_t(m)] +
+                                                           uniform(rng) / 500) *
+                                                          1000) /
+                                                   1000);
         }
         return d;
     }
