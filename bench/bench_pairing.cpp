@@ -129,7 +129,8 @@ void BM_Search(benchmark::State& state) {
             optimizePairing(design, females, matrices[i++ % matrices.size()], method, &tables);
         benchmark::DoNotOptimize(r.chosenMale.data());
     }
-    static const char* const fills[] = {"random genotypes", "same female", "all equal", "all zero"};
+    static const char* const fills[] = {"random genotypes", "same female", "near additive",
+                                        "all equal", "all zero"};
     state.SetLabel(design.name().toStdString() + " " + std::to_string(females) + "x" +
                    std::to_string(males) + (method == SearchMethod::Fast ? " fast " : " tables ") +
                    fills[state.range(4)]);
