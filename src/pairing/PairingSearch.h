@@ -42,8 +42,11 @@ PairingResult getMales(const PermutationTable& table, const DistanceMatrix& dist
 PairingResult getMalesRecip(const PermutationTable& table, const PermutationTable& grouping,
                             const DistanceMatrix& distances, int malesPerFemale, int females);
 
-// The same results without the tables: a depth-first walk over partial assignments in the
-// tables' order that skips a branch only when it provably cannot beat the best sum found.
+// The same results without walking the tables. The single search walks partial assignments
+// depth-first in the tables' order and skips a branch only when it provably cannot hold a
+// strictly greater sum (bounds that allow for the 32-bit rounding) or repeats a state already
+// walked. The group search visits each distinct choice of the groups' males once, in the tables'
+// order, where the table repeats it for every order of the unused males.
 PairingResult getMalesFast(const DistanceMatrix& distances);
 PairingResult getMalesRecipFast(const DistanceMatrix& distances, int malesPerFemale, int females);
 
