@@ -48,7 +48,7 @@ struct DbaseFileValues {
     static DbaseFileValues fromSettings(const DatabaseSettingsFields& settings);
     QStringList toFileValues() const;
     // False, and `out` untouched, when the file ends before its last matings column line. Lines
-    // after it are ignored. A switch line is on only when it reads "1".
+    // after it are ignored. A switch line is on only when it reads "1" (blanks around it allowed).
     static bool fromFileValues(const QStringList& values, DbaseFileValues* out);
     static bool fromFileBytes(const QByteArray& bytes, DbaseFileValues* out);
 
