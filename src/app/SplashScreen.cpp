@@ -110,3 +110,16 @@ void frmSplash::keyPressEvent(QKeyEvent* event) {
     event->accept();
     close();
 }
+
+QWidget* startUp(PermutationTables& tables,
+                 const std::function<QWidget*(const PermutationTables&)>& openMain) {
+    {
+        frmSplash splash;
+        splash.show();
+        splash.raise();
+        splash.activateWindow();
+        splash.loadTables(tables);
+        splash.close();
+    }
+    return openMain(tables);
+}

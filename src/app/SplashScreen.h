@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class PermutationTables;
 class QLabel;
 class QProgressBar;
@@ -33,3 +35,8 @@ private:
     QLabel* m_lblProgress = nullptr;
     QProgressBar* m_proBar = nullptr;
 };
+
+// The program's start: shows the start-up screen, builds the tables with it, closes it and then
+// opens the main screen through `openMain`, whose window it returns.
+QWidget* startUp(PermutationTables& tables,
+                 const std::function<QWidget*(const PermutationTables&)>& openMain);

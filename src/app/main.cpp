@@ -10,14 +10,6 @@ int main(int argc, char** argv) {
 
     // Built once, read by every pairing search until the program ends.
     PermutationTables tables;
-    {
-        frmSplash splash;
-        splash.show();
-        splash.raise();
-        splash.activateWindow();
-        splash.loadTables(tables);
-        splash.close();
-    }
-    showMainWindow(tables);
+    startUp(tables, showMainWindow);
     return app.exec();
 }

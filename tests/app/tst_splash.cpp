@@ -1,9 +1,11 @@
 #include "app/SplashScreen.h"
 #include "pairing/PermutationTables.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 
 class tst_Splash : public QObject {
     Q_OBJECT
@@ -11,6 +13,7 @@ private slots:
     void startsAtZero();
     void showsEveryStep();
     void keyClosesButLoadingGoesOn();
+    void mainScreenOpensAfterLoading();
 };
 
 void tst_Splash::startsAtZero() {
@@ -77,6 +80,35 @@ void tst_Splash::keyClosesButLoadingGoesOn() {
     QCOMPARE(visibleAfterStep.at(2), false);
     QVERIFY(tables.isBuilt());
     QCOMPARE(tables.table(10).count(), std::size_t(3628800));
+}
+
+void tst_Splash::mainScreenOpensAfterLoading() {
+    // A key pressed while loading closes the start-up screen; the main screen still opens, with
+    // every table built.
+    bool keySent = false;
+    QTimer::singleShot(0, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmSplash") && w->isVisible()) {
+                QTest::keyClick(w, Qt::Key_Space);
+                keySent = true;
+            }
+        }
+    });
+    PermutationTables tables;
+    std::size_t tenAtOpen = 0;
+    QWidget* main = startUp(tables, [&](const PermutationTables& t) -> QWidget* {
+        tenAtOpen = t.table(10).count();
+        auto* w = new QWidget;
+        w->setObjectName("mainStandIn");
+        return w;
+    });
+    QVERIFY(keySent);
+    QVERIFY(main);
+    QCOMPARE(main->objectName(), QString("mainStandIn"));
+    QCOMPARE(tenAtOpen, std::size_t(3628800));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(w->objectName() != QLatin1String("frmSplash"));
+    delete main;
 }
 
 QTEST_MAIN(tst_Splash)
