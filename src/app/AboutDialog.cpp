@@ -1,6 +1,6 @@
 #include "app/AboutDialog.h"
 
-#include "board/BoardStyle.h"
+#include "ui/Logo.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,7 +27,7 @@ frmAbout::frmAbout(QWidget* parent)
 
     auto* imgLogo = new QLabel(this);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(BoardStyle::logo(128));
+    imgLogo->setPixmap(programLogo(128));
     imgLogo->setAlignment(Qt::AlignCenter);
 
     auto* title = centred(QStringLiteral("Pairloom"), QStringLiteral("lblTitle"), this);

@@ -6,6 +6,7 @@
 #include "board/ClickableLabel.h"
 #include "database/DatabaseSettings.h"
 #include "pairing/MatingDesign.h"
+#include "ui/Logo.h"
 #include "ui/Prompter.h"
 
 #include <QAction>
@@ -76,7 +77,7 @@ void frmMain::buildWidgets() {
     // Top left: the program's picture, then the current ID.
     m_image1 = new ClickableLabel(central);
     m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setPixmap(BoardStyle::logo(88));
+    m_image1->setPixmap(programLogo(88));
     m_image1->setCursor(Qt::PointingHandCursor);
     m_image1->setToolTip(QStringLiteral("About Pairloom"));
     connect(m_image1, &ClickableLabel::clicked, this, &frmMain::showAbout);

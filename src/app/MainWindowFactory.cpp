@@ -15,7 +15,7 @@
 namespace {
 
 // What the screens share for the whole run: the one DatabaseSettings, the state and engine of
-// the Database Specifications screen, the warning settings and the pairing engine's thresholds.
+// the database settings screen, the warning settings and the pairing engine's thresholds.
 struct Session {
     QtPrompter prompter;
     SettingsFolder folder = SettingsFolder::fromArguments(QCoreApplication::arguments());

@@ -1,6 +1,7 @@
 #include "app/SplashScreen.h"
 
 #include "pairing/PermutationTables.h"
+#include "ui/Logo.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -26,7 +27,7 @@ frmSplash::frmSplash(QWidget* parent)
 
     m_imgLogo = new QLabel(frame);
     m_imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    m_imgLogo->setPixmap(QPixmap(QStringLiteral(":/images/logo.png")));
+    m_imgLogo->setPixmap(programLogo(128));
     m_imgLogo->setScaledContents(true);
     m_imgLogo->setFixedSize(128, 128);
 

@@ -22,8 +22,7 @@ QColor colourOf(BoxColour colour, const QWidget* box);
 void setBoxColour(QWidget* box, BoxColour colour);
 void setButtonColour(QAbstractButton* button, const QColor& colour);
 
-// The board's flag and the program's picture, drawn so that no image files need shipping.
+// The board's flag, drawn so that no image files need shipping.
 QIcon flagIcon();
-QPixmap logo(int size);
 
 } // namespace BoardStyle

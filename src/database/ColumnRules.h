@@ -14,7 +14,7 @@ class Prompter;
 // The genetics column choices, in screen order.
 enum class GeneticsChoice { UniqueId, Sex, FirstLocus, GenComments, Population, Cohort, Flag };
 
-// The pick rules of the Database Specifications screen, run the same way by the screen, by
+// The pick rules of the database settings screen, run the same way by the screen, by
 // loading the settings file and by creating a matings table:
 // - the accepted column types of the 19 matings choices and of the cohort choice; a refused
 //   pick is cleared, with its message only while the screen is shown;

@@ -76,7 +76,7 @@ struct DatabaseSettingsFields {
     friend bool operator==(const DatabaseSettingsFields&, const DatabaseSettingsFields&) = default;
 };
 
-// Where the data are. There is one for the whole program; the Database Specifications screen
+// Where the data are. There is one for the whole program; the database settings screen
 // edits it in place and Cancel puts back the copy kept when the settings were last loaded or
 // saved.
 class DatabaseSettings : public DatabaseSettingsFields {

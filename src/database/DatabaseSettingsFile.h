@@ -14,7 +14,7 @@ class Prompter;
 class SettingsFolder;
 struct DatabaseSpecState;
 
-// Why the completeness check runs: Save of the Database Specifications screen, loading at
+// Why the completeness check runs: Save of the database settings screen, loading at
 // start-up, the Warning Flag Settings screen before it enables the relatedness calculation.
 enum class DbaseCheck { Save, Check, Quart };
 
@@ -56,7 +56,7 @@ struct DbaseFileValues {
 };
 
 // Loads the database settings at start-up (called only when "dbase_settings.plf" exists).
-// `db` is the Database Specifications screen's own engine instance, `state` that screen's
+// `db` is the database settings screen's own engine instance, `state` that screen's
 // state (hidden while loading). Every table and column name is matched exactly against the
 // database and every pick passes the column rules; "matings_nonopt" is verified or created.
 //
@@ -71,7 +71,7 @@ bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& setting
 bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
                        DatabaseSpecState& state, MatingDatabase& db, Prompter& prompter);
 
-// Save of the Database Specifications screen: 7 with "Please fill in all fields" when the
+// Save of the database settings screen: 7 with "Please fill in all fields" when the
 // mapping is incomplete (nothing written). Otherwise, in the mode "Create New", creates the
 // matings table (which selects it and its 19 columns), writes the whole file, and keeps every
 // field as saved. Returns 0, 6 when a table was replaced by the new matings table, or 7 when

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-// What the Database Specifications screen shows besides the DatabaseSettings it edits: the
+// What the database settings screen shows besides the DatabaseSettings it edits: the
 // choice lists, which controls are enabled, and whether the screen is shown. The rules
 // (ColumnRules) change this state; the screen only shows it.
 struct DatabaseSpecState {

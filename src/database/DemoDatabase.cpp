@@ -407,7 +407,7 @@ void write(const QString& path) {
         db.open(partial, MatingDatabase::OpenMode::CreateIfMissing);
         DatabaseTransaction transaction(db);
         writeGenetics(db, animals);
-        // The matings tables exactly as the Database Specifications screen creates them.
+        // The matings tables exactly as the database settings screen creates them.
         db.createTable(matingsTable, MatingsTables::matingsTableDefinition());
         MatingsTables::makeMatNonoptTable(db, settings);
         writeMatings(db, settings, rnd, animals);
