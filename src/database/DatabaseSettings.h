@@ -50,7 +50,7 @@ struct DatabaseSettingsFields {
     QString geneticsTable;
     ColumnRef uniqueIdColumn;
     ColumnRef sexColumn;
-    QString lociCount;  // an integer >= 0 in decimal, or empty when unset
+    QString lociCount; // an integer >= 0 in decimal, or empty when unset
     ColumnRef firstLocusColumn;
     ColumnRef genCommentsColumn;
     bool usePopulation = false;
@@ -62,7 +62,7 @@ struct DatabaseSettingsFields {
     QString matingsTable;
     std::array<ColumnRef, matingsColumnCount> matingsColumns;
     QString matingsNonoptTable = QStringLiteral("matings_nonopt");
-    MatingsTableMode matingsTableMode = MatingsTableMode::OpenExisting;  // not stored in the file
+    MatingsTableMode matingsTableMode = MatingsTableMode::OpenExisting; // not stored in the file
     QString newMatingsTableName;                                        // not stored in the file
 
     // The part of databasePath after its last separator ("/" or "\").

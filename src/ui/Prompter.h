@@ -17,25 +17,22 @@ public:
 
     // A message box. Returns the button pressed (Ok for a plain notice).
     virtual Answer message(const QString& title, const QString& text, Icon icon, Buttons buttons,
-                           Answer defaultAnswer)
-        = 0;
+                           Answer defaultAnswer) = 0;
 
     // A modal text prompt with an offered answer; cancelling gives an empty text.
-    virtual QString promptText(const QString& title, const QString& text, const QString& offered)
-        = 0;
+    virtual QString promptText(const QString& title, const QString& text,
+                               const QString& offered) = 0;
 
     // The busy (hourglass) pointer for long work.
     virtual void setBusy(bool busy) = 0;
 
     // Shorthands for the common shapes.
-    void inform(const QString& title, const QString& text, Icon icon = Icon::Information)
-    {
+    void inform(const QString& title, const QString& text, Icon icon = Icon::Information) {
         message(title, text, icon, Buttons::Ok, Answer::Ok);
     }
     // Yes/No question; true when the answer is Yes.
     bool askYesNo(const QString& title, const QString& text, Answer defaultAnswer = Answer::Yes,
-                  Icon icon = Icon::Question)
-    {
+                  Icon icon = Icon::Question) {
         return message(title, text, icon, Buttons::YesNo, defaultAnswer) == Answer::Yes;
     }
 };
@@ -43,7 +40,10 @@ public:
 // Shows the busy pointer for the lifetime of the guard.
 class BusyGuard {
 public:
-    explicit BusyGuard(Prompter& prompter) : m_prompter(prompter) { m_prompter.setBusy(true); }
+    explicit BusyGuard(Prompter& prompter)
+        : m_prompter(prompter) {
+        m_prompter.setBusy(true);
+    }
     ~BusyGuard() { m_prompter.setBusy(false); }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;

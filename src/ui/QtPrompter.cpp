@@ -6,8 +6,7 @@
 
 namespace {
 
-QMessageBox::Icon toQt(Prompter::Icon icon)
-{
+QMessageBox::Icon toQt(Prompter::Icon icon) {
     switch (icon) {
     case Prompter::Icon::Information:
         return QMessageBox::Information;
@@ -21,8 +20,7 @@ QMessageBox::Icon toQt(Prompter::Icon icon)
     return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButton toQt(Prompter::Answer answer)
-{
+QMessageBox::StandardButton toQt(Prompter::Answer answer) {
     switch (answer) {
     case Prompter::Answer::Ok:
         return QMessageBox::Ok;
@@ -36,8 +34,7 @@ QMessageBox::StandardButton toQt(Prompter::Answer answer)
     return QMessageBox::NoButton;
 }
 
-QMessageBox::StandardButtons toQt(Prompter::Buttons buttons)
-{
+QMessageBox::StandardButtons toQt(Prompter::Buttons buttons) {
     switch (buttons) {
     case Prompter::Buttons::Ok:
         return QMessageBox::Ok;
@@ -53,8 +50,7 @@ QMessageBox::StandardButtons toQt(Prompter::Buttons buttons)
 
 } // namespace
 
-QWidget* QtPrompter::parentWidget() const
-{
+QWidget* QtPrompter::parentWidget() const {
     if (QWidget* active = QApplication::activeModalWidget())
         return active;
     if (QWidget* active = QApplication::activeWindow())
@@ -63,8 +59,7 @@ QWidget* QtPrompter::parentWidget() const
 }
 
 Prompter::Answer QtPrompter::message(const QString& title, const QString& text, Icon icon,
-                                     Buttons buttons, Answer defaultAnswer)
-{
+                                     Buttons buttons, Answer defaultAnswer) {
     QMessageBox box(toQt(icon), title, text, toQt(buttons), parentWidget());
     box.setDefaultButton(toQt(defaultAnswer));
     // A busy pointer must not hide the arrow while the operator answers.
@@ -86,16 +81,14 @@ Prompter::Answer QtPrompter::message(const QString& title, const QString& text, 
     }
 }
 
-QString QtPrompter::promptText(const QString& title, const QString& text, const QString& offered)
-{
+QString QtPrompter::promptText(const QString& title, const QString& text, const QString& offered) {
     bool ok = false;
-    const QString answer
-        = QInputDialog::getText(parentWidget(), title, text, QLineEdit::Normal, offered, &ok);
+    const QString answer =
+        QInputDialog::getText(parentWidget(), title, text, QLineEdit::Normal, offered, &ok);
     return ok ? answer : QString();
 }
 
-void QtPrompter::setBusy(bool busy)
-{
+void QtPrompter::setBusy(bool busy) {
     if (busy) {
         if (m_busyDepth++ == 0)
             QApplication::setOverrideCursor(Qt::WaitCursor);

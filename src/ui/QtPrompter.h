@@ -8,7 +8,8 @@
 // The real Prompter: QMessageBox and QInputDialog, parented to the active screen.
 class QtPrompter final : public Prompter {
 public:
-    explicit QtPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit QtPrompter(QWidget* parent = nullptr)
+        : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
 
     Answer message(const QString& title, const QString& text, Icon icon, Buttons buttons,

@@ -21,7 +21,7 @@ const QDateTime fixedNow(QDate(2024, 5, 1), QTime(14, 5, 9));
 const QString metric = QStringLiteral("Proportion of Shared Alleles");
 
 // A database with a created matings table "Matings" and "matings_nonopt", and settings that map
-// them, as the Database Specifications screen leaves them.
+// them, as the database settings screen leaves them.
 struct Fixture {
     explicit Fixture(const QString& engine)
         : scratch(engine) {

@@ -1,8 +1,7 @@
 #include "ScriptedPrompter.h"
 
 Prompter::Answer ScriptedPrompter::message(const QString& title, const QString& text, Icon icon,
-                                           Buttons buttons, Answer defaultAnswer)
-{
+                                           Buttons buttons, Answer defaultAnswer) {
     m_shown.append({title, text, icon, buttons, defaultAnswer, false});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
@@ -10,19 +9,16 @@ Prompter::Answer ScriptedPrompter::message(const QString& title, const QString& 
 }
 
 QString ScriptedPrompter::promptText(const QString& title, const QString& text,
-                                     const QString& offered)
-{
+                                     const QString& offered) {
     m_shown.append({title, text, Icon::Question, Buttons::OkCancel, Answer::Ok, true});
     return m_texts.isEmpty() ? offered : m_texts.dequeue();
 }
 
-void ScriptedPrompter::setBusy(bool busy)
-{
+void ScriptedPrompter::setBusy(bool busy) {
     m_busyDepth += busy ? 1 : -1;
 }
 
-QStringList ScriptedPrompter::titles() const
-{
+QStringList ScriptedPrompter::titles() const {
     QStringList out;
     for (const Shown& s : m_shown)
         out << s.title;

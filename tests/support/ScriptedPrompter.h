@@ -32,8 +32,7 @@ public:
     QStringList titles() const;
     int busyDepth() const { return m_busyDepth; }
     int pendingAnswers() const { return int(m_answers.size() + m_texts.size()); }
-    void clear()
-    {
+    void clear() {
         m_shown.clear();
         m_answers.clear();
         m_texts.clear();

@@ -17,7 +17,7 @@ public:
     ScratchDatabase(const ScratchDatabase&) = delete;
     ScratchDatabase& operator=(const ScratchDatabase&) = delete;
 
-    QString location() const { return m_location; }  // what MatingDatabase::open takes
+    QString location() const { return m_location; } // what MatingDatabase::open takes
 
 private:
     QString m_engine;

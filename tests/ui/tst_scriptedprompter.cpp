@@ -7,8 +7,7 @@
 class TestScriptedPrompter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void answersFromScriptThenDefault()
-    {
+    void answersFromScriptThenDefault() {
         ScriptedPrompter p;
         p.queueAnswer(Prompter::Answer::Yes);
         QVERIFY(p.askYesNo(QStringLiteral("T"), QStringLiteral("first"), Prompter::Answer::No));
@@ -19,8 +18,7 @@ private Q_SLOTS:
         QCOMPARE(p.last().icon, Prompter::Icon::Information);
         QCOMPARE(p.shown().at(1).defaultAnswer, Prompter::Answer::No);
     }
-    void busyGuardBalances()
-    {
+    void busyGuardBalances() {
         ScriptedPrompter p;
         {
             BusyGuard busy(p);
