@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     const QString usage = QStringLiteral(
         "usage: pairloom-cli pair --genotypes FILE.csv --design DESIGN --females IDS --males IDS "
         "[--no-optimize] [--search tables|fast]\n"
-        "       pairloom-cli demo-database FILE [--settings-dir DIR]");
+        "       pairloom-cli demo-database FILE [--settings-dir DIR]\n"
+        "       pairloom-cli import-access FILE.mdb OUT.sqlite");
     if (args.isEmpty()) {
         err << usage << Qt::endl;
         return 2;
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         return runPairCommand(args, out, err);
     if (command == QLatin1String("demo-database"))
         return runDemoDatabaseCommand(args, out, err);
+    if (command == QLatin1String("import-access"))
+        return runImportAccessCommand(args, out, err);
     err << "unknown command: " << command << Qt::endl << usage << Qt::endl;
     return 2;
 }
