@@ -25,7 +25,8 @@ namespace {
 
 // Large enough for a memo of 65,535 characters converted to UTF-8.
 constexpr size_t memoBindSize = 256 * 1024;
-constexpr size_t fixedBindSize = 1024;
+// Text columns hold at most 255 characters, 765 bytes in UTF-8; numbers and dates are short.
+constexpr size_t fixedBindSize = 4096;
 constexpr qint64 progressEvery = 5000;
 
 struct ImportFailure {
@@ -104,6 +105,18 @@ QString fromGuid(const unsigned char* b) {
     return id.toString(QUuid::WithBraces).toUpper();
 }
 
+// True when every row the table definition counts can be read.
+bool isReadWhole(MdbCatalogEntry* entry) {
+    std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(entry));
+    if (!table || !mdb_read_columns(table.get()))
+        return false;
+    mdb_rewind_table(table.get());
+    guint32 rows = 0;
+    while (mdb_fetch_row(table.get()))
+        ++rows;
+    return rows == table->num_rows;
+}
+
 class Importer {
 public:
     Importer(MdbHandle* mdb, MatingDatabase& db, const AccessImport::Progress& progress)
@@ -137,9 +150,9 @@ qint64 Importer::copyTable(MdbCatalogEntry* entry, int index, int count) {
     for (int i = 0; i < columnCount; ++i) {
         cols[i] = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
         defs << ColumnDef{QString::fromUtf8(cols[i]->name), typeNameOf(cols[i]->col_type)};
-        const bool variable = cols[i]->col_type == MDB_TEXT || cols[i]->col_type == MDB_MEMO ||
-                              cols[i]->col_type == MDB_OLE || cols[i]->col_type == MDB_NUMERIC;
-        buffers[i] = QByteArray(qsizetype(variable ? memoBindSize : fixedBindSize), '\0');
+        const int type = cols[i]->col_type;
+        const bool large = type == MDB_MEMO || type == MDB_OLE || type == MDB_NUMERIC;
+        buffers[i] = QByteArray(qsizetype(large ? memoBindSize : fixedBindSize), '\0');
         mdb_bind_column(table.get(), i + 1, buffers[i].data(), &lengths[i]);
     }
     if (columnCount == 0)
@@ -179,6 +192,14 @@ qint64 Importer::copyTable(MdbCatalogEntry* entry, int index, int count) {
         if (++rows % progressEvery == 0 && m_progress)
             m_progress(name, index, count, rows);
     }
+    // A page that cannot be read ends libmdb's scan early, quietly: compare with the row count
+    // the table definition keeps.
+    if (rows != qint64(table->num_rows))
+        throw ImportFailure{QStringLiteral("The table \"%1\" is damaged: it holds %2 rows, of "
+                                           "which %3 could be read.")
+                                .arg(name)
+                                .arg(table->num_rows)
+                                .arg(rows)};
     return rows;
 }
 
@@ -253,13 +274,14 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
         result.message = QStringLiteral("The Access database %1 does not exist.").arg(shownSource);
         return result;
     }
-    if (QFileInfo::exists(sqlitePath)) {
+    // One clean absolute path for creating, opening and, on failure, removing the target.
+    const QString target = QDir::cleanPath(QFileInfo(sqlitePath).absoluteFilePath());
+    if (QFileInfo::exists(target)) {
         result.message = QStringLiteral("%1 already exists; choose a new file name for the "
                                         "imported database.")
                              .arg(shownTarget);
         return result;
     }
-
     std::unique_ptr<MdbHandle, HandleCloser> mdb(
         mdb_open(QFile::encodeName(accessPath).constData(), MDB_NOFLAGS));
     if (!mdb) {
@@ -277,17 +299,31 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
             throw ImportFailure{
                 QStringLiteral("The table list of %1 cannot be read.").arg(shownSource)};
         std::vector<MdbCatalogEntry*> tables;
+        MdbCatalogEntry* objectList = nullptr;
         for (guint i = 0; i < catalog->len; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+            if (qstrcmp(entry->object_name, "MSysObjects") == 0)
+                objectList = entry;
             if (mdb_is_user_table(entry) &&
                 !QString::fromUtf8(entry->object_name)
                      .startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
                 tables.push_back(entry);
         }
+        // libmdb reads past a damaged or cut-off file as if it had ended there. The table list
+        // comes from the object table, which lists itself: it must be there and read whole.
+        if (!objectList || !isReadWhole(objectList))
+            throw ImportFailure{
+                QStringLiteral("The table list of %1 cannot be read.").arg(shownSource)};
 
-        MatingDatabase db;
+        // Creating the file exclusively keeps a file that appeared meanwhile out of harm's way.
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw ImportFailure{
+                QStringLiteral("%1 cannot be created: %2").arg(shownTarget, file.errorString())};
+        file.close();
         created = true;
-        db.open(sqlitePath, MatingDatabase::OpenMode::CreateIfMissing);
+        MatingDatabase db;
+        db.open(target, MatingDatabase::OpenMode::CreateIfMissing);
         Importer importer(mdb.get(), db, progress);
         DatabaseTransaction transaction(db);
         for (size_t i = 0; i < tables.size(); ++i) {
@@ -312,8 +348,8 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
         result.rows = 0;
         result.message = QStringLiteral("Cannot import %1: %2").arg(shownSource, result.message);
         if (created) {
-            QFile::remove(sqlitePath);
-            QFile::remove(sqlitePath + QStringLiteral("-journal"));
+            QFile::remove(target);
+            QFile::remove(target + QStringLiteral("-journal"));
         }
     }
     return result;
