@@ -259,6 +259,12 @@ QVariant Importer::value(MdbColumn* col, const MdbField& field, const QByteArray
         return bytes;
     }
     default: // Text, Memo and Decimal come as UTF-8 text
+        // libmdb cuts a value off at the buffer's end: refuse rather than keep part of it.
+        if (boundLen >= bound.size() - 1)
+            throw ImportFailure{QStringLiteral("A value in the column \"%1\" is longer than %2 "
+                                               "bytes, which the import cannot read whole.")
+                                    .arg(QString::fromUtf8(col->name))
+                                    .arg(bound.size() - 1)};
         return QString::fromUtf8(bound.constData(), qMax(0, boundLen));
     }
 }
