@@ -1,63 +1,33 @@
 #include "database/MatingsTables.h"
 
+#include "database/ColumnRules.h"
 #include "ui/Prompter.h"
 
+#include <optional>
+
 namespace {
-
-QString typeOf(MatingsColumn c) {
-    switch (c) {
-    case MatingsColumn::Batch:
-    case MatingsColumn::DamCohort:
-    case MatingsColumn::DamLoci:
-    case MatingsColumn::SireCohort:
-    case MatingsColumn::SireLoci:
-        return QStringLiteral("Long Integer");
-    case MatingsColumn::DamReleased:
-    case MatingsColumn::SireReleased:
-        return QStringLiteral("Yes/No");
-    case MatingsColumn::Relatedness:
-        return QStringLiteral("Single");
-    case MatingsColumn::Date:
-    case MatingsColumn::Time:
-        // Both hold a date and time value; the screens show the date or the time part.
-        return QStringLiteral("Date/Time");
-    default:
-        return QStringLiteral("Text");
-    }
-}
-
-enum class NonoptGroup { Number, Text, Relatedness, DateTime, None };
-
-NonoptGroup nonoptGroup(int position) {
-    switch (position) {
-    case 0:
-    case 4:
-    case 5:
-    case 8:
-    case 9:
-        return NonoptGroup::Number;
-    case 1:
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 10:
-    case 12:
-    case 13:
-        return NonoptGroup::Text;
-    case 11:
-        return NonoptGroup::Relatedness;
-    case 14:
-    case 15:
-        return NonoptGroup::DateTime;
-    default:
-        return NonoptGroup::None;
-    }
-}
 
 bool inNonopt(MatingsColumn c) {
     return c != MatingsColumn::DamReleased && c != MatingsColumn::SireReleased &&
            c != MatingsColumn::Comments;
+}
+
+// The columns of "matings_nonopt" are the matings columns without the released marks and the
+// comment, in the same order.
+std::optional<MatingsColumn> nonoptColumn(int position) {
+    int p = 0;
+    for (int i = 0; i < matingsColumnCount; ++i) {
+        const auto c = MatingsColumn(i);
+        if (inNonopt(c) && p++ == position)
+            return c;
+    }
+    return std::nullopt;
+}
+
+// A created column gets the first type its column rule accepts: Long Integer, Text, Yes/No,
+// Single or Date/Time (both "Date" and "Time" hold a date and time value).
+QString createdType(MatingsColumn c) {
+    return ColumnRules::acceptedTypes(c).first();
 }
 
 } // namespace
@@ -66,7 +36,7 @@ QList<ColumnDef> MatingsTables::matingsTableDefinition() {
     QList<ColumnDef> defs;
     for (int i = 0; i < matingsColumnCount; ++i) {
         const auto c = MatingsColumn(i);
-        ColumnDef def{DatabaseSettings::createdMatingsColumnName(c), typeOf(c)};
+        ColumnDef def{DatabaseSettings::createdMatingsColumnName(c), createdType(c)};
         if (def.typeName == QLatin1String("Yes/No"))
             def.defaultValue = false; // "No"
         defs << def;
@@ -79,45 +49,25 @@ QList<ColumnDef> MatingsTables::nonoptTableDefinition() {
     for (int i = 0; i < matingsColumnCount; ++i) {
         const auto c = MatingsColumn(i);
         if (inNonopt(c))
-            defs.append({DatabaseSettings::createdMatingsColumnName(c), typeOf(c)});
+            defs.append({DatabaseSettings::createdMatingsColumnName(c), createdType(c)});
     }
     return defs;
 }
 
 QStringList MatingsTables::nonoptAcceptedTypes(int position) {
-    switch (nonoptGroup(position)) {
-    case NonoptGroup::Number:
-        return {QStringLiteral("Long Integer"), QStringLiteral("Single"), QStringLiteral("Double"),
-                QStringLiteral("Decimal")};
-    case NonoptGroup::Text:
-        return {QStringLiteral("Text"), QStringLiteral("Text (fixed width)")};
-    case NonoptGroup::Relatedness:
-        return {QStringLiteral("Single"), QStringLiteral("Double"), QStringLiteral("Decimal")};
-    case NonoptGroup::DateTime:
-        return {QStringLiteral("Date/Time")};
-    case NonoptGroup::None:
-        break;
-    }
-    return {};
+    const auto c = nonoptColumn(position);
+    return c ? ColumnRules::acceptedTypes(*c) : QStringList();
 }
 
 QString MatingsTables::nonoptWrongTypeMessage(int position, const QString& columnName) {
     QString must;
-    switch (nonoptGroup(position)) {
-    case NonoptGroup::Number:
-        must = QStringLiteral("' must be long integer. To resolve this issue, your options are");
-        break;
-    case NonoptGroup::Text:
-        must = QStringLiteral("' must be text. To resolve this issue, your options are");
-        break;
-    case NonoptGroup::Relatedness:
-        must = QStringLiteral("' must be long single. To resolve this issue, your options are");
-        break;
-    case NonoptGroup::DateTime:
-        must = QStringLiteral("' must be date/time. To resolve this issue, your options are");
-        break;
-    case NonoptGroup::None:
-        break;
+    if (const auto c = nonoptColumn(position)) {
+        const QString type = createdType(*c);
+        // The program has always called the relatedness type "long single".
+        const QString named =
+            type == QLatin1String("Single") ? QStringLiteral("long single") : type.toLower();
+        must = QStringLiteral("' must be ") + named +
+               QStringLiteral(". To resolve this issue, your options are");
     }
     return QStringLiteral("For the 'matings_nonopt' table, the data type for '") + columnName +
            must + QStringLiteral("\n\n1) Rename the table to something besides 'mating_nonopt'") +
