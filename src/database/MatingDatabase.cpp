@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -180,6 +182,32 @@ bool MatingDatabase::isPostgresLocation(const QString& location) {
            location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+// SQLite's own lower() folds only A to Z; IDs and populations must compare without regard to
+// letter case in any language, as they do on PostgreSQL.
+void unicodeLower(sqlite3_context* context, int, sqlite3_value** args) {
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const QByteArray lowered =
+        QString::fromUtf8(text, sqlite3_value_bytes(args[0])).toLower().toUtf8();
+    sqlite3_result_text(context, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
+}
+
+void installUnicodeLower(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
+        sqlite3_create_function_v2(connection, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, unicodeLower, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
 void MatingDatabase::open(const QString& location, OpenMode mode) {
     close();
     const bool postgres = isPostgresLocation(location);
@@ -229,6 +257,8 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
             close();
             throw e;
         }
+        if (!postgres)
+            installUnicodeLower(db);
     }
     d->location = location;
     try {

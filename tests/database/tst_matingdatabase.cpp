@@ -312,6 +312,9 @@ private Q_SLOTS:
             QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
                 .arg(db.quoteName(table), db.caseInsensitiveEquals(db.quoteName(popCol)));
         QCOMPARE(db.query(byPop, {QStringLiteral("NEW'; POP")}).at(0).at(0).toInt(), 1);
+        // ... beyond A to Z too: population names in any language.
+        db.editRecords(table, {{popCol, QStringLiteral("Étang Ørsted")}}, idCol, ids[0]);
+        QCOMPARE(db.query(byPop, {QStringLiteral("éTANG øRSTED")}).at(0).at(0).toInt(), 1);
         // A numeric key matches by value.
         QCOMPARE(db.editRecords(table, {{popCol, QStringLiteral("x")}}, QStringLiteral("n"), 3), 1);
         QCOMPARE(
