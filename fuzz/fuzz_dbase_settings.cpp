@@ -6,8 +6,8 @@
 #include "FuzzSupport.h"
 
 #include "database/ColumnRules.h"
+#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"
-#include "database/DatabaseSpecState.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     values.databasePath = databasePath;
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     MatingDatabase db;
     SilentPrompter prompter;
     const bool loaded = importDbaseValues(values, settings, state, db, prompter);
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(checkDbase(settings, DbaseCheck::Check) == 0);
         FUZZ_REQUIRE(!db.isOpen());
     }
-    DatabaseSpecState scratch;
+    DatabaseScreenState scratch;
     ColumnRules rules(settings, scratch, prompter);
     const QString loci = rules.lociTextChanged(values.lociCount);
     FUZZ_REQUIRE(rules.lociTextChanged(loci) == loci);

@@ -1,9 +1,9 @@
 #include "app/MainWindowFactory.h"
 
 #include "app/MainWindow.h"
+#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
-#include "database/DatabaseSpecState.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
 #include "ui/QtPrompter.h"
@@ -20,8 +20,8 @@ struct Session {
     QtPrompter prompter;
     SettingsFolder folder = SettingsFolder::fromArguments(QCoreApplication::arguments());
     DatabaseSettings settings;
-    DatabaseSpecState specState;
-    MatingDatabase specDb;
+    DatabaseScreenState screenState;
+    MatingDatabase screenDb;
     FlagSettings flags{settings};
     PopulationThresholds popRelVals;
     frmMain* window = nullptr;
@@ -34,8 +34,8 @@ QWidget* showMainWindow(const PermutationTables&) {
     StartupReaders readers;
     readers.importDbaseSettings = [session] {
         const bool read =
-            importDbaseSettings(session->folder, session->settings, session->specState,
-                                session->specDb, session->prompter);
+            importDbaseSettings(session->folder, session->settings, session->screenState,
+                                session->screenDb, session->prompter);
         if (read)
             setDBase(session->window->database(), session->settings);
         return read;

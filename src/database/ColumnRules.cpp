@@ -92,7 +92,7 @@ auto& geneticsRef(Fields& s, GeneticsChoice choice) {
 
 } // namespace
 
-ColumnRules::ColumnRules(DatabaseSettings& settings, DatabaseSpecState& state, Prompter& prompter)
+ColumnRules::ColumnRules(DatabaseSettings& settings, DatabaseScreenState& state, Prompter& prompter)
     : m_settings(settings)
     , m_state(state)
     , m_prompter(prompter) {}

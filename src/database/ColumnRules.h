@@ -1,7 +1,7 @@
 #pragma once
 
+#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
-#include "database/DatabaseSpecState.h"
 
 #include <QList>
 #include <QString>
@@ -25,7 +25,7 @@ enum class GeneticsChoice { UniqueId, Sex, FirstLocus, GenComments, Population, 
 // - refreshing the table and column lists when the database or a table changes.
 class ColumnRules {
 public:
-    ColumnRules(DatabaseSettings& settings, DatabaseSpecState& state, Prompter& prompter);
+    ColumnRules(DatabaseSettings& settings, DatabaseScreenState& state, Prompter& prompter);
 
     // The type names a choice accepts, and the message when it refuses one.
     static QStringList acceptedTypes(MatingsColumn choice);
@@ -75,6 +75,6 @@ private:
     void typeRefused(const QString& message, const QString& control);
 
     DatabaseSettings& m_settings;
-    DatabaseSpecState& m_state;
+    DatabaseScreenState& m_state;
     Prompter& m_prompter;
 };

@@ -1,7 +1,7 @@
 #include "database/DatabaseSettingsFile.h"
 
 #include "database/ColumnRules.h"
-#include "database/DatabaseSpecState.h"
+#include "database/DatabaseScreenState.h"
 #include "database/LineFile.h"
 #include "database/LociWarningLink.h"
 #include "database/MatingDatabase.h"
@@ -135,7 +135,7 @@ private:
     DatabaseSettings& m_settings;
 };
 
-bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseSpecState& state,
+bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseScreenState& state,
                 MatingDatabase& db, Prompter& prompter) {
     // 1, 2: the database file must be there; it opens in the screen's own instance.
     if (!databaseExists(v.databasePath))
@@ -200,7 +200,7 @@ bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseSp
 } // namespace
 
 bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                       DatabaseSpecState& state, MatingDatabase& db, Prompter& prompter) {
+                       DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
     const bool wasVisible = state.visible;
     state.visible = false;
     bool loaded = false;
@@ -215,7 +215,7 @@ bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings
 }
 
 bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                         DatabaseSpecState& state, MatingDatabase& db, Prompter& prompter) {
+                         DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
     const LineFile::Lines file =
         LineFile::readValues(folder.filePath(SettingsFolder::dbaseSettingsFile));
     DbaseFileValues values;
@@ -224,7 +224,7 @@ bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& setting
     return importDbaseValues(values, settings, state, db, prompter);
 }
 
-int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, DatabaseSpecState& state,
+int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, DatabaseScreenState& state,
               MatingDatabase& db, Prompter& prompter, LociWarningLink* flags) {
     if (checkDbase(settings, DbaseCheck::Save) == 7) {
         prompter.inform(QStringLiteral("Missing Data"),

@@ -12,7 +12,7 @@ class LociWarningLink;
 class MatingDatabase;
 class Prompter;
 class SettingsFolder;
-struct DatabaseSpecState;
+struct DatabaseScreenState;
 
 // Why the completeness check runs: Save of the database settings screen, loading at
 // start-up, the Warning Flag Settings screen before it enables the relatedness calculation.
@@ -67,9 +67,9 @@ struct DbaseFileValues {
 // "matings_nonopt" has a wrong type, or the engine fails: what was loaded until then stays,
 // as saved, and the database stays open, so that the screen starts from it. Never throws.
 bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                         DatabaseSpecState& state, MatingDatabase& db, Prompter& prompter);
+                         DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
 bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                       DatabaseSpecState& state, MatingDatabase& db, Prompter& prompter);
+                       DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
 
 // Save of the database settings screen: 7 with "Please fill in all fields" when the
 // mapping is incomplete (nothing written). Otherwise, in the mode "Create New", creates the
@@ -78,5 +78,5 @@ bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings
 // the new table was not created (the file is written all the same) or the file could not be
 // written (reported). `flags` (may be null) is lowered to the number of loci when its minimum
 // is larger, and its "Cohorts to go Back" enabled as the cohort switch says.
-int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, DatabaseSpecState& state,
+int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, DatabaseScreenState& state,
               MatingDatabase& db, Prompter& prompter, LociWarningLink* flags);

@@ -107,7 +107,7 @@ void TestColumnRules::typeRules() {
     const ChoiceRule& r = choiceRules[rule];
     const bool accepted = r.accepted.contains(type);
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     state.visible = visible;
     state.matingsColumns = state.geneticsColumns = columnsOfEveryType();
     ScriptedPrompter prompter;
@@ -143,7 +143,7 @@ void TestColumnRules::typeRules() {
 
 void TestColumnRules::laterDuplicateIsCleared() {
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     state.visible = true;
     state.matingsColumns = columnsOfEveryType();
     ScriptedPrompter prompter;
@@ -168,7 +168,7 @@ void TestColumnRules::laterDuplicateIsCleared() {
 
 void TestColumnRules::wrongTypeAndDuplicateGivesTypeMessageOnly() {
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     state.visible = true;
     state.matingsColumns = columnsOfEveryType();
     ScriptedPrompter prompter;
@@ -182,7 +182,7 @@ void TestColumnRules::wrongTypeAndDuplicateGivesTypeMessageOnly() {
 
 void TestColumnRules::duplicateMessageAlsoWhenHidden() {
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     state.matingsColumns = columnsOfEveryType();
     ScriptedPrompter prompter;
     ColumnRules rules(settings, state, prompter);
@@ -195,7 +195,7 @@ void TestColumnRules::duplicateMessageAlsoWhenHidden() {
 
 void TestColumnRules::clearedChoiceNeverConflicts() {
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     state.matingsColumns = columnsOfEveryType();
     ScriptedPrompter prompter;
     ColumnRules rules(settings, state, prompter);
@@ -231,7 +231,7 @@ void TestColumnRules::lociAtEveryKeystroke() {
     QFETCH(QStringList, shown);
     QFETCH(int, messages);
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     ScriptedPrompter prompter;
     ColumnRules rules(settings, state, prompter);
     for (qsizetype i = 0; i < typed.size(); ++i) {
@@ -275,7 +275,7 @@ void TestColumnRules::lociIncongruence() {
     QFETCH(QString, loci);
     QFETCH(bool, message);
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     ScriptedPrompter prompter;
     ColumnRules rules(settings, state, prompter);
     FakeFlags flags;
@@ -296,7 +296,7 @@ void TestColumnRules::lociIncongruence() {
 
 void TestColumnRules::switchesKeepTheirColumn() {
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     state.geneticsColumns = columnsOfEveryType();
     ScriptedPrompter prompter;
     ColumnRules rules(settings, state, prompter);

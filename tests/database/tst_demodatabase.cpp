@@ -1,7 +1,7 @@
 #include "ScriptedPrompter.h"
 #include "app/cli/CliCommands.h"
+#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"
-#include "database/DatabaseSpecState.h"
 #include "database/DemoDatabase.h"
 #include "database/LineFile.h"
 #include "database/MatingDatabase.h"
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(read.lines.size(), 34);
         // Pairloom starts ready: the settings load against the demo database without a word.
         DatabaseSettings loaded;
-        DatabaseSpecState state;
+        DatabaseScreenState state;
         MatingDatabase spec;
         ScriptedPrompter prompter;
         QVERIFY(importDbaseSettings(SettingsFolder(settings), loaded, state, spec, prompter));

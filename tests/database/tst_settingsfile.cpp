@@ -37,7 +37,7 @@ void buildTables(MatingDatabase& db, const Names& names) {
 }
 
 // Maps everything the way an operator does on the screen.
-void mapAll(MatingDatabase& db, DatabaseSettings& settings, DatabaseSpecState& state,
+void mapAll(MatingDatabase& db, DatabaseSettings& settings, DatabaseScreenState& state,
             Prompter& prompter, const Names& names, bool pop, bool cohort, bool flag) {
     ColumnRules rules(settings, state, prompter);
     rules.enableOptions(db);
@@ -113,14 +113,14 @@ struct Fixture {
     Names names;
     MatingDatabase db;
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     ScriptedPrompter prompter;
 };
 
 // Loads the folder's settings file as start-up does: fresh settings, hidden screen.
 struct Loaded {
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     MatingDatabase db;
     ScriptedPrompter prompter;
     bool ok = false;

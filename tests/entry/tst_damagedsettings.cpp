@@ -2,8 +2,8 @@
 // Files named bad_* must be refused by every reader, leaving the state as when the file is
 // missing; files named any_* may load, and then into a state that survives being written and
 // read again. No file may crash a reader.
+#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"
-#include "database/DatabaseSpecState.h"
 #include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
@@ -115,7 +115,7 @@ void TestDamagedSettings::everyReader() {
     copy.write(bytes);
     copy.close();
     DatabaseSettings settings;
-    DatabaseSpecState state;
+    DatabaseScreenState state;
     MatingDatabase db;
     // No fixture names an existing database: every load fails before changing anything.
     QVERIFY(!importDbaseSettings(folder, settings, state, db, prompter));

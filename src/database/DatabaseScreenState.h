@@ -11,7 +11,7 @@
 // What the database settings screen shows besides the DatabaseSettings it edits: the
 // choice lists, which controls are enabled, and whether the screen is shown. The rules
 // (ColumnRules) change this state; the screen only shows it.
-struct DatabaseSpecState {
+struct DatabaseScreenState {
     // Type messages of the column rules appear only while the screen is shown; loading and
     // Cancel run with it hidden.
     bool visible = false;
