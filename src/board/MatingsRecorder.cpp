@@ -84,7 +84,8 @@ void MatingsRecorder::store(const MatingBoard& board, const QString& metric) {
     // Everything between the batch number and the last record is one transaction: a failure
     // rolls back every record of this batch.
     DatabaseTransaction transaction(m_db);
-    lockForBatch();
+    // Workstations sharing one database take their batch numbers one after the other.
+    m_db.lockTableForWriting(m_settings.matingsTable);
     const int batch = nextBatch();
     const QDateTime now = m_clock();
     const QString date = now.toString(QStringLiteral("MM/dd/yyyy"));
@@ -159,27 +160,6 @@ void MatingsRecorder::store(const MatingBoard& board, const QString& metric) {
 
     transaction.commit();
     m_lastBatch = batch;
-}
-
-void MatingsRecorder::lockForBatch() {
-    // Workstations sharing one database take their batch numbers one after the other: the lock
-    // holds off every other recording until this transaction ends, while readers go on.
-    const QString table = m_db.quoteName(m_settings.matingsTable);
-    switch (m_db.engine()) {
-    case MatingDatabase::Engine::Postgres:
-        m_db.execute(QStringLiteral("LOCK TABLE ") + table +
-                     QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
-        break;
-    case MatingDatabase::Engine::Sqlite: {
-        // A write that changes nothing makes the transaction a writing one from here on.
-        const QString batch = m_db.quoteName(m_settings.batchColumn().name);
-        m_db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + batch +
-                     QStringLiteral(" = ") + batch + QStringLiteral(" WHERE 1 = 0"));
-        break;
-    }
-    case MatingDatabase::Engine::None:
-        break;
-    }
 }
 
 int MatingsRecorder::nextBatch() const {

@@ -40,7 +40,6 @@ public:
 
 private:
     void store(const MatingBoard& board, const QString& metric);
-    void lockForBatch();
     int nextBatch() const;
 
     MatingDatabase& m_db;

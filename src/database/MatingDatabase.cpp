@@ -770,6 +770,22 @@ void MatingDatabase::rollback() noexcept {
     d->forget();
 }
 
+void MatingDatabase::lockTableForWriting(const QString& table) {
+    const QString quoted = quoteName(table);
+    switch (d->engine) {
+    case Engine::Postgres:
+        execute(QStringLiteral("LOCK TABLE ") + quoted +
+                QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+        break;
+    case Engine::Sqlite:
+        // A write that changes nothing makes the transaction a writing one from here on.
+        execute(QStringLiteral("DELETE FROM ") + quoted + QStringLiteral(" WHERE 1 = 0"));
+        break;
+    case Engine::None:
+        break;
+    }
+}
+
 bool MatingDatabase::inTransaction() const {
     return d->inTransaction;
 }

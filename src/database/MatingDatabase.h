@@ -118,6 +118,10 @@ public:
     void commit();
     void rollback() noexcept;
     bool inTransaction() const;
+    // Inside a transaction: holds off every other connection's writes to `table` until the
+    // transaction ends, while readers go on (a table lock on PostgreSQL, the database's write
+    // lock on SQLite). Lets a caller read a maximum and append after it without a race.
+    void lockTableForWriting(const QString& table);
 
     // A Date/Time cell as a date and time: the engine's value, or the ISO text SQLite keeps.
     // An invalid QDateTime for a null or unreadable cell.
