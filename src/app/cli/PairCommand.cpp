@@ -1,9 +1,12 @@
 #include "app/cli/CliCommands.h"
 
+#include "pairing/AlleleFrequencies.h"
 #include "pairing/Genotypes.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/PairingSearch.h"
 #include "pairing/Relatedness.h"
+#include "pairing/RelatednessEstimators.h"
+#include "pairing/RelatednessMetric.h"
 
 #include <QFile>
 #include <QHash>
@@ -25,6 +28,7 @@ struct PairOptions {
     QStringList males;
     bool optimize = true;
     SearchMethod method = SearchMethod::Fast;
+    RelatednessMetric metric = RelatednessMetrics::defaultMetric;
 };
 
 // A problem with the input: one line for standard error.
@@ -57,8 +61,8 @@ std::optional<InputError> parseIdList(const QString& option, const QString& valu
 
 std::optional<InputError> parseOptions(const QStringList& args, PairOptions* options) {
     static const QStringList valued{QStringLiteral("--genotypes"), QStringLiteral("--design"),
-                                    QStringLiteral("--females"), QStringLiteral("--males"),
-                                    QStringLiteral("--search")};
+                                    QStringLiteral("--females"),   QStringLiteral("--males"),
+                                    QStringLiteral("--search"),    QStringLiteral("--metric")};
     QHash<QString, QString> values;
     bool noOptimize = false;
     for (int i = 0; i < args.size(); ++i) {
@@ -89,7 +93,8 @@ std::optional<InputError> parseOptions(const QStringList& args, PairOptions* opt
         values.insert(name, *value);
     }
     for (const QString& required : valued) {
-        if (required != QLatin1String("--search") && !values.contains(required))
+        if (required != QLatin1String("--search") && required != QLatin1String("--metric") &&
+            !values.contains(required))
             return InputError{QStringLiteral("%1 is missing").arg(required)};
     }
 
@@ -122,6 +127,18 @@ std::optional<InputError> parseOptions(const QStringList& args, PairOptions* opt
         return InputError{
             QStringLiteral("--search must be \"tables\" or \"fast\", not \"%1\"").arg(search)};
     options->optimize = !noOptimize;
+    if (values.contains(QStringLiteral("--metric"))) {
+        const QString name = values.value(QStringLiteral("--metric"));
+        const auto metric = RelatednessMetrics::byName(name);
+        if (!metric) {
+            QStringList names;
+            for (RelatednessMetric m : RelatednessMetrics::all())
+                names << QLatin1Char('"') + RelatednessMetrics::displayName(m) + QLatin1Char('"');
+            return InputError{QStringLiteral("unknown metric \"%1\"; the metrics are %2")
+                                  .arg(name, names.join(QStringLiteral(", ")))};
+        }
+        options->metric = *metric;
+    }
 
     const MatingDesign& design = *options->design;
     const auto females = static_cast<int>(options->females.size());
@@ -308,18 +325,36 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     }
     const CandidateGenotypes genotypes =
         getAlleles(file.rows, GenotypeLayout{file.lociCount, 1, 0}, positionIds, options.males);
-    const DistanceMatrix distances = propSA(genotypes);
+    // The reference population of the frequency-based estimators is every animal in the file,
+    // each counted once (by its first row, as the lookup reads it).
+    AlleleFrequencies frequencies;
+    if (RelatednessMetrics::usesAlleleFrequencies(options.metric)) {
+        QList<QVariantList> firstRows;
+        QSet<QString> seen;
+        for (const QVariantList& row : file.rows) {
+            const QString id = row.at(0).toString().toUpper();
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                firstRows << row;
+            }
+        }
+        frequencies = AlleleFrequencies::fromRows(firstRows, GenotypeLayout{file.lociCount, 1, 0});
+    }
+    const MetricMatrices matrices = metricMatrices(options.metric, genotypes, &frequencies);
+    const DistanceMatrix& distances = matrices.distances;
 
     PermutationTables tables;
     if (options.optimize && options.method == SearchMethod::Tables)
         tables.build();
-    const PairingResult result =
+    PairingResult result =
         options.optimize ? optimizePairing(design, females, distances, options.method, &tables)
                          : naturalPairing(distances, k, design.isGroupDesign());
     if (result.isEmpty()) {
         err << "pair: no pairing for these numbers of females and males" << Qt::endl;
         return 2;
     }
+
+    applyRelatedness(result, matrices.relatedness);
 
     auto scored = [&](int position, int male) {
         return genotypes.females[std::size_t(position - 1)].scoredLoci > 0 &&
@@ -332,7 +367,7 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         const int shown = result.shownPosition[i];
         const int male = result.chosenMale[i];
         const int natural = result.naturalMale[i];
-        const float naturalRelatedness = relatednessOfDistance(distances.at(p - 1, natural - 1));
+        const float naturalRelatedness = matrices.relatedness.at(p - 1, natural - 1);
         out << (p - 1) << ',' << csvField(positionIds.at(shown - 1)) << ','
             << csvField(options.males.at(male - 1)) << ','
             << relatednessText(result.pairRelatedness[i], scored(shown, male), c) << ','

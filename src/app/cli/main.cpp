@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString usage = QStringLiteral(
         "usage: pairloom-cli pair --genotypes FILE.csv --design DESIGN --females IDS --males IDS "
-        "[--no-optimize] [--search tables|fast]\n"
+        "[--no-optimize] [--search tables|fast] [--metric NAME]\n"
         "       pairloom-cli demo-database FILE [--settings-dir DIR]\n"
         "       pairloom-cli import-access FILE.mdb OUT.sqlite");
     if (args.isEmpty()) {
