@@ -66,6 +66,18 @@ void tst_PairCommand::pairs_data() {
     QTest::newRow("1 to 1") << QStringList{"--design", "1 to 1",  "--females",
                                            "f1,F2",    "--males", "M1,m2"}
                             << optimized;
+    QTest::newRow("shared alleles by name")
+        << QStringList{"--design", "1 to 1", "--females", "F1,F2",
+                       "--males",  "M1,M2",  "--metric",  "Proportion of Shared Alleles"}
+        << optimized;
+    // Frequencies over the six animals of the file (the later F1 row is not counted). F1 and M1
+    // are identical; F1 and M2 share only allele 5 of locus 3, which most animals carry, so their
+    // estimate is negative and shows its sign.
+    QTest::newRow("Queller and Goodnight")
+        << QStringList{"--design", "1 to 1", "--females", "F1,F2",
+                       "--males",  "M1,M2",  "--metric",  "queller-goodnight"}
+        << header + "0,F1,M2,-1.367,F1,M1,1.000\n"
+                    "1,F2,M1,0.464,F2,M2,-0.493\n";
     QTest::newRow("table walk") << QStringList{"--design=1 to 1", "--females=F1,F2",
                                                "--males=M1,M2", "--search", "tables"}
                                 << optimized;
@@ -129,6 +141,10 @@ void tst_PairCommand::badInput_data() {
                                     << QByteArray() << "--males is missing";
     QTest::newRow("option without value")
         << good + QStringList{"--search"} << QByteArray() << "Missing value after '--search'";
+    QTest::newRow("unknown metric")
+        << good + QStringList{"--metric", "Wang 2002"} << QByteArray()
+        << "unknown metric \"Wang 2002\"; the metrics are \"Proportion of Shared Alleles\", "
+           "\"Queller and Goodnight (1989)\"";
     QTest::newRow("bad search") << good + QStringList{"--search", "quick"} << QByteArray()
                                 << "--search must be";
     QTest::newRow("female twice") << QStringList{"--design", "1 to 1",  "--females",

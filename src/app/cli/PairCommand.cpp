@@ -1,10 +1,13 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
 
+#include "pairing/AlleleFrequencies.h"
 #include "pairing/Genotypes.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/PairingSearch.h"
 #include "pairing/Relatedness.h"
+#include "pairing/RelatednessEstimators.h"
+#include "pairing/RelatednessMetric.h"
 
 #include <QFile>
 #include <QHash>
@@ -26,6 +29,7 @@ struct PairOptions {
     QStringList males;
     bool optimize = true;
     SearchMethod method = SearchMethod::Fast;
+    RelatednessMetric metric = RelatednessMetrics::defaultMetric;
 };
 
 // A problem with the input: one line for standard error.
@@ -60,7 +64,7 @@ std::optional<InputError> parseIdList(const QString& option, const QString& valu
 struct PairCommandLine {
     CommandLine line{QStringLiteral("pair"),
                      QStringLiteral("--genotypes FILE.csv --design DESIGN --females IDS --males "
-                                    "IDS [--no-optimize] [--search tables|fast]"),
+                                    "IDS [--no-optimize] [--search tables|fast] [--metric NAME]"),
                      QStringLiteral("Finds the least related pairing of the females and males "
                                     "named, from the genotypes in a CSV file (a header, then one "
                                     "row a candidate: ID, then two allele columns a locus).")};
@@ -82,9 +86,17 @@ struct PairCommandLine {
                               QStringLiteral("The search: the permutation tables or the fast "
                                              "search that gives the same result (default)."),
                               QStringLiteral("tables|fast"), QStringLiteral("fast")};
+    QCommandLineOption metric{
+        QStringLiteral("metric"),
+        QStringLiteral("The relatedness measure: \"Proportion of Shared Alleles\" (default), "
+                       "\"Queller and Goodnight (1989)\", \"Lynch and Ritland (1999)\", "
+                       "\"Wang (2002)\" or \"Ritland (1996)\", or shared, queller-goodnight, "
+                       "lynch-ritland, wang, ritland. The estimators take their allele "
+                       "frequencies from every animal in the file."),
+        QStringLiteral("NAME")};
 
     PairCommandLine() {
-        line.parser().addOptions({genotypes, design, females, males, noOptimize, search});
+        line.parser().addOptions({genotypes, design, females, males, noOptimize, search, metric});
     }
 };
 
@@ -132,6 +144,18 @@ std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options
         return InputError{
             QStringLiteral("--search must be \"tables\" or \"fast\", not \"%1\"").arg(search)};
     options->optimize = !noOptimize;
+    if (parser.isSet(cl.metric)) {
+        const QString name = parser.value(cl.metric);
+        const auto metric = RelatednessMetrics::byName(name);
+        if (!metric) {
+            QStringList names;
+            for (RelatednessMetric m : RelatednessMetrics::all())
+                names << QLatin1Char('"') + RelatednessMetrics::displayName(m) + QLatin1Char('"');
+            return InputError{QStringLiteral("unknown metric \"%1\"; the metrics are %2")
+                                  .arg(name, names.join(QStringLiteral(", ")))};
+        }
+        options->metric = *metric;
+    }
 
     const MatingDesign& design = *options->design;
     const auto females = static_cast<int>(options->females.size());
@@ -321,18 +345,36 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     }
     const CandidateGenotypes genotypes =
         getAlleles(file.rows, GenotypeLayout{file.lociCount, 1, 0}, positionIds, options.males);
-    const DistanceMatrix distances = propSA(genotypes);
+    // The reference population of the frequency-based estimators is every animal in the file,
+    // each counted once (by its first row, as the lookup reads it).
+    AlleleFrequencies frequencies;
+    if (RelatednessMetrics::usesAlleleFrequencies(options.metric)) {
+        QList<QVariantList> firstRows;
+        QSet<QString> seen;
+        for (const QVariantList& row : file.rows) {
+            const QString id = row.at(0).toString().toUpper();
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                firstRows << row;
+            }
+        }
+        frequencies = AlleleFrequencies::fromRows(firstRows, GenotypeLayout{file.lociCount, 1, 0});
+    }
+    const MetricMatrices matrices = metricMatrices(options.metric, genotypes, &frequencies);
+    const DistanceMatrix& distances = matrices.distances;
 
     PermutationTables tables;
     if (options.optimize && options.method == SearchMethod::Tables)
         tables.build();
-    const PairingResult result =
+    PairingResult result =
         options.optimize ? optimizePairing(design, females, distances, options.method, &tables)
                          : naturalPairing(distances, k, design.isGroupDesign());
     if (result.isEmpty()) {
         err << "pair: no pairing for these numbers of females and males" << Qt::endl;
         return 2;
     }
+
+    applyRelatedness(result, matrices.relatedness);
 
     auto scored = [&](int position, int male) {
         return genotypes.females[std::size_t(position - 1)].scoredLoci > 0 &&
@@ -345,7 +387,7 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         const int shown = result.shownPosition[i];
         const int male = result.chosenMale[i];
         const int natural = result.naturalMale[i];
-        const float naturalRelatedness = relatednessOfDistance(distances.at(p - 1, natural - 1));
+        const float naturalRelatedness = matrices.relatedness.at(p - 1, natural - 1);
         out << (p - 1) << ',' << csvField(positionIds.at(shown - 1)) << ','
             << csvField(options.males.at(male - 1)) << ','
             << relatednessText(result.pairRelatedness[i], scored(shown, male), c) << ','
