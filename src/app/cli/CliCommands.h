@@ -8,4 +8,5 @@
 // (0 done, 2 bad input).
 int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     const QString usage = QStringLiteral(
         "usage: pairloom-cli pair --genotypes FILE.csv --design DESIGN --females IDS --males IDS "
         "[--no-optimize] [--search tables|fast]\n"
+        "       pairloom-cli propose [--settings-dir DIR] --design DESIGN --females ID,... "
+        "--males ID,... [--family-ids FAM,...] [--no-optimize]\n"
         "       pairloom-cli demo-database FILE [--settings-dir DIR]\n"
         "       pairloom-cli import-access FILE.mdb OUT.sqlite");
     if (args.isEmpty()) {
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     if (command == QLatin1String("pair"))
         return runPairCommand(args, out, err);
+    if (command == QLatin1String("propose"))
+        return runProposeCommand(args, out, err);
     if (command == QLatin1String("demo-database"))
         return runDemoDatabaseCommand(args, out, err);
     if (command == QLatin1String("import-access"))
