@@ -245,6 +245,11 @@ void ProceedAction::apply(const ProceedProposal& proposal, MatingBoard& board) {
     board.setMatingDesign(proposal.design);
 }
 
+bool ProceedAction::confirmDisableOptimization(Prompter& prompter) {
+    return prompter.askYesNo(u"Disable Optimization"_s,
+                             u"Confirm that you want to disable mating optimization"_s);
+}
+
 ProceedAction::Outcome ProceedAction::run(const ProceedInput& input, MatingBoard& board,
                                           Prompter& prompter) const {
     if (const auto stop = check(input)) {

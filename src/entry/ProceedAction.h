@@ -65,6 +65,10 @@ public:
     ProceedProposal propose(const ProceedInput& input, const MatingBoard& board) const;
     static void apply(const ProceedProposal& proposal, MatingBoard& board);
 
+    // Clearing the Optimize Matings box asks first: true when the box may stay cleared, false
+    // when it is to be ticked again. Ticking it asks nothing.
+    static bool confirmDisableOptimization(Prompter& prompter);
+
 private:
     MatingDatabase& m_db;
     const DatabaseSettings& m_settings;

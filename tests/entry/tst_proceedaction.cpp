@@ -154,6 +154,7 @@ private Q_SLOTS:
     void failureLeavesBoardAsItWas_data();
     void failureLeavesBoardAsItWas();
     void flagHiddenAfterCleanProceed();
+    void disablingOptimizationAsks();
 };
 
 void TestProceedAction::checks_data() {
@@ -445,6 +446,18 @@ void TestProceedAction::flagHiddenAfterCleanProceed() {
     f.setFlags(flags);
     QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
     QCOMPARE(f.board.row(0).flagText, QString());
+}
+
+void TestProceedAction::disablingOptimizationAsks() {
+    ScriptedPrompter prompter;
+    prompter.queueAnswer(Prompter::Answer::No);
+    prompter.queueAnswer(Prompter::Answer::Yes);
+    QVERIFY(!ProceedAction::confirmDisableOptimization(prompter));
+    QVERIFY(ProceedAction::confirmDisableOptimization(prompter));
+    QCOMPARE(prompter.titles(),
+             (QStringList{u"Disable Optimization"_s, u"Disable Optimization"_s}));
+    QCOMPARE(prompter.last().text, u"Confirm that you want to disable mating optimization"_s);
+    QCOMPARE(prompter.last().buttons, Prompter::Buttons::YesNo);
 }
 
 QTEST_GUILESS_MAIN(TestProceedAction)
