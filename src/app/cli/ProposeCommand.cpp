@@ -1,4 +1,5 @@
 #include "app/cli/CliCommands.h"
+#include "app/cli/CommandLine.h"
 
 #include "board/MatingBoard.h"
 #include "database/DatabaseScreenState.h"
@@ -83,24 +84,43 @@ struct ProposeOptions {
     bool optimize = true;
 };
 
-std::optional<Problem> parseOptions(const QStringList& args, ProposeOptions* options) {
-    QCommandLineParser parser;
-    const QCommandLineOption settingsDir(u"settings-dir"_s, u"Settings folder."_s, u"DIR"_s);
-    const QCommandLineOption design(u"design"_s, u"Mating design, e.g. \"1 to 2\"."_s, u"DESIGN"_s);
-    const QCommandLineOption females(u"females"_s, u"Female IDs."_s, u"ID,..."_s);
-    const QCommandLineOption males(u"males"_s, u"Male IDs."_s, u"ID,..."_s);
-    const QCommandLineOption familyIds(u"family-ids"_s, u"Family ID of each female position."_s,
-                                       u"FAM,..."_s);
-    const QCommandLineOption noOptimize(u"no-optimize"_s, u"Keep the pairs as entered."_s);
-    parser.addOptions({settingsDir, design, females, males, familyIds, noOptimize});
-    if (!parser.parse(QStringList{u"propose"_s} + args))
-        return Problem{parser.errorText()};
+// The command line of propose.
+struct ProposeCommandLine {
+    CommandLine line{u"propose"_s,
+                     u"[--settings-dir DIR] --design DESIGN --females ID,... --males ID,... "
+                     u"[--family-ids FAM,...] [--no-optimize]"_s,
+                     u"Pairs the females and males named as Proceed does, on the configured "
+                     u"database and warning settings, and prints the board rows as JSON."_s};
+    QCommandLineOption settingsDir{u"settings-dir"_s, u"The folder of the settings files."_s,
+                                   u"DIR"_s};
+    QCommandLineOption design{u"design"_s,
+                              u"The mating design: \"1 to 1\", \"1 to 2\", \"2 to 2\", "
+                              u"\"1 to 3\" or \"3 to 3\"."_s,
+                              u"DESIGN"_s};
+    QCommandLineOption females{u"females"_s, u"The females' IDs, separated by commas."_s,
+                               u"ID,..."_s};
+    QCommandLineOption males{u"males"_s, u"The males' IDs, separated by commas."_s, u"ID,..."_s};
+    QCommandLineOption familyIds{u"family-ids"_s,
+                                 u"A family ID for each female position (k per female), "
+                                 u"separated by commas; 1, 2, ... when left out."_s,
+                                 u"FAM,..."_s};
+    QCommandLineOption noOptimize{u"no-optimize"_s, u"Keep the pairs as entered."_s};
+
+    ProposeCommandLine() {
+        line.parser().addOptions({settingsDir, design, females, males, familyIds, noOptimize});
+    }
+};
+
+std::optional<Problem> parseOptions(ProposeCommandLine& cl, ProposeOptions* options) {
+    const QCommandLineParser& parser = cl.line.parser();
+    const QCommandLineOption& settingsDir = cl.settingsDir;
+    const QCommandLineOption& design = cl.design;
+    const QCommandLineOption& females = cl.females;
+    const QCommandLineOption& males = cl.males;
+    const QCommandLineOption& familyIds = cl.familyIds;
+    const QCommandLineOption& noOptimize = cl.noOptimize;
     if (!parser.positionalArguments().isEmpty())
         return Problem{u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().first())};
-    for (const QCommandLineOption* o : {&settingsDir, &design, &females, &males, &familyIds}) {
-        if (parser.values(*o).size() > 1)
-            return Problem{u"--%1 is given twice"_s.arg(o->names().first())};
-    }
     for (const QCommandLineOption* o : {&design, &females, &males}) {
         if (!parser.isSet(*o))
             return Problem{u"--%1 is missing"_s.arg(o->names().first())};
@@ -252,8 +272,11 @@ QString proposalJson(const ProceedProposal& proposal) {
 } // namespace
 
 int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    ProposeCommandLine commandLine;
+    if (const auto status = commandLine.line.parse(args, out, err))
+        return *status;
     ProposeOptions options;
-    if (const auto p = parseOptions(args, &options)) {
+    if (const auto p = parseOptions(commandLine, &options)) {
         err << "propose: " << p->message << Qt::endl;
         return p->status;
     }
