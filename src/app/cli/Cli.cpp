@@ -8,6 +8,8 @@ using namespace Qt::StringLiterals;
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands{
         {u"pair"_s, u"pairs candidates from a genotypes CSV file"_s, runPairCommand},
+        {u"propose"_s, u"pairs candidates as Proceed does, on the configured database"_s,
+         runProposeCommand},
         {u"demo-database"_s, u"writes the demo database and the settings that map it"_s,
          runDemoDatabaseCommand},
         {u"import-access"_s, u"copies an Access file into a new SQLite file"_s,

@@ -9,6 +9,7 @@
 // (0 done, 2 bad input). Each answers --help with its own help text.
 int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
