@@ -264,7 +264,7 @@ int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, Database
 
     if (flags) {
         const auto loci = NumberText::parse(settings.lociCount);
-        const auto minimum = NumberText::parse(flags->minLoci());
+        const auto minimum = NumberText::parse(flags->minLoci(), NumberText::Source::File);
         if (flags->minLociWarningOn() && loci && minimum && *loci < *minimum)
             flags->lowerMinLoci(settings.lociCount, folder);
         if (flags->percentileWarningOn())

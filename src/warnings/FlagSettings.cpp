@@ -30,10 +30,16 @@ bool readText(const QStringList& values, qsizetype* i, QString* text) {
     return true;
 }
 
+// The warning settings are numbers the operator typed, kept in the file as typed: a decimal
+// comma is read whatever the locale, as in the threshold file.
+std::optional<double> settingNumber(const QString& text) {
+    return NumberText::parse(text, NumberText::Source::File);
+}
+
 bool emptyOrNumberIn(const QString& text, double low, double high) {
     if (text.isEmpty())
         return true;
-    const auto v = NumberText::parse(text);
+    const auto v = settingNumber(text);
     return v && *v >= low && *v <= high;
 }
 
@@ -69,7 +75,7 @@ bool FlagValues::fromFileValues(const QStringList& values, FlagValues* out) {
         return false;
     if (!emptyOrNumberIn(v.maxPerc, 0.0, 100.0) ||
         !emptyOrNumberIn(v.yearsBack, 0.0, double(std::numeric_limits<int>::max())) ||
-        !(v.minLoci.isEmpty() || NumberText::parse(v.minLoci)))
+        !(v.minLoci.isEmpty() || settingNumber(v.minLoci)))
         return false;
     *out = v;
     return true;
@@ -175,7 +181,7 @@ void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
         return;
     int loci = 0;
     const bool lociSet = LineFile::parseInt(m_dbase.lociCount, &loci);
-    const auto number = NumberText::parse(m_values.minLoci);
+    const auto number = settingNumber(m_values.minLoci);
     const auto whole = number ? NumberText::roundToInt(*number) : std::nullopt;
     if (lociSet && whole && *whole >= 0 && *whole <= loci) {
         m_values.minLoci = QString::number(*whole);
