@@ -265,8 +265,12 @@ int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, Database
     if (flags) {
         const auto loci = NumberText::parse(settings.lociCount);
         const auto minimum = NumberText::parse(flags->minLoci(), NumberText::Source::File);
-        if (flags->minLociWarningOn() && loci && minimum && *loci < *minimum)
-            flags->lowerMinLoci(settings.lociCount, folder);
+        if (flags->minLociWarningOn() && loci && minimum && *loci < *minimum) {
+            QString flagError;
+            if (!flags->lowerMinLoci(settings.lociCount, folder, &flagError))
+                LineFile::reportWriteFailure(
+                    prompter, folder.filePath(SettingsFolder::flagSettingsFile), flagError);
+        }
         if (flags->percentileWarningOn())
             flags->setYearsBackEnabled(settings.useCohort);
     }

@@ -294,10 +294,7 @@ void FlagSettings::applyThresholds(const PopulationThresholds& read,
     m_viewQuartsEnabled = true;
 }
 
-bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
-    if (!LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile),
-                               m_values.toFileValues(), error))
-        return false;
+void FlagSettings::markWritten() {
     // Only what was written becomes saved: the percentile texts stay when that warning is off.
     m_saved.uppQuart = m_values.uppQuart;
     if (m_values.uppQuart) {
@@ -310,6 +307,13 @@ bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
     m_saved.prevMating = m_values.prevMating;
     m_saved.diffPops = m_values.diffPops;
     m_saved.diffCohorts = m_values.diffCohorts;
+}
+
+bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
+    if (!LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile),
+                               m_values.toFileValues(), error))
+        return false;
+    markWritten();
     return true;
 }
 
@@ -318,20 +322,22 @@ int FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
     const int result = checkFlags(Reason::Save, prompter);
     if (result == 7)
         return 7;
+    // With the percentile warning on, the flag file and the threshold file are one save: a
+    // failure of either leaves both as they were.
+    QList<LineFile::FileLines> files{{folder.filePath(SettingsFolder::flagSettingsFile),
+                                      LineFile::encodeValues(m_values.toFileValues())}};
+    if (m_values.uppQuart)
+        files.append(
+            {folder.filePath(SettingsFolder::percSettingsFile), m_percValues->toFileLines()});
     QString error;
-    if (!writeFlagFile(folder, &error)) {
-        LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::flagSettingsFile),
-                                     error);
+    QString failed;
+    if (!LineFile::writeLinesTogether(files, &error, &failed)) {
+        LineFile::reportWriteFailure(prompter, failed, error);
         return 7;
     }
-    if (!m_values.uppQuart)
-        return result;
-    if (!m_percValues->write(folder, &error)) {
-        LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::percSettingsFile),
-                                     error);
-        return 7;
-    }
-    setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
+    markWritten();
+    if (m_values.uppQuart)
+        setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
     return result;
 }
 
@@ -347,12 +353,10 @@ void FlagSettings::doCancel(Prompter& prompter) {
     m_values.diffCohorts = saved.diffCohorts;
 }
 
-void FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) {
+bool FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
+                                QString* error) {
     m_values.minLoci = lociCount;
     m_saved.minLoci = lociCount;
-    if (folder.fileExists(SettingsFolder::flagSettingsFile)) {
-        // The file must agree, or the next start would refuse the minimum it holds.
-        QString error;
-        writeFlagFile(folder, &error);
-    }
+    // The file must agree, or the next start would refuse the minimum it holds.
+    return !folder.fileExists(SettingsFolder::flagSettingsFile) || writeFlagFile(folder, error);
 }

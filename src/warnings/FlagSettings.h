@@ -94,8 +94,9 @@ public:
     bool importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals);
 
     // Save: checkFlags with Save; on 7 nothing is written. Then the flag file, and with the
-    // percentile warning on the threshold file and the hand-over to `popRelVals`. Returns 6 when
-    // saved, 7 when not (a file that could not be written is reported through the prompter).
+    // percentile warning on the threshold file together with it (both or neither) and the
+    // hand-over to `popRelVals`. Returns 6 when saved, 7 when not (a file that could not be
+    // written is reported through the prompter, and both files are as they were).
     int saveFlags(const SettingsFolder& folder, Prompter& prompter,
                   PopulationThresholds& popRelVals);
 
@@ -106,7 +107,8 @@ public:
     // LociWarningLink
     bool minLociWarningOn() const override { return m_values.noAlleles; }
     QString minLoci() const override { return m_values.minLoci; }
-    void lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) override;
+    bool lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
+                      QString* error) override;
     bool percentileWarningOn() const override { return m_values.uppQuart; }
     void setYearsBackEnabled(bool enabled) override { m_yearsBackEnabled = enabled; }
 
@@ -116,6 +118,7 @@ private:
     void applyFileValues(const FlagValues& read, Prompter& prompter);
     void applyThresholds(const PopulationThresholds& read, PopulationThresholds& popRelVals);
     bool writeFlagFile(const SettingsFolder& folder, QString* error);
+    void markWritten();
 
     const DatabaseSettings& m_dbase;
     FlagValues m_values;

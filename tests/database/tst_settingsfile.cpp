@@ -78,7 +78,13 @@ public:
     bool yearsBack = false;
     bool minLociWarningOn() const override { return minOn; }
     QString minLoci() const override { return minimum; }
-    void lowerMinLoci(const QString& loci, const SettingsFolder&) override { minimum = loci; }
+    bool writeFails = false;
+    bool lowerMinLoci(const QString& loci, const SettingsFolder&, QString* error) override {
+        minimum = loci;
+        if (writeFails)
+            *error = QStringLiteral("disk full");
+        return !writeFails;
+    }
     bool percentileWarningOn() const override { return percOn; }
     void setYearsBackEnabled(bool on) override {
         ++yearsBackCalls;
@@ -401,6 +407,18 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     QCOMPARE(flags.minimum, QString("8"));
     QCOMPARE(flags.yearsBackCalls, 1);
     QVERIFY(flags.yearsBack);
+
+    // A flag file that cannot be rewritten is reported; the database settings are saved.
+    FakeFlags failing;
+    failing.minOn = true;
+    failing.minimum = "10";
+    failing.writeFails = true;
+    f.prompter.clear();
+    QCOMPARE(f.save(&failing), 0);
+    QCOMPARE(f.prompter.titles(), QStringList{"Settings Not Saved"});
+    QVERIFY(f.prompter.last().text.contains("flag_settings.plf"));
+    QVERIFY(f.prompter.last().text.contains("disk full"));
+    f.prompter.clear();
 
     FakeFlags off;
     off.minimum = "10";
