@@ -10,6 +10,7 @@
 #include "database/SettingsFolder.h"
 #include "ui/Prompter.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <exception>
@@ -135,20 +136,21 @@ private:
     DatabaseSettings& m_settings;
 };
 
-bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseScreenState& state,
-                MatingDatabase& db, Prompter& prompter) {
-    // 1, 2: the database file must be there; it opens in the screen's own instance.
+LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
+                      DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+    // The database file must be there; it opens in the screen's own instance.
     if (!databaseExists(v.databasePath))
-        return false;
+        return LoadResult::failed(QStringLiteral("The database %1 does not exist.")
+                                      .arg(QDir::toNativeSeparators(v.databasePath)));
     KeepSaved keep(settings);
     settings.databasePath = v.databasePath;
     db.open(v.databasePath);
 
-    // 3: the tables become the choices of both table lists; every choice is cleared.
+    // The tables become the choices of both table lists; every choice is cleared.
     ColumnRules rules(settings, state, prompter);
     rules.enableOptions(db);
 
-    // 4, 5: the genetics table and its block, names matched exactly.
+    // The genetics table and its block, names matched exactly.
     if (state.tableNames.contains(v.geneticsTable)) {
         rules.selectGeneticsTable(db, v.geneticsTable);
         auto pick = [&](GeneticsChoice choice, const QString& name) {
@@ -171,15 +173,17 @@ bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseSc
             pick(GeneticsChoice::Flag, v.flagColumn);
     }
 
-    // 6
     if (checkDbase(settings, DbaseCheck::Check) == 7)
-        return false;
+        return LoadResult::failed(QStringLiteral("The genetics table '%1' and its columns are not "
+                                                 "all found in the database.")
+                                      .arg(v.geneticsTable));
 
-    // 7: the matings table and its 19 columns, each through the type and duplicate rules.
+    // The matings table and its 19 columns, each through the type and duplicate rules.
     if (!state.tableNames.contains(v.matingsTable)) {
         settings.matingsTableMode = MatingsTableMode::CreateNew;
         state.newTableEntryShown = true;
-        return false;
+        return LoadResult::failed(
+            QStringLiteral("The matings table '%1' is not in the database.").arg(v.matingsTable));
     }
     rules.selectMatingsTable(db, v.matingsTable);
     settings.matingsTableMode = MatingsTableMode::OpenExisting;
@@ -190,37 +194,41 @@ bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseSc
             ColumnRules::positionOf(state.matingsColumns, v.matingsColumns[size_t(i)]));
     }
 
-    // 8, 9
     if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
-        return false;
+        return LoadResult::failed(
+            QStringLiteral("The table '%1' cannot be used.").arg(settings.matingsNonoptTable));
     db.close();
-    return true;
+    return LoadResult::done();
 }
 
 } // namespace
 
-bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                       DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                             DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
     const bool wasVisible = state.visible;
     state.visible = false;
-    bool loaded = false;
+    LoadResult loaded;
     try {
         loaded = loadValues(values, settings, state, db, prompter);
-    } catch (const std::exception&) {
+    } catch (const DatabaseError& e) {
         // An engine error fails the load; what was loaded until then stays.
-        loaded = false;
+        loaded = LoadResult::failed(e.report());
+    } catch (const std::exception& e) {
+        loaded = LoadResult::failed(QString::fromLocal8Bit(e.what()));
     }
     state.visible = wasVisible;
     return loaded;
 }
 
-bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                         DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
-    const LineFile::Lines file =
-        LineFile::readValues(folder.filePath(SettingsFolder::dbaseSettingsFile));
+LoadResult importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
+                               DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+    const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
+    const LineFile::Lines file = LineFile::readValues(path);
     DbaseFileValues values;
-    if (!file.ok || !DbaseFileValues::fromFileValues(file.lines, &values))
-        return false;
+    if (!file.ok)
+        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+    if (!DbaseFileValues::fromFileValues(file.lines, &values))
+        return LoadResult::failed(LineFile::unreadableText(path, {}));
     return importDbaseValues(values, settings, state, db, prompter);
 }
 

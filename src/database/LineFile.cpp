@@ -374,6 +374,14 @@ bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* 
     return ok;
 }
 
+QString unreadableText(const QString& path, const QString& error) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("%1 is missing.").arg(shown);
+    return QStringLiteral("%1 is damaged (%2).")
+        .arg(shown, error.isEmpty() ? QStringLiteral("its lines do not follow its layout") : error);
+}
+
 void reportWriteFailure(Prompter& prompter, const QString& path, const QString& error) {
     prompter.inform(QStringLiteral("Settings Not Saved"),
                     QStringLiteral("The settings could not be written to \"%1\".\n\n%2")

@@ -68,6 +68,10 @@ QStringList encodeValues(const QStringList& values);
 // Encodes each value and writes it on its own line.
 bool writeValues(const QString& path, const QStringList& values, QString* error = nullptr);
 
+// Why a settings file was not read: "<path> is missing.", or "<path> is damaged (<reason>)."
+// (`error` empty: its lines do not follow its layout).
+QString unreadableText(const QString& path, const QString& error);
+
 // Tells the operator that a settings file could not be written (title "Settings Not Saved").
 void reportWriteFailure(Prompter& prompter, const QString& path, const QString& error);
 

@@ -229,14 +229,16 @@ int FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
     return result;
 }
 
-bool FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
-    const LineFile::Lines file =
-        LineFile::readValues(folder.filePath(SettingsFolder::flagSettingsFile));
+LoadResult FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
+    const QString path = folder.filePath(SettingsFolder::flagSettingsFile);
+    const LineFile::Lines file = LineFile::readValues(path);
     FlagValues read;
-    if (!file.ok || !FlagValues::fromFileValues(file.lines, &read))
-        return false;
+    if (!file.ok)
+        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+    if (!FlagValues::fromFileValues(file.lines, &read))
+        return LoadResult::failed(LineFile::unreadableText(path, {}));
     applyFileValues(read, prompter);
-    return true;
+    return LoadResult::done();
 }
 
 bool FlagSettings::importFlagBytes(const QByteArray& bytes, Prompter& prompter) {
@@ -269,14 +271,17 @@ void FlagSettings::applyFileValues(const FlagValues& read, Prompter& prompter) {
     m_saved.diffCohorts = m_values.diffCohorts = read.diffCohorts;
 }
 
-bool FlagSettings::importPercSettings(const SettingsFolder& folder,
-                                      PopulationThresholds& popRelVals) {
-    const LineFile::Lines file = LineFile::read(folder.filePath(SettingsFolder::percSettingsFile));
+LoadResult FlagSettings::importPercSettings(const SettingsFolder& folder,
+                                            PopulationThresholds& popRelVals) {
+    const QString path = folder.filePath(SettingsFolder::percSettingsFile);
+    const LineFile::Lines file = LineFile::read(path);
     PopulationThresholds read;
-    if (!file.ok || !PopulationThresholds::fromFileLines(file.lines, &read))
-        return false;
+    if (!file.ok)
+        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+    if (!PopulationThresholds::fromFileLines(file.lines, &read))
+        return LoadResult::failed(LineFile::unreadableText(path, {}));
     applyThresholds(read, popRelVals);
-    return true;
+    return LoadResult::done();
 }
 
 bool FlagSettings::importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/LoadResult.h"
 #include "database/LociWarningLink.h"
 #include "warnings/PopulationThresholds.h"
 
@@ -83,14 +84,14 @@ public:
     // The completeness check: 6 when complete, 7 when not. Messages and focus only for Save.
     int checkFlags(Reason reason, Prompter& prompter);
 
-    // Reads "flag_settings.plf". True when the whole file was read. A missing or damaged file
-    // changes nothing and gives false; a file that reads applies every value as the program
-    // setting it, rules and checks included, and becomes the saved state.
-    bool importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
+    // Reads "flag_settings.plf". Done when the whole file was read, else the reason. A missing or
+    // damaged file changes nothing and gives false; a file that reads applies every value as the
+    // program setting it, rules and checks included, and becomes the saved state.
+    LoadResult importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
     bool importFlagBytes(const QByteArray& bytes, Prompter& prompter);
     // Reads "perc_settings.plf" into percValues, hands it to the pairing engine (`popRelVals`)
     // and enables View Values. A missing, empty or damaged file changes nothing: false.
-    bool importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
+    LoadResult importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
     bool importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals);
 
     // Save: checkFlags with Save; on 7 nothing is written. Then the flag file, and with the

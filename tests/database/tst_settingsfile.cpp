@@ -130,8 +130,11 @@ struct Loaded {
     MatingDatabase db;
     ScriptedPrompter prompter;
     bool ok = false;
+    QString error; // why the load failed
     explicit Loaded(const SettingsFolder& folder) {
-        ok = importDbaseSettings(folder, settings, state, db, prompter);
+        const LoadResult result = importDbaseSettings(folder, settings, state, db, prompter);
+        ok = result.ok;
+        error = result.error;
     }
 };
 
@@ -342,6 +345,7 @@ void TestSettingsFile::wrongTypedNonoptFailsLoading() {
     f.db.close();
     Loaded in(f.folder);
     QVERIFY(!in.ok);
+    QCOMPARE(in.error, QStringLiteral("The table 'matings_nonopt' cannot be used."));
     QCOMPARE(in.prompter.titles(), QStringList{"Wrong Data Type"});
     QVERIFY(in.prompter.last().text.startsWith(
         "For the 'matings_nonopt' table, the data type for 'Batch' must be long integer."));
@@ -498,6 +502,8 @@ void TestSettingsFile::damagedFileChangesNothing() {
         file.close();
         Loaded in(folder);
         QVERIFY(!in.ok);
+        QVERIFY2(in.error.contains(QStringLiteral("dbase_settings.plf is damaged")),
+                 qPrintable(in.error));
         QCOMPARE(in.settings.fields(), DatabaseSettingsFields());
         QVERIFY(!in.db.isOpen());
         QVERIFY(in.prompter.shown().isEmpty());
@@ -506,6 +512,8 @@ void TestSettingsFile::damagedFileChangesNothing() {
     QFile::remove(folder.filePath("dbase_settings.plf"));
     Loaded none(folder);
     QVERIFY(!none.ok);
+    QVERIFY2(none.error.endsWith(QStringLiteral("dbase_settings.plf is missing.")),
+             qPrintable(none.error));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
