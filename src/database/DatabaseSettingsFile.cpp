@@ -15,9 +15,9 @@
 
 #include <exception>
 
-int checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
+Outcome checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
     if (s.lociCount.isEmpty())
-        return 7;
+        return Outcome::NotDone;
     bool complete = !s.geneticsTable.isEmpty() && s.uniqueIdColumn.isSet() && s.sexColumn.isSet() &&
                     s.firstLocusColumn.isSet() && s.genCommentsColumn.isSet();
     if (tmpType == DbaseCheck::Save && s.matingsTableMode == MatingsTableMode::OpenExisting) {
@@ -31,7 +31,7 @@ int checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
         complete = complete && s.cohortColumn.isSet();
     if (s.useFlag)
         complete = complete && s.flagColumn.isSet();
-    return complete ? 0 : 7;
+    return complete ? Outcome::Done : Outcome::NotDone;
 }
 
 DbaseFileValues DbaseFileValues::fromSettings(const DatabaseSettingsFields& s) {
@@ -173,7 +173,8 @@ LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
             pick(GeneticsChoice::Flag, v.flagColumn);
     }
 
-    if (checkDbase(settings, DbaseCheck::Check) == 7)
+    // The genetics side must be complete before the matings side is read.
+    if (checkDbase(settings, DbaseCheck::Check) == Outcome::NotDone)
         return LoadResult::failed(QStringLiteral("The genetics table '%1' and its columns are not "
                                                  "all found in the database.")
                                       .arg(v.geneticsTable));
@@ -194,6 +195,7 @@ LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
             ColumnRules::positionOf(state.matingsColumns, v.matingsColumns[size_t(i)]));
     }
 
+    // "matings_nonopt" must be there with its columns, or be created now.
     if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
         return LoadResult::failed(
             QStringLiteral("The table '%1' cannot be used.").arg(settings.matingsNonoptTable));
@@ -232,19 +234,20 @@ LoadResult importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& s
     return importDbaseValues(values, settings, state, db, prompter);
 }
 
-int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, DatabaseScreenState& state,
-              MatingDatabase& db, Prompter& prompter, LociWarningLink* flags) {
-    if (checkDbase(settings, DbaseCheck::Save) == 7) {
+Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
+                  DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
+                  LociWarningLink* flags) {
+    if (checkDbase(settings, DbaseCheck::Save) == Outcome::NotDone) {
         prompter.inform(QStringLiteral("Missing Data"),
                         QStringLiteral("Please fill in all fields"));
-        return 7;
+        return Outcome::NotDone;
     }
 
-    int result = 0;
+    Outcome result = Outcome::Done;
     if (settings.matingsTableMode == MatingsTableMode::CreateNew) {
         const MatingsTables::MakeResult made = MatingsTables::makeMatTable(db, settings, prompter);
         result = made.code;
-        if (made.code == 7) {
+        if (made.code == Outcome::NotDone) {
             if (made.focusNewTableEntry)
                 state.focusRequest = QStringLiteral("txtMatingsTable");
         } else {
@@ -266,7 +269,7 @@ int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, Database
     if (!LineFile::writeValues(path, DbaseFileValues::fromSettings(settings).toFileValues(),
                                &error)) {
         LineFile::reportWriteFailure(prompter, path, error);
-        return 7;
+        return Outcome::NotDone;
     }
     settings.keepSaved();
 
