@@ -298,6 +298,12 @@ void frmMain::startUp() {
     selectText(m_cmbFem, QStringLiteral("5"));
     selectText(m_cmbMale, QStringLiteral("5"));
     m_cmbRelMetric->setCurrentIndex(0);
+    // "Establishing database connection..." is on the screen before a slow server is asked
+    // anything, rather than a window left blank until it answers.
+    if (isVisible()) {
+        repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 
     const Readiness readiness = StartupReadiness::readSettings(m_folder, m_readers, m_prompter);
     setReadiness(readiness);

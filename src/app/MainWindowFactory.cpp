@@ -39,16 +39,17 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     readers.importDbaseSettings = [session] {
         const bool read =
             importDbaseSettings(session->folder, session->settings, session->screenState,
-                                session->screenDb, session->prompter);
+                                session->screenDb, session->prompter)
+                .ok;
         if (read)
             setDBase(session->window->database(), session->settings);
         return read;
     };
     readers.importFlagSettings = [session] {
-        return session->flags.importFlagSettings(session->folder, session->prompter);
+        return session->flags.importFlagSettings(session->folder, session->prompter).ok;
     };
     readers.importPercSettings = [session] {
-        return session->flags.importPercSettings(session->folder, session->popRelVals);
+        return session->flags.importPercSettings(session->folder, session->popRelVals).ok;
     };
     readers.percentileWarningOn = [session] { return session->flags.percentileWarningOn(); };
 

@@ -30,10 +30,16 @@ bool readText(const QStringList& values, qsizetype* i, QString* text) {
     return true;
 }
 
+// The warning settings are numbers the operator typed, kept in the file as typed: a decimal
+// comma is read whatever the locale, as in the threshold file.
+std::optional<double> settingNumber(const QString& text) {
+    return NumberText::parse(text, NumberText::Source::File);
+}
+
 bool emptyOrNumberIn(const QString& text, double low, double high) {
     if (text.isEmpty())
         return true;
-    const auto v = NumberText::parse(text);
+    const auto v = settingNumber(text);
     return v && *v >= low && *v <= high;
 }
 
@@ -69,7 +75,7 @@ bool FlagValues::fromFileValues(const QStringList& values, FlagValues* out) {
         return false;
     if (!emptyOrNumberIn(v.maxPerc, 0.0, 100.0) ||
         !emptyOrNumberIn(v.yearsBack, 0.0, double(std::numeric_limits<int>::max())) ||
-        !(v.minLoci.isEmpty() || NumberText::parse(v.minLoci)))
+        !(v.minLoci.isEmpty() || settingNumber(v.minLoci)))
         return false;
     *out = v;
     return true;
@@ -175,7 +181,7 @@ void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
         return;
     int loci = 0;
     const bool lociSet = LineFile::parseInt(m_dbase.lociCount, &loci);
-    const auto number = NumberText::parse(m_values.minLoci);
+    const auto number = settingNumber(m_values.minLoci);
     const auto whole = number ? NumberText::roundToInt(*number) : std::nullopt;
     if (lociSet && whole && *whole >= 0 && *whole <= loci) {
         m_values.minLoci = QString::number(*whole);
@@ -223,14 +229,16 @@ Outcome FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
     return result;
 }
 
-bool FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
-    const LineFile::Lines file =
-        LineFile::readValues(folder.filePath(SettingsFolder::flagSettingsFile));
+LoadResult FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
+    const QString path = folder.filePath(SettingsFolder::flagSettingsFile);
+    const LineFile::Lines file = LineFile::readValues(path);
     FlagValues read;
-    if (!file.ok || !FlagValues::fromFileValues(file.lines, &read))
-        return false;
+    if (!file.ok)
+        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+    if (!FlagValues::fromFileValues(file.lines, &read))
+        return LoadResult::failed(LineFile::unreadableText(path, {}));
     applyFileValues(read, prompter);
-    return true;
+    return LoadResult::done();
 }
 
 bool FlagSettings::importFlagBytes(const QByteArray& bytes, Prompter& prompter) {
@@ -263,14 +271,17 @@ void FlagSettings::applyFileValues(const FlagValues& read, Prompter& prompter) {
     m_saved.diffCohorts = m_values.diffCohorts = read.diffCohorts;
 }
 
-bool FlagSettings::importPercSettings(const SettingsFolder& folder,
-                                      PopulationThresholds& popRelVals) {
-    const LineFile::Lines file = LineFile::read(folder.filePath(SettingsFolder::percSettingsFile));
+LoadResult FlagSettings::importPercSettings(const SettingsFolder& folder,
+                                            PopulationThresholds& popRelVals) {
+    const QString path = folder.filePath(SettingsFolder::percSettingsFile);
+    const LineFile::Lines file = LineFile::read(path);
     PopulationThresholds read;
-    if (!file.ok || !PopulationThresholds::fromFileLines(file.lines, &read))
-        return false;
+    if (!file.ok)
+        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+    if (!PopulationThresholds::fromFileLines(file.lines, &read))
+        return LoadResult::failed(LineFile::unreadableText(path, {}));
     applyThresholds(read, popRelVals);
-    return true;
+    return LoadResult::done();
 }
 
 bool FlagSettings::importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals) {
@@ -288,10 +299,7 @@ void FlagSettings::applyThresholds(const PopulationThresholds& read,
     m_viewQuartsEnabled = true;
 }
 
-bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
-    if (!LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile),
-                               m_values.toFileValues(), error))
-        return false;
+void FlagSettings::markWritten() {
     // Only what was written becomes saved: the percentile texts stay when that warning is off.
     m_saved.uppQuart = m_values.uppQuart;
     if (m_values.uppQuart) {
@@ -304,6 +312,13 @@ bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
     m_saved.prevMating = m_values.prevMating;
     m_saved.diffPops = m_values.diffPops;
     m_saved.diffCohorts = m_values.diffCohorts;
+}
+
+bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
+    if (!LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile),
+                               m_values.toFileValues(), error))
+        return false;
+    markWritten();
     return true;
 }
 
@@ -312,20 +327,22 @@ Outcome FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter
     const Outcome result = checkFlags(Reason::Save, prompter);
     if (result == Outcome::NotDone)
         return Outcome::NotDone;
+    // With the percentile warning on, the flag file and the threshold file are one save: a
+    // failure of either leaves both as they were.
+    QList<LineFile::FileLines> files{{folder.filePath(SettingsFolder::flagSettingsFile),
+                                      LineFile::encodeValues(m_values.toFileValues())}};
+    if (m_values.uppQuart)
+        files.append(
+            {folder.filePath(SettingsFolder::percSettingsFile), m_percValues->toFileLines()});
     QString error;
-    if (!writeFlagFile(folder, &error)) {
-        LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::flagSettingsFile),
-                                     error);
+    QString failed;
+    if (!LineFile::writeLinesTogether(files, &error, &failed)) {
+        LineFile::reportWriteFailure(prompter, failed, error);
         return Outcome::NotDone;
     }
-    if (!m_values.uppQuart)
-        return result;
-    if (!m_percValues->write(folder, &error)) {
-        LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::percSettingsFile),
-                                     error);
-        return Outcome::NotDone;
-    }
-    setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
+    markWritten();
+    if (m_values.uppQuart)
+        setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
     return result;
 }
 
@@ -341,12 +358,10 @@ void FlagSettings::doCancel(Prompter& prompter) {
     m_values.diffCohorts = saved.diffCohorts;
 }
 
-void FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) {
+bool FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
+                                QString* error) {
     m_values.minLoci = lociCount;
     m_saved.minLoci = lociCount;
-    if (folder.fileExists(SettingsFolder::flagSettingsFile)) {
-        // The file must agree, or the next start would refuse the minimum it holds.
-        QString error;
-        writeFlagFile(folder, &error);
-    }
+    // The file must agree, or the next start would refuse the minimum it holds.
+    return !folder.fileExists(SettingsFolder::flagSettingsFile) || writeFlagFile(folder, error);
 }

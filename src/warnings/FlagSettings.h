@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/LoadResult.h"
 #include "database/LociWarningLink.h"
 #include "ui/Outcome.h"
 #include "warnings/PopulationThresholds.h"
@@ -85,20 +86,20 @@ public:
     // for Save.
     Outcome checkFlags(Reason reason, Prompter& prompter);
 
-    // Reads "flag_settings.plf". True when the whole file was read. A missing or damaged file
-    // changes nothing and gives false; a file that reads applies every value as the program
-    // setting it, rules and checks included, and becomes the saved state.
-    bool importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
+    // Reads "flag_settings.plf". Done when the whole file was read, else the reason. A missing or
+    // damaged file changes nothing and gives false; a file that reads applies every value as the
+    // program setting it, rules and checks included, and becomes the saved state.
+    LoadResult importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
     bool importFlagBytes(const QByteArray& bytes, Prompter& prompter);
     // Reads "perc_settings.plf" into percValues, hands it to the pairing engine (`popRelVals`)
     // and enables View Values. A missing, empty or damaged file changes nothing: false.
-    bool importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
+    LoadResult importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
     bool importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals);
 
-    // Save: checkFlags with Save; when NotDone nothing is written. Then the flag file, and with the
-    // percentile warning on the threshold file and the hand-over to `popRelVals`. Returns Confirmed
-    // when saved, NotDone when not (a file that could not be written is reported through the
-    // prompter).
+    // Save: checkFlags with Save; when NotDone nothing is written. Then the flag file, and with
+    // the percentile warning on the threshold file together with it (both or neither) and the
+    // hand-over to `popRelVals`. Returns Confirmed when saved, NotDone when not (a file that could
+    // not be written is reported through the prompter, and both files are as they were).
     Outcome saveFlags(const SettingsFolder& folder, Prompter& prompter,
                       PopulationThresholds& popRelVals);
 
@@ -109,7 +110,8 @@ public:
     // LociWarningLink
     bool minLociWarningOn() const override { return m_values.noAlleles; }
     QString minLoci() const override { return m_values.minLoci; }
-    void lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) override;
+    bool lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
+                      QString* error) override;
     bool percentileWarningOn() const override { return m_values.uppQuart; }
     void setYearsBackEnabled(bool enabled) override { m_yearsBackEnabled = enabled; }
 
@@ -119,6 +121,7 @@ private:
     void applyFileValues(const FlagValues& read, Prompter& prompter);
     void applyThresholds(const PopulationThresholds& read, PopulationThresholds& popRelVals);
     bool writeFlagFile(const SettingsFolder& folder, QString* error);
+    void markWritten();
 
     const DatabaseSettings& m_dbase;
     FlagValues m_values;

@@ -78,7 +78,13 @@ public:
     bool yearsBack = false;
     bool minLociWarningOn() const override { return minOn; }
     QString minLoci() const override { return minimum; }
-    void lowerMinLoci(const QString& loci, const SettingsFolder&) override { minimum = loci; }
+    bool writeFails = false;
+    bool lowerMinLoci(const QString& loci, const SettingsFolder&, QString* error) override {
+        minimum = loci;
+        if (writeFails)
+            *error = QStringLiteral("disk full");
+        return !writeFails;
+    }
     bool percentileWarningOn() const override { return percOn; }
     void setYearsBackEnabled(bool on) override {
         ++yearsBackCalls;
@@ -124,8 +130,11 @@ struct Loaded {
     MatingDatabase db;
     ScriptedPrompter prompter;
     bool ok = false;
+    QString error; // why the load failed
     explicit Loaded(const SettingsFolder& folder) {
-        ok = importDbaseSettings(folder, settings, state, db, prompter);
+        const LoadResult result = importDbaseSettings(folder, settings, state, db, prompter);
+        ok = result.ok;
+        error = result.error;
     }
 };
 
@@ -328,6 +337,7 @@ void TestSettingsFile::wrongTypedNonoptFailsLoading() {
     f.db.close();
     Loaded in(f.folder);
     QVERIFY(!in.ok);
+    QCOMPARE(in.error, QStringLiteral("The table 'matings_nonopt' cannot be used."));
     QCOMPARE(in.prompter.titles(), QStringList{"Wrong Data Type"});
     QVERIFY(in.prompter.last().text.startsWith(
         "For the 'matings_nonopt' table, the data type for 'Batch' must be long integer."));
@@ -393,6 +403,18 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     QCOMPARE(flags.minimum, QString("8"));
     QCOMPARE(flags.yearsBackCalls, 1);
     QVERIFY(flags.yearsBack);
+
+    // A flag file that cannot be rewritten is reported; the database settings are saved.
+    FakeFlags failing;
+    failing.minOn = true;
+    failing.minimum = "10";
+    failing.writeFails = true;
+    f.prompter.clear();
+    QCOMPARE(f.save(&failing), 0);
+    QCOMPARE(f.prompter.titles(), QStringList{"Settings Not Saved"});
+    QVERIFY(f.prompter.last().text.contains("flag_settings.plf"));
+    QVERIFY(f.prompter.last().text.contains("disk full"));
+    f.prompter.clear();
 
     FakeFlags off;
     off.minimum = "10";
@@ -472,6 +494,8 @@ void TestSettingsFile::damagedFileChangesNothing() {
         file.close();
         Loaded in(folder);
         QVERIFY(!in.ok);
+        QVERIFY2(in.error.contains(QStringLiteral("dbase_settings.plf is damaged")),
+                 qPrintable(in.error));
         QCOMPARE(in.settings.fields(), DatabaseSettingsFields());
         QVERIFY(!in.db.isOpen());
         QVERIFY(in.prompter.shown().isEmpty());
@@ -480,6 +504,8 @@ void TestSettingsFile::damagedFileChangesNothing() {
     QFile::remove(folder.filePath("dbase_settings.plf"));
     Loaded none(folder);
     QVERIFY(!none.ok);
+    QVERIFY2(none.error.endsWith(QStringLiteral("dbase_settings.plf is missing.")),
+             qPrintable(none.error));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

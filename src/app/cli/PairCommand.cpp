@@ -10,6 +10,7 @@
 #include "pairing/RelatednessMetric.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -116,6 +117,8 @@ std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options
     const bool noOptimize = parser.isSet(cl.noOptimize);
 
     options->genotypesFile = values.value(QStringLiteral("--genotypes"));
+    if (options->genotypesFile.isEmpty())
+        return InputError{QStringLiteral("--genotypes needs a file name")};
     const QString designName = values.value(QStringLiteral("--design"));
     options->design = MatingDesign::byName(designName);
     if (!options->design) {
@@ -179,6 +182,9 @@ struct GenotypeFile {
     QList<QVariantList> rows;
 };
 
+// Larger genotype files are refused before they are read.
+constexpr qint64 maxGenotypesFileSize = qint64(1024) * 1024 * 1024;
+
 QVariant cellValue(const QString& text, bool idColumn) {
     static const QRegularExpression decimal(
         QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
@@ -186,19 +192,39 @@ QVariant cellValue(const QString& text, bool idColumn) {
         return text;
     if (text.isEmpty())
         return QVariant(); // a missing allele
-    if (decimal.match(text).hasMatch())
-        return text.toDouble();
+    if (decimal.match(text).hasMatch()) {
+        // A number as a double only while a double holds every digit; a longer code (a long
+        // digit string) is compared as the text it is, so two codes never collapse into one.
+        qsizetype digits = 0;
+        bool leading = true;
+        for (QChar c : text) {
+            if (!c.isDigit() || (leading && c == QLatin1Char('0')))
+                continue;
+            leading = false;
+            ++digits;
+        }
+        if (digits <= 15)
+            return text.toDouble();
+    }
     return text;
 }
 
 std::optional<InputError> readGenotypeFile(const QString& path, GenotypeFile* file) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return InputError{QStringLiteral("%1 is not a regular file").arg(path)};
+    if (info.size() > maxGenotypesFileSize)
+        return InputError{
+            QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxGenotypesFileSize)};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a file that ends inside a UTF-8 sequence is an error too, not a sequence left
+    // waiting for more bytes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return InputError{QStringLiteral("%1 is not valid UTF-8 text").arg(path)};
