@@ -6,6 +6,8 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "entry/TagReader.h"
+#include "entry/TagRouter.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
@@ -24,12 +26,28 @@ struct Session {
     MatingDatabase screenDb;
     FlagSettings flags{settings};
     PopulationThresholds popRelVals;
+    // The tag reader and where its tags go. The Individual Input screen registers itself with
+    // tagRouter as the Input receiver and asks its questions through inputPrompter, which keeps
+    // tags back while one of its boxes is open.
+    TagRouter tagRouter;
+    TagReader tagReader;
+    TagHoldingPrompter inputPrompter{prompter, tagRouter};
     frmMain* window = nullptr;
 };
 
 } // namespace
 
-QWidget* showMainWindow(const PermutationTables&) {
+void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
+    reader.setTaker([&router](const QString& tag) { return router.route(tag); });
+    router.setReceiver(
+        TagRouter::Screen::Main, [&window] { return window.isVisible(); },
+        [&window](const QString& tag) { window.receiveTag(tag); });
+    window.setTagReaderStatus(reader.statusText());
+    QObject::connect(&reader, &TagReader::portLost, &window,
+                     [&reader, &window] { window.setTagReaderStatus(reader.statusText()); });
+}
+
+QWidget* showMainWindow(const PermutationTables&, const QString& serialPort) {
     auto* session = new Session;
     StartupReaders readers;
     readers.importDbaseSettings = [session] {
@@ -54,6 +72,9 @@ QWidget* showMainWindow(const PermutationTables&) {
     session->prompter.setParent(window);
     // The session outlives every use the window makes of it.
     QObject::connect(window, &QObject::destroyed, [session] { delete session; });
+    // The reader's port is opened before the main screen is shown. No port: typed IDs only.
+    session->tagReader.openForProgram(serialPort);
+    connectTagReader(session->tagReader, session->tagRouter, *window);
     window->show();
     window->startUp();
     return window;

@@ -41,6 +41,7 @@ bool TagReader::open(const QString& port) {
     if (m_path.isEmpty())
         m_path = port;
     m_error.clear();
+    m_lost = false;
     m_cutter.clear();
     connect(m_port.get(), &QSerialPort::readyRead, this, &TagReader::readReceived);
     connect(m_port.get(), &QSerialPort::errorOccurred, this, &TagReader::portError);
@@ -63,6 +64,14 @@ bool TagReader::isOpen() const {
     return m_port && m_port->isOpen();
 }
 
+QString TagReader::statusText() const {
+    if (m_lost)
+        return u"Tag reader on %1 lost: type the IDs"_s.arg(m_path);
+    if (isOpen())
+        return u"Tag reader on %1"_s.arg(m_path);
+    return u"No tag reader"_s;
+}
+
 void TagReader::readReceived() {
     const QByteArray received = m_port->readAll();
     if (const auto tag = m_cutter.feed(received, m_take))
@@ -80,5 +89,6 @@ void TagReader::portError() {
     m_port->close();
     m_port.release()->deleteLater();
     m_cutter.clear();
+    m_lost = true;
     emit portLost(m_path);
 }

@@ -38,6 +38,9 @@ public:
     QString portPath() const { return m_path; }
     QString errorString() const { return m_error; }
 
+    // For the status line: the port in use, no reader, or the reader lost.
+    QString statusText() const;
+
     void setTaker(TagCutter::Taker take) { m_take = std::move(take); }
 
 signals:
@@ -55,4 +58,5 @@ private:
     TagCutter::Taker m_take;
     QString m_path;
     QString m_error;
+    bool m_lost = false;
 };
