@@ -12,15 +12,16 @@
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 
-#include <QCoreApplication>
-
-namespace {
-
 // What the screens share for the whole run: the one DatabaseSettings, the state and engine of
 // the database settings screen, the warning settings and the pairing engine's thresholds.
-struct Session {
+struct MainWindowFactory::Session {
+    explicit Session(const ProgramOptions& o)
+        : options(o)
+        , folder(o.settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(o.settingsDir)) {}
+
+    ProgramOptions options;
     QtPrompter prompter;
-    SettingsFolder folder = SettingsFolder::fromArguments(QCoreApplication::arguments());
+    SettingsFolder folder;
     DatabaseSettings settings;
     DatabaseScreenState screenState;
     MatingDatabase screenDb;
@@ -32,10 +33,8 @@ struct Session {
     TagRouter tagRouter;
     TagReader tagReader;
     TagHoldingPrompter inputPrompter{prompter, tagRouter};
-    frmMain* window = nullptr;
+    std::unique_ptr<frmMain> window;
 };
-
-} // namespace
 
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
     reader.setTaker([&router](const QString& tag) { return router.route(tag); });
@@ -47,8 +46,13 @@ void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
                      [&reader, &window] { window.setTagReaderStatus(reader.statusText()); });
 }
 
-QWidget* showMainWindow(const PermutationTables&, const QString& serialPort) {
-    auto* session = new Session;
+MainWindowFactory::MainWindowFactory(ProgramOptions options)
+    : m_session(std::make_unique<Session>(options)) {}
+
+MainWindowFactory::~MainWindowFactory() = default;
+
+QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
+    Session* session = m_session.get();
     StartupReaders readers;
     readers.importDbaseSettings = [session] {
         const bool read =
@@ -66,14 +70,12 @@ QWidget* showMainWindow(const PermutationTables&, const QString& serialPort) {
     };
     readers.percentileWarningOn = [session] { return session->flags.percentileWarningOn(); };
 
-    auto* window = new frmMain(session->prompter, session->settings, session->folder, readers);
-    session->window = window;
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    session->window =
+        std::make_unique<frmMain>(session->prompter, session->settings, session->folder, readers);
+    frmMain* window = session->window.get();
     session->prompter.setParent(window);
-    // The session outlives every use the window makes of it.
-    QObject::connect(window, &QObject::destroyed, [session] { delete session; });
     // The reader's port is opened before the main screen is shown. No port: typed IDs only.
-    session->tagReader.openForProgram(serialPort);
+    session->tagReader.openForProgram(session->options.serialPort);
     connectTagReader(session->tagReader, session->tagRouter, *window);
     window->show();
     window->startUp();

@@ -1,16 +1,32 @@
 #pragma once
 
+#include "app/ProgramOptions.h"
+
+#include <memory>
+
 class PermutationTables;
+class QWidget;
 class TagReader;
 class TagRouter;
 class frmMain;
-class QString;
-class QWidget;
 
-// Opens the main screen once the permutation tables are built, with the tag reader on
-// `serialPort` (empty: the first port that opens). The tables live until the program ends.
-// Returns the window, which deletes itself when closed.
-QWidget* showMainWindow(const PermutationTables& tables, const QString& serialPort);
+// Assembles the program: the main screen, the screens it asks for and what they share for the
+// whole run, with the signals between them connected here.
+class MainWindowFactory {
+public:
+    explicit MainWindowFactory(ProgramOptions options);
+    ~MainWindowFactory();
+    MainWindowFactory(const MainWindowFactory&) = delete;
+    MainWindowFactory& operator=(const MainWindowFactory&) = delete;
+
+    // Opens the main screen once the permutation tables are built; the tables outlive the
+    // window. Returns the window.
+    QWidget* showMainWindow(const PermutationTables& tables);
+
+private:
+    struct Session;
+    std::unique_ptr<Session> m_session;
+};
 
 // Sends the reader's tags to the main screen's raw box while the main screen is shown, and keeps
 // the status line's account of the reader.

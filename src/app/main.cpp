@@ -1,30 +1,39 @@
 #include "app/MainWindowFactory.h"
+#include "app/ProgramOptions.h"
+#include "app/QuitOnSignal.h"
 #include "app/SplashScreen.h"
 #include "pairing/PermutationTables.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
-using namespace Qt::StringLiterals;
+#include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"Pairloom"_s);
+    QCoreApplication::setApplicationName(QStringLiteral("Pairloom"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PAIRLOOM_VERSION));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(u"Least related pairs by proportion of shared alleles."_s);
-    parser.addHelpOption();
-    const QCommandLineOption settingsDir(u"settings-dir"_s, u"The folder of the settings files."_s,
-                                         u"DIR"_s);
-    const QCommandLineOption serialPort(
-        u"serial-port"_s, u"The tag reader's serial port (default: the first that opens)."_s,
-        u"PATH"_s);
-    parser.addOptions({settingsDir, serialPort});
-    parser.process(app);
-    const QString port = parser.value(serialPort);
+    // The command line is read before any window system is needed, so --help works anywhere.
+    QString output;
+    int exitCode = 0;
+    std::optional<ProgramOptions> options;
+    {
+        QCoreApplication commandLine(argc, argv);
+        options = ProgramOptions::parse(QCoreApplication::arguments(), &output, &exitCode);
+    }
+    if (!options) {
+        const QByteArray text = output.toLocal8Bit();
+        std::fputs(text.constData(), exitCode == 0 ? stdout : stderr);
+        if (!text.endsWith('\n'))
+            std::fputc('\n', exitCode == 0 ? stdout : stderr);
+        return exitCode;
+    }
+
+    QApplication app(argc, argv);
+    QuitOnSignal quitOnSignal;
 
     // Built once, read by every pairing search until the program ends.
     PermutationTables tables;
-    startUp(tables, [port](const PermutationTables& t) { return showMainWindow(t, port); });
+    MainWindowFactory program(*options);
+    startUp(tables, [&](const PermutationTables& t) { return program.showMainWindow(t); });
     return app.exec();
 }

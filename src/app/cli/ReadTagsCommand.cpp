@@ -1,10 +1,10 @@
 #include "app/cli/CliCommands.h"
+#include "app/cli/CommandLine.h"
 
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
 #include "entry/TagText.h"
 
-#include <QCommandLineParser>
 #include <QEventLoop>
 
 using namespace Qt::StringLiterals;
@@ -53,28 +53,26 @@ int listPorts(const QString& requested, QTextStream& out) {
 // USB ports first) and prints each ID the main screen would receive, one a line, until
 // interrupted. An unplugged reader ends the command with status 1.
 int runReadTagsCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(u"Prints the IDs a tag reader sends, one a line."_s);
+    CommandLine commandLine(
+        u"read-tags"_s, u"[--port PATH] [--no-prefix] [--list-ports]"_s,
+        u"Opens the tag reader as the program does and prints each ID the main screen would "
+        "receive, one a line, until interrupted. Without --port the first serial port that "
+        "opens is used, USB ports first."_s);
+    QCommandLineParser& parser = commandLine.parser();
     const QCommandLineOption portOption(u"port"_s, u"The reader's serial port."_s, u"PATH"_s);
     const QCommandLineOption noPrefixOption(u"no-prefix"_s,
                                             u"IDs without the tag's three-character prefix."_s);
     const QCommandLineOption listOption(
-        u"list-ports"_s, u"List the serial ports and the one the program would use."_s);
+        u"list-ports"_s, u"Lists the serial ports and the one the program would use."_s);
     parser.addOptions({portOption, noPrefixOption, listOption});
-    if (!parser.parse(QStringList{u"read-tags"_s} + args)) {
-        err << "read-tags: " << parser.errorText() << Qt::endl;
-        return 2;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        err << "read-tags: unexpected argument " << parser.positionalArguments().first()
-            << Qt::endl;
-        return 2;
-    }
+    if (const auto status = commandLine.parse(args, out, err))
+        return *status;
+    if (!parser.positionalArguments().isEmpty())
+        return commandLine.refuse(
+            err, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().first()));
     const QString requested = parser.value(portOption);
-    if (parser.isSet(portOption) && requested.isEmpty()) {
-        err << "read-tags: --port needs a path" << Qt::endl;
-        return 2;
-    }
+    if (parser.isSet(portOption) && requested.isEmpty())
+        return commandLine.refuse(err, u"--port needs a path"_s);
     if (parser.isSet(listOption))
         return listPorts(requested, out);
 
