@@ -80,6 +80,8 @@ public:
     // A tag text from the reader: goes into the raw box txtPitCur, whose change fills the
     // Current ID box (the same text again is no change).
     void receiveTag(const QString& tagText);
+    // The status line's account of the tag reader: the port in use, none, or lost.
+    void setTagReaderStatus(const QString& text);
 
 signals:
     // "Add Mating Individuals" passed its checks: show the Individual Input screen modally.
@@ -130,6 +132,7 @@ private:
     QPushButton* m_cmdSpawnUp = nullptr;
     QPushButton* m_cmdExit = nullptr;
     QLabel* m_lblDbaseConnection = nullptr;
+    QLabel* m_lblTagReader = nullptr;
     BoardView* m_boardView = nullptr;
     QAction* m_databaseSettings = nullptr;
     QAction* m_flagSettings = nullptr;

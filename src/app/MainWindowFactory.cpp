@@ -6,6 +6,8 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "entry/TagReader.h"
+#include "entry/TagRouter.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
@@ -25,8 +27,24 @@ struct MainWindowFactory::Session {
     MatingDatabase screenDb;
     FlagSettings flags{settings};
     PopulationThresholds popRelVals;
+    // The tag reader and where its tags go. The Individual Input screen registers itself with
+    // tagRouter as the Input receiver and asks its questions through inputPrompter, which keeps
+    // tags back while one of its boxes is open.
+    TagRouter tagRouter;
+    TagReader tagReader;
+    TagHoldingPrompter inputPrompter{prompter, tagRouter};
     std::unique_ptr<frmMain> window;
 };
+
+void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
+    reader.setTaker([&router](const QString& tag) { return router.route(tag); });
+    router.setReceiver(
+        TagRouter::Screen::Main, [&window] { return window.isVisible(); },
+        [&window](const QString& tag) { window.receiveTag(tag); });
+    window.setTagReaderStatus(reader.statusText());
+    QObject::connect(&reader, &TagReader::portLost, &window,
+                     [&reader, &window] { window.setTagReaderStatus(reader.statusText()); });
+}
 
 MainWindowFactory::MainWindowFactory(ProgramOptions options)
     : m_session(std::make_unique<Session>(options)) {}
@@ -57,6 +75,9 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
         std::make_unique<frmMain>(session->prompter, session->settings, session->folder, readers);
     frmMain* window = session->window.get();
     session->prompter.setParent(window);
+    // The reader's port is opened before the main screen is shown. No port: typed IDs only.
+    session->tagReader.openForProgram(session->options.serialPort);
+    connectTagReader(session->tagReader, session->tagRouter, *window);
     window->show();
     window->startUp();
     return window;

@@ -6,6 +6,9 @@
 
 class PermutationTables;
 class QWidget;
+class TagReader;
+class TagRouter;
+class frmMain;
 
 // Assembles the program: the main screen, the screens it asks for and what they share for the
 // whole run, with the signals between them connected here.
@@ -24,3 +27,7 @@ private:
     struct Session;
     std::unique_ptr<Session> m_session;
 };
+
+// Sends the reader's tags to the main screen's raw box while the main screen is shown, and keeps
+// the status line's account of the reader.
+void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);

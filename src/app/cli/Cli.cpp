@@ -14,6 +14,8 @@ const QList<CliCommand>& cliCommands() {
          runDemoDatabaseCommand},
         {u"import-access"_s, u"copies an Access file into a new SQLite file"_s,
          runImportAccessCommand},
+        {u"read-tags"_s, u"prints the IDs a tag reader sends, or lists the serial ports"_s,
+         runReadTagsCommand},
     };
     return commands;
 }

@@ -11,6 +11,7 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runReadTagsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
     QString name;
