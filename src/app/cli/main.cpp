@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
         "usage: pairloom-cli pair --genotypes FILE.csv --design DESIGN --females IDS --males IDS "
         "[--no-optimize] [--search tables|fast]\n"
         "       pairloom-cli demo-database FILE [--settings-dir DIR]\n"
-        "       pairloom-cli import-access FILE.mdb OUT.sqlite");
+        "       pairloom-cli import-access FILE.mdb OUT.sqlite\n"
+        "       pairloom-cli thresholds [--settings-dir DIR] [--percentile P] [--cohorts-back N] "
+        "[--save]");
     if (args.isEmpty()) {
         err << usage << Qt::endl;
         return 2;
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
         return runDemoDatabaseCommand(args, out, err);
     if (command == QLatin1String("import-access"))
         return runImportAccessCommand(args, out, err);
+    if (command == QLatin1String("thresholds"))
+        return runThresholdsCommand(args, out, err);
     err << "unknown command: " << command << Qt::endl << usage << Qt::endl;
     return 2;
 }
