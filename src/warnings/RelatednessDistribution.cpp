@@ -27,14 +27,12 @@ GenotypeCodes::GenotypeCodes(int lociCount)
 
 namespace {
 
-// A key that two cells share exactly when AlleleValue::sameAs calls their values equal: numbers
-// by value, texts exactly, and never a number with a text.
-QString alleleKey(const AlleleValue& v) {
-    if (v.kind() == AlleleValue::Kind::Number) {
-        const double n = v.numberValue() == 0.0 ? 0.0 : v.numberValue();
-        return u"n"_s + QString::number(n, 'g', 17);
-    }
-    return u"t"_s + v.textValue();
+template <typename Key>
+std::uint32_t codeOf(QHash<Key, std::uint32_t>& codes, const Key& key, std::uint32_t next) {
+    auto it = codes.constFind(key);
+    if (it == codes.constEnd())
+        it = codes.insert(key, next);
+    return *it;
 }
 
 } // namespace
@@ -43,11 +41,12 @@ std::uint32_t GenotypeCodes::alleleCode(Locus& locus, const QVariant& cell) {
     const AlleleValue v = AlleleValue::fromVariant(cell);
     if (!v.isPresent())
         return 0;
-    const QString key = alleleKey(v);
-    auto it = locus.alleleCodes.constFind(key);
-    if (it == locus.alleleCodes.constEnd())
-        it = locus.alleleCodes.insert(key, std::uint32_t(locus.alleleCodes.size() + 1));
-    return *it;
+    // Codes are shared exactly when AlleleValue::sameAs calls the values equal: numbers by value
+    // (0 and -0 alike), texts exactly, a number never with a text.
+    const auto next = std::uint32_t(locus.numberCodes.size() + locus.textCodes.size() + 1);
+    if (v.kind() == AlleleValue::Kind::Number)
+        return codeOf(locus.numberCodes, v.numberValue() + 0.0, next);
+    return codeOf(locus.textCodes, v.textValue(), next);
 }
 
 bool GenotypeCodes::addRow(const QVariantList& alleleCells) {
@@ -218,16 +217,21 @@ namespace {
 constexpr int maxFullTableGenotypes = 1024;
 constexpr qsizetype rowsPerBlock = 8;
 
-// What every counting thread reads.
+// What every counting thread reads. A pair's sum is (compared loci) x stride + shared alleles,
+// shared being below the stride; pairs are counted per sum, in two interleaved lanes per
+// group so that neighbouring pairs with the same sum do not wait on each other's count.
 struct Plan {
     int loci = 0;
-    std::uint32_t stride = 0;           // a compared locus adds `stride` + shared to a pair's sum
-    std::vector<std::uint32_t> offsets; // per locus, into the flat genotype space
+    std::uint32_t stride = 0;
+    std::size_t sums = 0;                  // (loci + 1) x stride
+    std::vector<std::uint32_t> offsets;    // per locus, into the flat genotype space
     std::vector<std::vector<quint8>> full; // per locus: shared counts of every genotype pair
-    std::vector<std::uint16_t> bucketOf;   // pair sum -> value bucket
     std::vector<qsizetype> groupEnd;       // per row: end of its group
     std::vector<int> groupOf;              // per row
     int groups = 0;
+
+    std::size_t laneSize() const { return 2 * sums; }
+    std::size_t countsSize() const { return std::size_t(groups) * laneSize(); }
 };
 
 template <typename Code>
@@ -240,7 +244,7 @@ public:
 
     // Counts blocks of rows until none is left or `stop` is set.
     void run(std::atomic<qsizetype>& next, std::atomic<qint64>& done, const std::atomic<bool>& stop,
-             std::vector<quint64>& histograms, const std::function<bool()>& afterBlock) const {
+             std::vector<quint64>& counts, const std::function<bool()>& afterBlock) const {
         const qsizetype rows = m_codes.rowCount();
         std::vector<std::uint32_t> rowTable(m_plan.offsets.back(), 0);
         while (!stop.load(std::memory_order_relaxed)) {
@@ -254,10 +258,9 @@ public:
                 if (end - i < 2)
                     continue;
                 fillRowTable(i, rowTable);
-                quint64* histogram =
-                    histograms.data() + size_t(m_plan.groupOf[size_t(i)]) *
-                                            size_t(RelatednessDistribution::bucketCount);
-                countRow(i, end, rowTable.data(), histogram);
+                quint64* lanes =
+                    counts.data() + size_t(m_plan.groupOf[size_t(i)]) * m_plan.laneSize();
+                countRow(i, end, rowTable.data(), lanes, lanes + m_plan.sums);
                 pairs += end - i - 1;
             }
             done.fetch_add(pairs, std::memory_order_relaxed);
@@ -291,16 +294,34 @@ private:
         }
     }
 
-    void countRow(qsizetype i, qsizetype end, const std::uint32_t* table,
-                  quint64* histogram) const {
+    // Row i against rows i + 1 to end - 1, two at a time, each sum in two halves.
+    void countRow(qsizetype i, qsizetype end, const std::uint32_t* table, quint64* lane0,
+                  quint64* lane1) const {
         const auto loci = size_t(m_plan.loci);
-        const Code* other = m_flat.data() + size_t(i + 1) * loci;
-        const std::uint16_t* bucketOf = m_plan.bucketOf.data();
-        for (qsizetype j = i + 1; j < end; ++j, other += loci) {
+        const Code* a = m_flat.data() + size_t(i + 1) * loci;
+        qsizetype j = i + 1;
+        for (; j + 1 < end; j += 2, a += 2 * loci) {
+            const Code* b = a + loci;
+            std::uint32_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+            size_t l = 0;
+            for (; l + 1 < loci; l += 2) {
+                a0 += table[a[l]];
+                a1 += table[a[l + 1]];
+                b0 += table[b[l]];
+                b1 += table[b[l + 1]];
+            }
+            if (l < loci) {
+                a0 += table[a[l]];
+                b0 += table[b[l]];
+            }
+            ++lane0[a0 + a1];
+            ++lane1[b0 + b1];
+        }
+        if (j < end) {
             std::uint32_t sum = 0;
             for (size_t l = 0; l < loci; ++l)
-                sum += table[other[l]];
-            ++histogram[bucketOf[sum]];
+                sum += table[a[l]];
+            ++lane0[sum];
         }
     }
 
@@ -312,7 +333,7 @@ private:
 template <typename Code>
 bool countAll(const GenotypeCodes& codes, const Plan& plan, qint64 totalPairs,
               const RelatednessDistribution::Progress& progress, int threads,
-              std::vector<quint64>& histograms) {
+              std::vector<quint64>& counts) {
     std::vector<Code> flat(size_t(codes.rowCount()) * size_t(plan.loci));
     for (qsizetype r = 0; r < codes.rowCount(); ++r)
         for (int l = 0; l < plan.loci; ++l)
@@ -323,13 +344,12 @@ bool countAll(const GenotypeCodes& codes, const Plan& plan, qint64 totalPairs,
     std::atomic<qsizetype> next{0};
     std::atomic<qint64> done{0};
     std::atomic<bool> stop{false};
-    const size_t histogramSize = size_t(plan.groups) * size_t(RelatednessDistribution::bucketCount);
     std::vector<std::vector<quint64>> local(size_t(threads - 1),
-                                            std::vector<quint64>(histogramSize, 0));
+                                            std::vector<quint64>(plan.countsSize(), 0));
     std::vector<std::thread> workers;
     workers.reserve(local.size());
-    for (auto& h : local)
-        workers.emplace_back([&] { counter.run(next, done, stop, h, {}); });
+    for (auto& c : local)
+        workers.emplace_back([&] { counter.run(next, done, stop, c, {}); });
 
     using Clock = std::chrono::steady_clock;
     auto lastReport = Clock::now();
@@ -343,17 +363,15 @@ bool countAll(const GenotypeCodes& codes, const Plan& plan, qint64 totalPairs,
         }
         return true;
     };
-    counter.run(next, done, stop, histograms, report);
+    counter.run(next, done, stop, counts, report);
     for (auto& w : workers)
         w.join();
     if (stop.load())
         return false;
-    for (const auto& h : local)
-        for (size_t b = 0; b < histogramSize; ++b)
-            histograms[b] += h[b];
-    if (progress && !progress(totalPairs, totalPairs))
-        return false;
-    return true;
+    for (const auto& c : local)
+        for (size_t k = 0; k < c.size(); ++k)
+            counts[k] += c[k];
+    return !progress || progress(totalPairs, totalPairs);
 }
 
 } // namespace
@@ -364,6 +382,7 @@ RelatednessDistribution::count(const GenotypeCodes& codes, const QList<Group>& g
     Plan plan;
     plan.loci = codes.lociCount();
     plan.stride = std::uint32_t(2 * plan.loci + 1);
+    plan.sums = size_t(plan.loci + 1) * plan.stride;
     plan.offsets.push_back(0);
     plan.full.resize(size_t(plan.loci));
     for (int l = 0; l < plan.loci; ++l) {
@@ -378,13 +397,13 @@ RelatednessDistribution::count(const GenotypeCodes& codes, const QList<Group>& g
                 full[size_t(a) * size_t(count) + size_t(b)] =
                     quint8(codes.shared(l, std::uint32_t(a), std::uint32_t(b)));
     }
-    // A pair's sum is compared loci x stride + shared alleles, shared being below the stride.
-    plan.bucketOf.assign(size_t(plan.loci + 1) * plan.stride, 0);
+    // The value bucket of every sum: empty without a compared locus, else the proportion.
+    std::vector<int> bucketOf(plan.sums, 0);
     for (int loci = 1; loci <= plan.loci; ++loci) {
         for (int shared = 0; shared <= 2 * loci; ++shared) {
             const double value = roundToThousandths(double(shared) / double(2 * loci));
-            plan.bucketOf[size_t(loci) * plan.stride + size_t(shared)] =
-                std::uint16_t(1 + std::lround(value * 1000.0));
+            bucketOf[size_t(loci) * plan.stride + size_t(shared)] =
+                int(1 + std::lround(value * 1000.0));
         }
     }
     plan.groups = int(groups.size());
@@ -408,11 +427,11 @@ RelatednessDistribution::count(const GenotypeCodes& codes, const QList<Group>& g
         threads = 1;
     threads = std::clamp(threads, 1, 16);
 
-    std::vector<quint64> histograms(size_t(plan.groups) * size_t(bucketCount), 0);
+    std::vector<quint64> counts(plan.countsSize(), 0);
     const bool finished =
         plan.offsets.back() <= std::numeric_limits<std::uint16_t>::max()
-            ? countAll<std::uint16_t>(codes, plan, totalPairs, progress, threads, histograms)
-            : countAll<std::uint32_t>(codes, plan, totalPairs, progress, threads, histograms);
+            ? countAll<std::uint16_t>(codes, plan, totalPairs, progress, threads, counts)
+            : countAll<std::uint32_t>(codes, plan, totalPairs, progress, threads, counts);
     Result result;
     if (!finished) {
         result.outcome = Outcome::Cancelled;
@@ -421,8 +440,9 @@ RelatednessDistribution::count(const GenotypeCodes& codes, const QList<Group>& g
     for (int g = 0; g < plan.groups; ++g) {
         Population p;
         p.name = groups[g].name;
-        const quint64* h = histograms.data() + size_t(g) * size_t(bucketCount);
-        p.counts.assign(h, h + bucketCount);
+        const quint64* lanes = counts.data() + size_t(g) * plan.laneSize();
+        for (size_t s = 0; s < plan.sums; ++s)
+            p.counts[size_t(bucketOf[s])] += lanes[s] + lanes[plan.sums + s];
         for (quint64 c : p.counts)
             p.values += c;
         if (p.values < 2) {

@@ -43,7 +43,8 @@ public:
 
 private:
     struct Locus {
-        QHash<QString, std::uint32_t> alleleCodes;   // value key -> allele code (from 1)
+        QHash<double, std::uint32_t> numberCodes; // allele value -> allele code (from 1)
+        QHash<QString, std::uint32_t> textCodes;
         QHash<quint64, std::uint32_t> genotypeCodes; // (first, second) -> genotype code
         std::vector<std::pair<std::uint32_t, std::uint32_t>> genotypes{{0, 0}}; // by code
     };
