@@ -352,7 +352,7 @@ bool countAll(const GenotypeCodes& codes, const Plan& plan, qint64 totalPairs,
         workers.emplace_back([&] { counter.run(next, done, stop, c, {}); });
 
     using Clock = std::chrono::steady_clock;
-    auto lastReport = Clock::now();
+    auto lastReport = Clock::now() - std::chrono::seconds(1); // the first block reports
     const std::function<bool()> report = [&] {
         if (!progress || Clock::now() - lastReport < std::chrono::milliseconds(40))
             return true;
