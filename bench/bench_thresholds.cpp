@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <map>
 #include <memory>
@@ -102,6 +104,15 @@ double residentMB(const char* field) {
     return 0.0;
 }
 
+// CPU seconds of every thread of the process so far: on a busy machine a better guide than the
+// wall clock to what the calculation costs.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void resetPeak() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
@@ -111,15 +122,19 @@ void inMemory(benchmark::State& state) {
     GeneticsFile& file = fileOf(int(state.range(0)));
     const int threads = int(state.range(1));
     double extra = 0.0;
+    double cpu = 0.0;
     int threshold = -1;
     for (auto _ : state) {
         resetPeak();
         const double before = residentMB("VmRSS");
+        const double cpuBefore = processCpuSeconds();
         const auto result =
             RelatednessDistribution::calculate(file.settings, u"95"_s, u"1"_s, {}, threads);
+        cpu += processCpuSeconds() - cpuBefore;
         extra = std::max(extra, residentMB("VmHWM") - before);
         threshold = result.populations.at(0).thresholdThousandths.value_or(-1);
     }
+    state.counters["cpu_s_all_threads"] = cpu / double(state.iterations());
     const double n = double(state.range(0));
     state.counters["pairs"] = n * (n - 1) / 2;
     state.counters["peak_extra_MB"] = extra;
