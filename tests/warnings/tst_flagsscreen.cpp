@@ -342,6 +342,15 @@ void TestFlagsScreen::calculateChecksThePercentileAgain() {
     QVERIFY(!m_flags->percValues());
     QVERIFY(!enabled("cmdCalcDist"));
     QCOMPARE(child<QLineEdit>("txtMaxPerc")->text(), QString());
+
+    // A database failure is reported and changes nothing.
+    type("txtMaxPerc", "50");
+    m_settings.geneticsTable = "Gone";
+    m_prompter.clear();
+    click("cmdCalcDist");
+    QCOMPARE(m_prompter.titles(), QStringList{"Database Error"});
+    QVERIFY(!m_flags->percValues());
+    QCOMPARE(m_prompter.busyDepth(), 0);
 }
 
 void TestFlagsScreen::overwriteQuestionAndNothingCalculated() {
