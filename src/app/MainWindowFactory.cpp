@@ -9,6 +9,7 @@
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
+#include "warnings/screens/FlagsScreen.h"
 
 #include <QCoreApplication>
 
@@ -51,10 +52,22 @@ QWidget* showMainWindow(const PermutationTables&) {
     auto* window = new frmMain(session->prompter, session->settings, session->folder, readers);
     session->window = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Created once and hidden by Save and Cancel, so its values last for the whole run.
+    auto* flagsScreen = new frmFlags(session->flags, session->folder, session->popRelVals,
+                                     session->prompter, window);
+    connectFlagSettingsScreen(*window, *flagsScreen);
     session->prompter.setParent(window);
     // The session outlives every use the window makes of it.
     QObject::connect(window, &QObject::destroyed, [session] { delete session; });
     window->show();
     window->startUp();
     return window;
+}
+
+void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {
+    window.setSettingsScreens({{}, [&screen] {
+                                   screen.refresh();
+                                   screen.exec();
+                               }});
+    QObject::connect(&screen, &frmFlags::flagSettingsSaved, &window, &frmMain::flagSettingsSaved);
 }
