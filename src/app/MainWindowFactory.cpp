@@ -11,27 +11,33 @@
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/FlagsScreen.h"
 
-#include <QCoreApplication>
-
-namespace {
-
 // What the screens share for the whole run: the one DatabaseSettings, the state and engine of
 // the database settings screen, the warning settings and the pairing engine's thresholds.
-struct Session {
+struct MainWindowFactory::Session {
+    explicit Session(const ProgramOptions& o)
+        : options(o)
+        , folder(o.settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(o.settingsDir)) {}
+
+    ProgramOptions options;
     QtPrompter prompter;
-    SettingsFolder folder = SettingsFolder::fromArguments(QCoreApplication::arguments());
+    SettingsFolder folder;
     DatabaseSettings settings;
     DatabaseScreenState screenState;
     MatingDatabase screenDb;
     FlagSettings flags{settings};
     PopulationThresholds popRelVals;
-    frmMain* window = nullptr;
+    std::unique_ptr<frmMain> window;
+    // Created once and hidden by Save and Cancel, so its values last for the whole run.
+    std::unique_ptr<frmFlags> flagsScreen;
 };
 
-} // namespace
+MainWindowFactory::MainWindowFactory(ProgramOptions options)
+    : m_session(std::make_unique<Session>(options)) {}
 
-QWidget* showMainWindow(const PermutationTables&) {
-    auto* session = new Session;
+MainWindowFactory::~MainWindowFactory() = default;
+
+QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
+    Session* session = m_session.get();
     StartupReaders readers;
     readers.importDbaseSettings = [session] {
         const bool read =
@@ -49,25 +55,24 @@ QWidget* showMainWindow(const PermutationTables&) {
     };
     readers.percentileWarningOn = [session] { return session->flags.percentileWarningOn(); };
 
-    auto* window = new frmMain(session->prompter, session->settings, session->folder, readers);
-    session->window = window;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    // Created once and hidden by Save and Cancel, so its values last for the whole run.
-    auto* flagsScreen = new frmFlags(session->flags, session->folder, session->popRelVals,
-                                     session->prompter, window);
-    connectFlagSettingsScreen(*window, *flagsScreen);
+    session->window =
+        std::make_unique<frmMain>(session->prompter, session->settings, session->folder, readers);
+    frmMain* window = session->window.get();
+    session->flagsScreen = std::make_unique<frmFlags>(
+        session->flags, session->folder, session->popRelVals, session->prompter, window);
+    connectFlagSettingsScreen(*window, *session->flagsScreen);
+    // The database settings screen is not connected yet.
+    window->setSettingsMenuEnabled(false, true);
     session->prompter.setParent(window);
-    // The session outlives every use the window makes of it.
-    QObject::connect(window, &QObject::destroyed, [session] { delete session; });
     window->show();
     window->startUp();
     return window;
 }
 
 void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {
-    window.setSettingsScreens({{}, [&screen] {
-                                   screen.refresh();
-                                   screen.exec();
-                               }});
+    QObject::connect(&window, &frmMain::flagSettingsRequested, &screen, [&screen] {
+        screen.refresh();
+        screen.exec();
+    });
     QObject::connect(&screen, &frmFlags::flagSettingsSaved, &window, &frmMain::flagSettingsSaved);
 }

@@ -1,13 +1,31 @@
 #pragma once
 
+#include "app/ProgramOptions.h"
+
+#include <memory>
+
 class PermutationTables;
 class QWidget;
 class frmFlags;
 class frmMain;
 
-// Opens the main screen once the permutation tables are built. The tables live until the
-// program ends. Returns the window, which deletes itself when closed.
-QWidget* showMainWindow(const PermutationTables& tables);
+// Assembles the program: the main screen, the screens it asks for and what they share for the
+// whole run, with the signals between them connected here.
+class MainWindowFactory {
+public:
+    explicit MainWindowFactory(ProgramOptions options);
+    ~MainWindowFactory();
+    MainWindowFactory(const MainWindowFactory&) = delete;
+    MainWindowFactory& operator=(const MainWindowFactory&) = delete;
+
+    // Opens the main screen once the permutation tables are built; the tables outlive the
+    // window. Returns the window.
+    QWidget* showMainWindow(const PermutationTables& tables);
+
+private:
+    struct Session;
+    std::unique_ptr<Session> m_session;
+};
 
 // Connects the Warning Flag Settings screen to the main screen: the Options menu entry and the
 // start-up open it modally, showing the current warning settings, and its Save completes the

@@ -170,7 +170,7 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
         return;
     }
     // The calculation belongs to the percentile warning: never enabled while it is off.
-    if (m_values.uppQuart && checkDbase(m_dbase, DbaseCheck::Quart) != 7) {
+    if (m_values.uppQuart && checkDbase(m_dbase, DbaseCheck::Quart) != Outcome::NotDone) {
         m_calcDistEnabled = true;
         m_viewQuartsEnabled = m_percValues.has_value();
     }
@@ -193,7 +193,7 @@ void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
     m_focusRequest = QStringLiteral("txtMinLoci");
 }
 
-int FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
+Outcome FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
     const bool save = reason == Reason::Save;
     auto fail = [&](const QString& text, const QString& focus) {
         if (save) {
@@ -202,29 +202,29 @@ int FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
                 m_focusRequest = focus;
         }
     };
-    int result = 6;
+    Outcome result = Outcome::Confirmed;
     if (m_values.uppQuart) {
         if (m_values.maxPerc.isEmpty()) {
             fail(QStringLiteral("Please enter a 'Maximum Percentile' value"),
                  QStringLiteral("txtMaxPerc"));
-            return 7;
+            return Outcome::NotDone;
         }
         if (m_dbase.useCohort && m_values.yearsBack.isEmpty()) {
             fail(QStringLiteral("Please enter a 'Years to go Back' value"),
                  QStringLiteral("txtYearsBack"));
-            return 7;
+            return Outcome::NotDone;
         }
         if (!m_percValues) {
             fail(QStringLiteral(
                      "Please calculate relatedness values or uncheck the genetic relatedness flag"),
                  m_calcDistEnabled ? QStringLiteral("cmdCalcDist") : QString());
-            result = 7;
+            result = Outcome::NotDone;
         }
     }
     if (m_values.noAlleles && m_values.minLoci.isEmpty()) {
         fail(QStringLiteral("Please enter a 'Min Number of Loci' value"),
              QStringLiteral("txtMinLoci"));
-        result = 7;
+        result = Outcome::NotDone;
     }
     return result;
 }
@@ -313,23 +313,23 @@ bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
     return true;
 }
 
-int FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
-                            PopulationThresholds& popRelVals) {
-    const int result = checkFlags(Reason::Save, prompter);
-    if (result == 7)
-        return 7;
+Outcome FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
+                                PopulationThresholds& popRelVals) {
+    const Outcome result = checkFlags(Reason::Save, prompter);
+    if (result == Outcome::NotDone)
+        return Outcome::NotDone;
     QString error;
     if (!writeFlagFile(folder, &error)) {
         LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::flagSettingsFile),
                                      error);
-        return 7;
+        return Outcome::NotDone;
     }
     if (!m_values.uppQuart)
         return result;
     if (!m_percValues->write(folder, &error)) {
         LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::percSettingsFile),
                                      error);
-        return 7;
+        return Outcome::NotDone;
     }
     setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
     return result;
@@ -396,27 +396,27 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, Prompter& prompter,
         prompter.inform(QStringLiteral("Database Error"), e.report());
         return std::nullopt;
     }
-    using Outcome = RelatednessDistribution::Outcome;
+    using Calc = RelatednessDistribution::Outcome;
     const QString none = QStringLiteral("No Values Calculated");
     switch (result.outcome) {
-    case Outcome::Cancelled:
+    case Calc::Cancelled:
         return std::nullopt;
-    case Outcome::NoGenotypedIndividuals:
+    case Calc::NoGenotypedIndividuals:
         m_percValues.reset();
         prompter.inform(none, QStringLiteral("No relatedness values were calculated: no individual "
                                              "in the calculation has allelic information."));
         return std::nullopt;
-    case Outcome::NoPopulationValues:
+    case Calc::NoPopulationValues:
         m_percValues.reset();
         prompter.inform(none, QStringLiteral("No relatedness values were calculated: no "
                                              "individual in the genetics table has a population."));
         return std::nullopt;
-    case Outcome::NoCohortValues:
+    case Calc::NoCohortValues:
         m_percValues.reset();
         prompter.inform(none, QStringLiteral("No relatedness values were calculated: no "
                                              "individual in the genetics table has a cohort."));
         return std::nullopt;
-    case Outcome::Calculated:
+    case Calc::Calculated:
         break;
     }
     m_percValues = result.thresholds();

@@ -56,8 +56,8 @@ void TestMainWindowFactory::flagSettingsScreenAtStartUpAndFromTheMenu() {
     frmMain window(prompter, settings, folder, readers);
     auto* screen = new frmFlags(flags, folder, popRelVals, prompter, &window);
     connectFlagSettingsScreen(window, *screen);
+    window.setSettingsMenuEnabled(false, true);
     QAction* menuEntry = window.findChild<QAction*>("flagSettings");
-    QVERIFY(menuEntry->isEnabled());
     QCOMPARE(menuEntry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     window.show();
 

@@ -9,16 +9,9 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-using Outcome = RelatednessDistribution::Outcome;
+using Calc = RelatednessDistribution::Outcome;
 
 namespace {
-
-QStringList engines() {
-    QStringList list{QStringLiteral("sqlite")};
-    if (!qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
-        list << QStringLiteral("postgres");
-    return list;
-}
 
 // A genetics table "Genetics" (ID, Pop, Cohort, two loci) filled from lines
 // "ID Pop Cohort L1a L1b L2a L2b", "-" standing for null.
@@ -61,15 +54,15 @@ DatabaseSettings settingsFor(const QString& location, bool pop, bool cohort) {
 // "Pop:0.750/3|..." or the outcome's name.
 QString summary(const RelatednessDistribution::Result& r) {
     switch (r.outcome) {
-    case Outcome::Cancelled:
+    case Calc::Cancelled:
         return "cancelled";
-    case Outcome::NoGenotypedIndividuals:
+    case Calc::NoGenotypedIndividuals:
         return "no genotyped";
-    case Outcome::NoPopulationValues:
+    case Calc::NoPopulationValues:
         return "no populations";
-    case Outcome::NoCohortValues:
+    case Calc::NoCohortValues:
         return "no cohorts";
-    case Outcome::Calculated:
+    case Calc::Calculated:
         break;
     }
     QStringList parts;
@@ -223,7 +216,7 @@ void TestRelatednessDistribution::thresholds() {
     QFETCH(QString, percentile);
     QFETCH(QString, back);
     QFETCH(QString, expected);
-    for (const QString& engine : engines()) {
+    for (const QString& engine : testEngines()) {
         ScratchDatabase scratch(engine);
         QStringList tablesBefore;
         {
@@ -371,14 +364,14 @@ void TestRelatednessDistribution::progressAndCancel() {
         lastTotal = t;
         return true;
     });
-    QCOMPARE(done.outcome, Outcome::Calculated);
+    QCOMPARE(done.outcome, Calc::Calculated);
     QVERIFY(ordered);
     QCOMPARE(lastTotal, qint64(3000) * 2999 / 2);
     QCOMPARE(lastDone, lastTotal);
 
     const auto cancelled = RelatednessDistribution::count(
         codes, all, "50", [](qint64, qint64) { return false; }, 2);
-    QCOMPARE(cancelled.outcome, Outcome::Cancelled);
+    QCOMPARE(cancelled.outcome, Calc::Cancelled);
     QVERIFY(cancelled.populations.isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "app/cli/CliCommands.h"
+#include "app/cli/CommandLine.h"
 
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
@@ -9,8 +10,6 @@
 #include "ui/Prompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/RelatednessDistribution.h"
-
-#include <QCommandLineParser>
 
 using namespace Qt::StringLiterals;
 
@@ -45,17 +44,17 @@ QString csvField(const QString& text) {
 }
 
 QString outcomeText(RelatednessDistribution::Outcome outcome) {
-    using Outcome = RelatednessDistribution::Outcome;
+    using Calc = RelatednessDistribution::Outcome;
     switch (outcome) {
-    case Outcome::NoGenotypedIndividuals:
+    case Calc::NoGenotypedIndividuals:
         return u"no individual in the calculation has allelic information"_s;
-    case Outcome::NoPopulationValues:
+    case Calc::NoPopulationValues:
         return u"no individual in the genetics table has a population"_s;
-    case Outcome::NoCohortValues:
+    case Calc::NoCohortValues:
         return u"no individual in the genetics table has a cohort"_s;
-    case Outcome::Cancelled:
+    case Calc::Cancelled:
         return u"cancelled"_s;
-    case Outcome::Calculated:
+    case Calc::Calculated:
         break;
     }
     return QString();
@@ -72,29 +71,31 @@ QString outcomeText(RelatednessDistribution::Outcome outcome) {
 // "perc_settings.plf" as Save on the Warning Flag Settings screen does.
 // Exit status: 0 done, 1 nothing calculated or a database failure, 2 bad input.
 int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        u"Calculates the relatedness threshold of every population."_s);
-    const QCommandLineOption settingsDir(u"settings-dir"_s, u"The settings folder."_s, u"DIR"_s);
-    const QCommandLineOption percentile(u"percentile"_s,
-                                        u"Maximum Percentile, 0 to 100 (default: the warning "
-                                        "settings)."_s,
-                                        u"P"_s);
-    const QCommandLineOption cohortsBack(u"cohorts-back"_s,
-                                         u"Cohorts to go Back, 0 or more (default: the warning "
-                                         "settings)."_s,
-                                         u"N"_s);
-    const QCommandLineOption save(u"save"_s, u"Write the thresholds to perc_settings.plf."_s);
+    CommandLine commandLine(
+        u"thresholds"_s, u"[--settings-dir DIR] [--percentile P] [--cohorts-back N] [--save]"_s,
+        u"Calculates the relatedness threshold of every population of the configured database "
+        "as Calculate Relatedness Values does, and prints population,threshold,values as CSV: "
+        "the threshold with three decimals (empty when the population has none) and the number "
+        "of pair values, empty ones included."_s);
+    QCommandLineParser& parser = commandLine.parser();
+    const QCommandLineOption settingsDir(
+        u"settings-dir"_s, u"The settings folder (default: the per-user one)."_s, u"DIR"_s);
+    const QCommandLineOption percentile(
+        u"percentile"_s, u"Maximum Percentile, 0 to 100 (default: the warning settings)."_s,
+        u"P"_s);
+    const QCommandLineOption cohortsBack(
+        u"cohorts-back"_s, u"Cohorts to go Back, 0 or more (default: the warning settings)."_s,
+        u"N"_s);
+    const QCommandLineOption save(u"save"_s,
+                                  u"Write the thresholds to perc_settings.plf, as Save does."_s);
     parser.addOptions({settingsDir, percentile, cohortsBack, save});
-    if (!parser.parse(QStringList{u"pairloom-cli thresholds"_s} + args)) {
-        err << "thresholds: " << parser.errorText() << Qt::endl;
-        return 2;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        err << "thresholds: unexpected argument " << parser.positionalArguments().first()
-            << Qt::endl;
-        return 2;
-    }
+    if (const auto status = commandLine.parse(args, out, err))
+        return *status;
+    if (!parser.positionalArguments().isEmpty())
+        return commandLine.refuse(err,
+                                  u"unexpected argument "_s + parser.positionalArguments().first());
+    if (parser.isSet(settingsDir) && parser.value(settingsDir).isEmpty())
+        return commandLine.refuse(err, u"--settings-dir needs a folder"_s);
     const SettingsFolder folder =
         parser.isSet(settingsDir) ? SettingsFolder(parser.value(settingsDir)) : SettingsFolder();
 
@@ -105,12 +106,11 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
         MatingDatabase db;
         // The matings part may be incomplete: the genetics part is all the calculation needs.
         if (!importDbaseSettings(folder, settings, state, db, prompter) &&
-            checkDbase(settings, DbaseCheck::Quart) == 7) {
-            err << "thresholds: the database settings in " << folder.path()
-                << " are missing or incomplete"
-                << (prompter.first().isEmpty() ? QString() : u": "_s + prompter.first())
-                << Qt::endl;
-            return 2;
+            checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
+            return commandLine.refuse(
+                err, u"the database settings in "_s + folder.path() +
+                         u" are missing or incomplete"_s +
+                         (prompter.first().isEmpty() ? QString() : u": "_s + prompter.first()));
         }
     }
     FlagSettings flags(settings);
@@ -118,29 +118,25 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
 
     const QString p = parser.isSet(percentile) ? parser.value(percentile) : flags.values().maxPerc;
     if (p.isEmpty() && !parser.isSet(percentile)) {
-        err << (flagsRead ? "thresholds: the warning settings hold no Maximum Percentile: give "
-                            "--percentile"
-                          : "thresholds: no warning settings: give --percentile")
-            << Qt::endl;
-        return 2;
+        return commandLine.refuse(
+            err, flagsRead ? u"the warning settings hold no Maximum Percentile: give --percentile"_s
+                           : u"no warning settings: give --percentile"_s);
     }
     const auto pValue = NumberText::parse(p);
     if (!pValue || *pValue < 0.0 || *pValue > 100.0) {
-        err << "thresholds: the percentile must be a number from 0 to 100" << Qt::endl;
-        return 2;
+        return commandLine.refuse(err, u"the percentile must be a number from 0 to 100"_s);
     }
     const QString back =
         parser.isSet(cohortsBack) ? parser.value(cohortsBack) : flags.values().yearsBack;
     if (settings.useCohort && back.isEmpty() && !parser.isSet(cohortsBack)) {
-        err << "thresholds: the warning settings hold no Cohorts to go Back: give --cohorts-back"
-            << Qt::endl;
-        return 2;
+        return commandLine.refuse(
+            err, u"the warning settings hold no Cohorts to go Back: give --cohorts-back"_s);
     }
     if (settings.useCohort || parser.isSet(cohortsBack)) {
         const auto v = NumberText::parse(back);
         if (!v || *v < 0.0 || !NumberText::roundToInt(*v)) {
-            err << "thresholds: Cohorts to go Back must be a whole number of 0 or more" << Qt::endl;
-            return 2;
+            return commandLine.refuse(err,
+                                      u"Cohorts to go Back must be a whole number of 0 or more"_s);
         }
     }
 

@@ -263,7 +263,7 @@ void frmFlags::viewQuarts() {
 }
 
 void frmFlags::save() {
-    if (m_flags.saveFlags(m_folder, m_prompter, m_popRelVals) == 7) {
+    if (!isDone(m_flags.saveFlags(m_folder, m_prompter, m_popRelVals))) {
         refresh();
         return;
     }
