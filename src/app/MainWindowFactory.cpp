@@ -11,6 +11,7 @@
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
+#include "warnings/screens/FlagsScreen.h"
 
 // What the screens share for the whole run: the one DatabaseSettings, the state and engine of
 // the database settings screen, the warning settings and the pairing engine's thresholds.
@@ -34,6 +35,8 @@ struct MainWindowFactory::Session {
     TagReader tagReader;
     TagHoldingPrompter inputPrompter{prompter, tagRouter};
     std::unique_ptr<frmMain> window;
+    // Created once and hidden by Save and Cancel, so its values last for the whole run.
+    std::unique_ptr<frmFlags> flagsScreen;
 };
 
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
@@ -74,6 +77,11 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     session->window =
         std::make_unique<frmMain>(session->prompter, session->settings, session->folder, readers);
     frmMain* window = session->window.get();
+    session->flagsScreen = std::make_unique<frmFlags>(
+        session->flags, session->folder, session->popRelVals, session->prompter, window);
+    connectFlagSettingsScreen(*window, *session->flagsScreen);
+    // The database settings screen is not connected yet.
+    window->setSettingsMenuEnabled(false, true);
     session->prompter.setParent(window);
     // The reader's port is opened before the main screen is shown. No port: typed IDs only.
     session->tagReader.openForProgram(session->options.serialPort);
@@ -81,4 +89,12 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     window->show();
     window->startUp();
     return window;
+}
+
+void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {
+    QObject::connect(&window, &frmMain::flagSettingsRequested, &screen, [&screen] {
+        screen.refresh();
+        screen.exec();
+    });
+    QObject::connect(&screen, &frmFlags::flagSettingsSaved, &window, &frmMain::flagSettingsSaved);
 }

@@ -8,6 +8,7 @@ class PermutationTables;
 class QWidget;
 class TagReader;
 class TagRouter;
+class frmFlags;
 class frmMain;
 
 // Assembles the program: the main screen, the screens it asks for and what they share for the
@@ -31,3 +32,7 @@ private:
 // Sends the reader's tags to the main screen's raw box while the main screen is shown, and keeps
 // the status line's account of the reader.
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);
+// Connects the Warning Flag Settings screen to the main screen: the Options menu entry and the
+// start-up open it modally, showing the current warning settings, and its Save completes the
+// start-up hand-over.
+void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseSettingsFile.h"
 #include "database/LineFile.h"
+#include "database/MatingDatabase.h"
 #include "database/NumberText.h"
 #include "database/SettingsFolder.h"
 #include "ui/Prompter.h"
@@ -154,11 +155,16 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
         }
         return;
     }
-    if (m_values.maxPerc.isEmpty())
+    // A calculation needs both numbers: an emptied box disables it.
+    if (m_values.maxPerc.isEmpty()) {
+        m_calcDistEnabled = false;
         return;
+    }
     // Without a cohort column Cohorts to go Back takes no part: Maximum Percentile suffices.
-    if (m_dbase.useCohort && m_values.yearsBack.isEmpty())
+    if (m_dbase.useCohort && m_values.yearsBack.isEmpty()) {
+        m_calcDistEnabled = false;
         return;
+    }
     if (!emptyOrNumberIn(m_values.yearsBack, 0.0, double(std::numeric_limits<int>::max()))) {
         if (change) {
             prompter.inform(inputError,
@@ -364,4 +370,102 @@ bool FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& 
     m_saved.minLoci = lociCount;
     // The file must agree, or the next start would refuse the minimum it holds.
     return !folder.fileExists(SettingsFolder::flagSettingsFile) || writeFlagFile(folder, error);
+}
+
+std::optional<RelatednessDistribution::Result>
+FlagSettings::calcRelVals(const SettingsFolder& folder, Prompter& prompter,
+                          const RelatednessDistribution::Progress& progress) {
+    // The boxes may have changed since the button was enabled.
+    if (!NumberText::parse(m_values.maxPerc) || !emptyOrNumberIn(m_values.maxPerc, 0.0, 100.0)) {
+        prompter.inform(inputError,
+                        QStringLiteral("Please enter a number between 0 and 100 inclusive"));
+        m_values.maxPerc.clear();
+        m_calcDistEnabled = false;
+        m_focusRequest = QStringLiteral("txtMaxPerc");
+        return std::nullopt;
+    }
+    if (m_dbase.useCohort &&
+        (!NumberText::parse(m_values.yearsBack) ||
+         !emptyOrNumberIn(m_values.yearsBack, 0.0, double(std::numeric_limits<int>::max())))) {
+        prompter.inform(inputError,
+                        QStringLiteral("Please enter a number greater than or equal to 0"));
+        m_values.yearsBack.clear();
+        m_calcDistEnabled = false;
+        m_focusRequest = QStringLiteral("txtYearsBack");
+        return std::nullopt;
+    }
+    m_viewQuartsEnabled = true;
+    if (folder.fileExists(SettingsFolder::percSettingsFile) &&
+        !prompter.askYesNo(QStringLiteral("Overwrite Existing Values"),
+                           QStringLiteral("Population specific relatedness threshold values "
+                                          "already exist, do you want to overwrite them?"),
+                           Prompter::Answer::No))
+        return std::nullopt;
+
+    RelatednessDistribution::Result result;
+    try {
+        BusyGuard busy(prompter);
+        result = RelatednessDistribution::calculate(m_dbase, m_values.maxPerc, m_values.yearsBack,
+                                                    progress);
+    } catch (const DatabaseError& e) {
+        prompter.inform(QStringLiteral("Database Error"), e.report());
+        return std::nullopt;
+    }
+    using Calc = RelatednessDistribution::Outcome;
+    const QString none = QStringLiteral("No Values Calculated");
+    switch (result.outcome) {
+    case Calc::Cancelled:
+        return std::nullopt;
+    case Calc::NoGenotypedIndividuals:
+        m_percValues.reset();
+        prompter.inform(none, QStringLiteral("No relatedness values were calculated: no individual "
+                                             "in the calculation has allelic information."));
+        return std::nullopt;
+    case Calc::NoPopulationValues:
+        m_percValues.reset();
+        prompter.inform(none, QStringLiteral("No relatedness values were calculated: no "
+                                             "individual in the genetics table has a population."));
+        return std::nullopt;
+    case Calc::NoCohortValues:
+        m_percValues.reset();
+        prompter.inform(none, QStringLiteral("No relatedness values were calculated: no "
+                                             "individual in the genetics table has a cohort."));
+        return std::nullopt;
+    case Calc::Calculated:
+        break;
+    }
+    m_percValues = result.thresholds();
+    prompter.inform(QStringLiteral("Quartiles Calculated"),
+                    QStringLiteral("The new quartile values have been calculated for all "
+                                   "drainages."));
+    return result;
+}
+
+QString FlagSettings::thresholdsText(const PopulationThresholds& values, const QLocale& locale) {
+    QString text;
+    bool anyMissing = false;
+    for (const PopulationThreshold& row : values.rows) {
+        if (const auto v = row.value()) {
+            text += locale.toString(*v, 'f', 3);
+        } else {
+            text += QStringLiteral("none");
+            anyMissing = true;
+        }
+        text += QLatin1Char('\t') + row.population + QLatin1Char('\n');
+    }
+    if (anyMissing)
+        text += QStringLiteral("\nnone: the value at the Maximum Percentile belongs to a pair "
+                               "without a locus scored in both, so the population has no "
+                               "threshold.\n");
+    return text;
+}
+
+void FlagSettings::viewPercs(Prompter& prompter) const {
+    if (!m_percValues || m_percValues->isEmpty()) {
+        prompter.inform(QStringLiteral("No Values Present"),
+                        QStringLiteral("There are currently no calculated values present to view"));
+        return;
+    }
+    prompter.message(QStringLiteral("Relatedness Thresholds"), thresholdsText(*m_percValues),
+                     Prompter::Icon::None, Prompter::Buttons::Ok, Prompter::Answer::Ok);
 }

@@ -4,8 +4,10 @@
 #include "database/LociWarningLink.h"
 #include "ui/Outcome.h"
 #include "warnings/PopulationThresholds.h"
+#include "warnings/RelatednessDistribution.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +79,23 @@ public:
     // The working thresholds; none until loaded or calculated in this run.
     const std::optional<PopulationThresholds>& percValues() const { return m_percValues; }
     void setPercValues(const PopulationThresholds& values) { m_percValues = values; }
+    void clearPercValues() { m_percValues.reset(); }
+
+    // Calculate Relatedness Values: checks Maximum Percentile (and Cohorts to go Back) again,
+    // asks before replacing the thresholds of "perc_settings.plf", and calculates on its own
+    // connection with the busy pointer, `progress` being called now and then. A calculation
+    // replaces percValues, and leaves none when nothing could be calculated (the message says
+    // why); declining, cancelling or a database failure leave percValues as it was. View Values
+    // is enabled afterwards. The answer is the distribution when one was calculated.
+    std::optional<RelatednessDistribution::Result>
+    calcRelVals(const SettingsFolder& folder, Prompter& prompter,
+                const RelatednessDistribution::Progress& progress = {});
+    // View Values as a message: percValues one line a row, or that there is nothing to show.
+    void viewPercs(Prompter& prompter) const;
+    // The lines of View Values: the threshold with three decimals (the locale's decimal
+    // separator), a tab, the population.
+    static QString thresholdsText(const PopulationThresholds& values,
+                                  const QLocale& locale = QLocale());
 
     // The checks of the screen. checkDistEnable enables Calculate Relatedness Values;
     // checkMinLoci keeps the minimum a whole number from 0 to the number of loci.

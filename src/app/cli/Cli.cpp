@@ -16,6 +16,8 @@ const QList<CliCommand>& cliCommands() {
          runImportAccessCommand},
         {u"read-tags"_s, u"prints the IDs a tag reader sends, or lists the serial ports"_s,
          runReadTagsCommand},
+        {u"thresholds"_s, u"calculates the relatedness threshold of every population"_s,
+         runThresholdsCommand},
     };
     return commands;
 }

@@ -12,6 +12,7 @@ int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStrea
 int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runReadTagsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
     QString name;
