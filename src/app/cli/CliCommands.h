@@ -9,3 +9,4 @@
 int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runImportCsvCommand(const QStringList& args, QTextStream& out, QTextStream& err);

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
         "usage: pairloom-cli pair --genotypes FILE.csv --design DESIGN --females IDS --males IDS "
         "[--no-optimize] [--search tables|fast]\n"
         "       pairloom-cli demo-database FILE [--settings-dir DIR]\n"
-        "       pairloom-cli import-access FILE.mdb OUT.sqlite");
+        "       pairloom-cli import-access FILE.mdb OUT.sqlite\n"
+        "       pairloom-cli import-csv FILE.csv DATABASE --table NAME");
     if (args.isEmpty()) {
         err << usage << Qt::endl;
         return 2;
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         return runDemoDatabaseCommand(args, out, err);
     if (command == QLatin1String("import-access"))
         return runImportAccessCommand(args, out, err);
+    if (command == QLatin1String("import-csv"))
+        return runImportCsvCommand(args, out, err);
     err << "unknown command: " << command << Qt::endl << usage << Qt::endl;
     return 2;
 }
