@@ -232,6 +232,8 @@ int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, Database
         return 7;
     }
 
+    // Every check and the table creation come first: the file and the saved copies change only
+    // when all of them succeed, so that Cancel still puts back what was last saved.
     int result = 0;
     if (settings.matingsTableMode == MatingsTableMode::CreateNew) {
         const MatingsTables::MakeResult made = MatingsTables::makeMatTable(db, settings, prompter);
@@ -239,19 +241,21 @@ int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, Database
         if (made.code == 7) {
             if (made.focusNewTableEntry)
                 state.focusRequest = QStringLiteral("txtMatingsTable");
-        } else {
-            if (made.appendToTableLists && !state.tableNames.contains(made.tableName))
-                state.tableNames.append(made.tableName);
-            state.newTableEntryShown = false;
-            state.matingsSideEnabled = true;
-            state.matingsColumns = made.columns;
-            settings.matingsTable = made.tableName;
-            // The n-th matings column onto the n-th created column, through the rules.
-            ColumnRules rules(settings, state, prompter);
-            for (int i = 0; i < matingsColumnCount; ++i)
-                rules.selectMatingsColumn(MatingsColumn(i), i);
+            return 7;
         }
+        if (made.appendToTableLists && !state.tableNames.contains(made.tableName))
+            state.tableNames.append(made.tableName);
+        state.newTableEntryShown = false;
+        state.matingsSideEnabled = true;
+        state.matingsColumns = made.columns;
+        settings.matingsTable = made.tableName;
+        // The n-th matings column onto the n-th created column, through the rules.
+        ColumnRules rules(settings, state, prompter);
+        for (int i = 0; i < matingsColumnCount; ++i)
+            rules.selectMatingsColumn(MatingsColumn(i), i);
     }
+    if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
+        return 7;
 
     const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
     QString error;
