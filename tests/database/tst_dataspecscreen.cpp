@@ -4,8 +4,8 @@
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 #include "database/screens/DataSpecScreen.h"
-#include "database/screens/FileChooser.h"
 
+#include "ScriptedChooser.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"
 
@@ -15,7 +15,6 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QQueue>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,25 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-// Answers the file dialogs from a script and records how they were asked.
-class ScriptedChooser final : public FileChooser {
-public:
-    struct Call {
-        QString title;
-        QString folder;
-        QStringList filters;
-        QString selectedFilter;
-    };
-    QQueue<QString> answers;
-    QList<Call> calls;
-
-    QString openFileName(QWidget*, const QString& title, const QString& folder,
-                         const QStringList& filters, const QString& selectedFilter) override {
-        calls.append({title, folder, filters, selectedFilter});
-        return answers.isEmpty() ? QString() : answers.dequeue();
-    }
-};
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
