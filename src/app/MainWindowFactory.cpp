@@ -12,31 +12,33 @@
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 
-#include <QCoreApplication>
-
-#include <memory>
-
-namespace {
-
 // What the screens share for the whole run: the one DatabaseSettings, the state and engine of
 // the database settings screen, the warning settings and the pairing engine's thresholds.
-struct Session {
+struct MainWindowFactory::Session {
+    explicit Session(const ProgramOptions& o)
+        : options(o)
+        , folder(o.settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(o.settingsDir)) {}
+
+    ProgramOptions options;
     QtPrompter prompter;
     QtFileChooser chooser;
-    SettingsFolder folder = SettingsFolder::fromArguments(QCoreApplication::arguments());
+    SettingsFolder folder;
     DatabaseSettings settings;
     DatabaseScreenState screenState;
     MatingDatabase screenDb;
     FlagSettings flags{settings};
     PopulationThresholds popRelVals;
-    frmMain* window = nullptr;
-    std::unique_ptr<frmDataSpec> dataSpec;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<frmDataSpec> dataSpec; // goes before the window and what it edits
 };
 
-} // namespace
+MainWindowFactory::MainWindowFactory(ProgramOptions options)
+    : m_session(std::make_unique<Session>(options)) {}
 
-QWidget* showMainWindow(const PermutationTables&) {
-    auto* session = new Session;
+MainWindowFactory::~MainWindowFactory() = default;
+
+QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
+    Session* session = m_session.get();
     StartupReaders readers;
     readers.importDbaseSettings = [session] {
         const bool read =
@@ -54,32 +56,29 @@ QWidget* showMainWindow(const PermutationTables&) {
     };
     readers.percentileWarningOn = [session] { return session->flags.percentileWarningOn(); };
 
-    auto* window = new frmMain(session->prompter, session->settings, session->folder, readers);
-    session->window = window;
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    session->window =
+        std::make_unique<frmMain>(session->prompter, session->settings, session->folder, readers);
+    frmMain* window = session->window.get();
     session->prompter.setParent(window);
     session->dataSpec = std::make_unique<frmDataSpec>(
         session->settings, session->screenState, session->screenDb, session->prompter,
         session->chooser, session->folder, &session->flags);
-    connectDatabaseSettingsScreen(*window, *session->dataSpec, {});
-    // The session outlives every use the window makes of it.
-    QObject::connect(window, &QObject::destroyed, [session] { delete session; });
+    connectDatabaseSettingsScreen(*window, *session->dataSpec);
+    window->setSettingsMenuEnabled(true, false);
     window->show();
     window->startUp();
     return window;
 }
 
-void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen,
-                                   std::function<void()> openFlagSettings) {
-    auto open = [&screen] {
+void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen) {
+    QObject::connect(&window, &frmMain::databaseSettingsRequested, &screen, [&screen] {
         const DatabaseSettings& settings = screen.editor().settings();
         if (settings.geneticsTable.isEmpty())
             screen.disableGenFrame();
         if (settings.matingsTable.isEmpty())
             screen.disableMatFrame();
         screen.showModal();
-    };
-    window.setSettingsScreens({open, std::move(openFlagSettings)});
+    });
     QObject::connect(&screen, &frmDataSpec::saved, &window, [&window, &screen] {
         setDBase(window.database(), screen.editor().settings());
         window.databaseSettingsSaved();

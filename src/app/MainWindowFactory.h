@@ -1,19 +1,34 @@
 #pragma once
 
-#include <functional>
+#include "app/ProgramOptions.h"
+
+#include <memory>
 
 class PermutationTables;
 class QWidget;
 class frmDataSpec;
 class frmMain;
 
-// Opens the main screen once the permutation tables are built. The tables live until the
-// program ends. Returns the window, which deletes itself when closed.
-QWidget* showMainWindow(const PermutationTables& tables);
+// Assembles the program: the main screen, the screens it asks for and what they share for the
+// whole run, with the signals between them connected here.
+class MainWindowFactory {
+public:
+    explicit MainWindowFactory(ProgramOptions options);
+    ~MainWindowFactory();
+    MainWindowFactory(const MainWindowFactory&) = delete;
+    MainWindowFactory& operator=(const MainWindowFactory&) = delete;
+
+    // Opens the main screen once the permutation tables are built; the tables outlive the
+    // window. Returns the window.
+    QWidget* showMainWindow(const PermutationTables& tables);
+
+private:
+    struct Session;
+    std::unique_ptr<Session> m_session;
+};
 
 // Connects the Database Specifications screen to the main screen: the Database Settings menu
 // entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
-// its Save reconnects the main screen and moves the main screen on, which opens the Warning Flag
-// Settings screen through `openFlagSettings` when those settings are missing.
-void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen,
-                                   std::function<void()> openFlagSettings);
+// its Save reconnects the main screen and moves it on, which asks for the Warning Flag Settings
+// screen when those settings are missing.
+void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen);

@@ -146,7 +146,7 @@ void DatabaseSettingsEditor::clearMatings(bool all) {
         m_state.matingsColumns.clear();
 }
 
-int DatabaseSettingsEditor::save() {
+Outcome DatabaseSettingsEditor::save() {
     const BusyGuard busy(m_prompter);
     return saveDbase(m_folder, m_settings, m_state, m_db, m_prompter, m_flags);
 }

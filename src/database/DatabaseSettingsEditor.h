@@ -5,6 +5,7 @@
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/SettingsFolder.h"
+#include "ui/Outcome.h"
 
 #include <QString>
 
@@ -53,8 +54,8 @@ public:
     void disableGenFrame() { m_state.geneticsSideEnabled = false; }
     void disableMatFrame() { m_state.matingsSideEnabled = false; }
 
-    // Save: 0 or 6 when the settings were written, 7 when the screen stays open.
-    int save();
+    // Save: Done or Confirmed when the settings were written, NotDone when the screen stays open.
+    Outcome save();
     // Cancel: everything back to the saved copy, through the pick rules, with the screen hidden;
     // the screen's database is closed afterwards.
     void doCancel();

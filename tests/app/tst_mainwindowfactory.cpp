@@ -50,11 +50,13 @@ struct Program {
         window = std::make_unique<frmMain>(prompter, settings, folder, readers);
         screen =
             std::make_unique<frmDataSpec>(settings, state, screenDb, prompter, chooser, folder);
-        connectDatabaseSettingsScreen(*window, *screen, [this] {
+        connectDatabaseSettingsScreen(*window, *screen);
+        QObject::connect(window.get(), &frmMain::flagSettingsRequested, window.get(), [this] {
             ++flagScreenOpened;
             LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile), {"0"});
             window->flagSettingsSaved();
         });
+        window->setSettingsMenuEnabled(true, true);
         window->show();
         window->startUp();
     }

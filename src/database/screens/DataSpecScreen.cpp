@@ -533,7 +533,7 @@ void frmDataSpec::importCsv() {
 }
 
 void frmDataSpec::save() {
-    if (m_editor->save() == 7) {
+    if (!isDone(m_editor->save())) {
         showState();
         return;
     }
