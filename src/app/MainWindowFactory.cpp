@@ -6,6 +6,8 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "database/screens/DataSpecScreen.h"
+#include "database/screens/FileChooser.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
 #include "ui/QtPrompter.h"
@@ -22,6 +24,7 @@ struct MainWindowFactory::Session {
 
     ProgramOptions options;
     QtPrompter prompter;
+    QtFileChooser chooser;
     SettingsFolder folder;
     DatabaseSettings settings;
     DatabaseScreenState screenState;
@@ -37,6 +40,7 @@ struct MainWindowFactory::Session {
     std::unique_ptr<frmMain> window;
     // Created once and hidden by Save and Cancel, so its values last for the whole run.
     std::unique_ptr<frmFlags> flagsScreen;
+    std::unique_ptr<frmDataSpec> dataSpec; // goes before the window and what it edits
 };
 
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
@@ -80,12 +84,15 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     session->flagsScreen = std::make_unique<frmFlags>(
         session->flags, session->folder, session->popRelVals, session->prompter, window);
     connectFlagSettingsScreen(*window, *session->flagsScreen);
-    // The database settings screen is not connected yet.
-    window->setSettingsMenuEnabled(false, true);
     session->prompter.setParent(window);
     // The reader's port is opened before the main screen is shown. No port: typed IDs only.
     session->tagReader.openForProgram(session->options.serialPort);
     connectTagReader(session->tagReader, session->tagRouter, *window);
+    session->dataSpec = std::make_unique<frmDataSpec>(
+        session->settings, session->screenState, session->screenDb, session->prompter,
+        session->chooser, session->folder, &session->flags);
+    connectDatabaseSettingsScreen(*window, *session->dataSpec);
+    window->setSettingsMenuEnabled(true, true);
     window->show();
     window->startUp();
     return window;
@@ -97,4 +104,19 @@ void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {
         screen.exec();
     });
     QObject::connect(&screen, &frmFlags::flagSettingsSaved, &window, &frmMain::flagSettingsSaved);
+}
+
+void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen) {
+    QObject::connect(&window, &frmMain::databaseSettingsRequested, &screen, [&screen] {
+        const DatabaseSettings& settings = screen.editor().settings();
+        if (settings.geneticsTable.isEmpty())
+            screen.disableGenFrame();
+        if (settings.matingsTable.isEmpty())
+            screen.disableMatFrame();
+        screen.showModal();
+    });
+    QObject::connect(&screen, &frmDataSpec::saved, &window, [&window, &screen] {
+        setDBase(window.database(), screen.editor().settings());
+        window.databaseSettingsSaved();
+    });
 }

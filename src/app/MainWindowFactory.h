@@ -9,6 +9,7 @@ class QWidget;
 class TagReader;
 class TagRouter;
 class frmFlags;
+class frmDataSpec;
 class frmMain;
 
 // Assembles the program: the main screen, the screens it asks for and what they share for the
@@ -36,3 +37,8 @@ void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);
 // start-up open it modally, showing the current warning settings, and its Save completes the
 // start-up hand-over.
 void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
+// Connects the Database Specifications screen to the main screen: the Database Settings menu
+// entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
+// its Save reconnects the main screen and moves it on, which asks for the Warning Flag Settings
+// screen when those settings are missing.
+void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen);

@@ -243,6 +243,8 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
         return Outcome::NotDone;
     }
 
+    // Every check and the table creation come first: the file and the saved copies change only
+    // when all of them succeed, so that Cancel still puts back what was last saved.
     Outcome result = Outcome::Done;
     if (settings.matingsTableMode == MatingsTableMode::CreateNew) {
         const MatingsTables::MakeResult made = MatingsTables::makeMatTable(db, settings, prompter);
@@ -250,19 +252,21 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
         if (made.code == Outcome::NotDone) {
             if (made.focusNewTableEntry)
                 state.focusRequest = QStringLiteral("txtMatingsTable");
-        } else {
-            if (made.appendToTableLists && !state.tableNames.contains(made.tableName))
-                state.tableNames.append(made.tableName);
-            state.newTableEntryShown = false;
-            state.matingsSideEnabled = true;
-            state.matingsColumns = made.columns;
-            settings.matingsTable = made.tableName;
-            // The n-th matings column onto the n-th created column, through the rules.
-            ColumnRules rules(settings, state, prompter);
-            for (int i = 0; i < matingsColumnCount; ++i)
-                rules.selectMatingsColumn(MatingsColumn(i), i);
+            return Outcome::NotDone;
         }
+        if (made.appendToTableLists && !state.tableNames.contains(made.tableName))
+            state.tableNames.append(made.tableName);
+        state.newTableEntryShown = false;
+        state.matingsSideEnabled = true;
+        state.matingsColumns = made.columns;
+        settings.matingsTable = made.tableName;
+        // The n-th matings column onto the n-th created column, through the rules.
+        ColumnRules rules(settings, state, prompter);
+        for (int i = 0; i < matingsColumnCount; ++i)
+            rules.selectMatingsColumn(MatingsColumn(i), i);
     }
+    if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
+        return Outcome::NotDone;
 
     const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
     QString error;

@@ -75,11 +75,13 @@ LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& se
                              DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
 
 // Save of the database settings screen: 7 with "Please fill in all fields" when the
-// mapping is incomplete (nothing written). Otherwise, in the mode "Create New", creates the
-// matings table (which selects it and its 19 columns), writes the whole file, and keeps every
-// field as saved. Returns Done, Confirmed when a table was replaced by the new matings table, or
-// NotDone when the new table was not created (the file is written all the same) or the file could
-// not be written (reported). `flags` (may be null) is lowered to the number of loci when its
+// mapping is incomplete. Otherwise, in the mode "Create New", creates the matings table (which
+// selects it and its 19 columns), verifies or creates "matings_nonopt", and only when all of
+// that succeeded writes the whole file and keeps every field as saved. Returns Done, Confirmed
+// when a table was replaced by the new matings table, or NotDone when nothing was written: the
+// mapping is incomplete, the new table was not created, "matings_nonopt" has a wrong type (each
+// with its message) or the file could not be written (reported). The old file and the saved
+// copies then stay as they were. `flags` (may be null) is lowered to the number of loci when its
 // minimum is larger, and its "Cohorts to go Back" enabled as the cohort switch says.
 Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
                   DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,

@@ -241,7 +241,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << ""
                                << "";
         QTest::newRow("uri") << "postgresql://op@db.example:5432/hatchery"
-                             << "hatchery";
+                             << "hatchery@db.example";
+        QTest::newRow("uri without port") << "postgres://op@localhost/fish%20farm"
+                                          << "fish farm@localhost";
     }
     void databaseFileName() {
         QFETCH(QString, path);

@@ -159,8 +159,8 @@ private slots:
     void checkDbaseReasons();
     void saveLowersMinimumAndEnablesCohortsBack_data();
     void saveLowersMinimumAndEnablesCohortsBack();
-    void createNewWithoutNameStillWrites_data();
-    void createNewWithoutNameStillWrites();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
     void createNewMapsAllColumns_data();
     void createNewMapsAllColumns();
     void damagedFileChangesNothing();
@@ -330,10 +330,11 @@ void TestSettingsFile::wrongTypedNonoptFailsLoading_data() {
 void TestSettingsFile::wrongTypedNonoptFailsLoading() {
     QFETCH(QString, engine);
     Fixture f(engine);
+    QCOMPARE(f.save(), Outcome::Done);
+    f.db.dropTable("matings_nonopt");
     QList<ColumnDef> nonopt = MatingsTables::nonoptTableDefinition();
     nonopt[0].typeName = "Integer";
     f.db.createTable("matings_nonopt", nonopt);
-    QCOMPARE(f.save(), Outcome::Done);
     f.db.close();
     Loaded in(f.folder);
     QVERIFY(!in.ok);
@@ -427,21 +428,53 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     QVERIFY(!flags.yearsBack);
 }
 
-void TestSettingsFile::createNewWithoutNameStillWrites_data() {
-    addEngineColumn();
+void TestSettingsFile::failedSaveKeepsOldFile_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("failure");
+    for (const QString& engine : testEngines()) {
+        for (const char* failure : {"no table name", "replacement refused", "nonopt wrong type"})
+            QTest::addRow("%s, %s", qPrintable(engine), failure) << engine << QString(failure);
+    }
 }
 
-void TestSettingsFile::createNewWithoutNameStillWrites() {
+// A Save that fails after the completeness check writes nothing: the old file stays byte for
+// byte and the saved copies stay, so Cancel can still put them back.
+void TestSettingsFile::failedSaveKeepsOldFile() {
     QFETCH(QString, engine);
+    QFETCH(QString, failure);
     Fixture f(engine);
-    f.settings.matingsTableMode = MatingsTableMode::CreateNew;
-    f.settings.newMatingsTableName.clear();
+    QCOMPARE(f.save(), Outcome::Done);
+    const QString path = f.folder.filePath("dbase_settings.plf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const DatabaseSettingsFields saved = f.settings.saved();
+
+    ColumnRules rules(f.settings, f.state, f.prompter);
+    rules.lociTextChanged("1");
+    QString title;
+    if (failure == "nonopt wrong type") {
+        f.db.dropTable("matings_nonopt");
+        QList<ColumnDef> defs = MatingsTables::nonoptTableDefinition();
+        defs[0].typeName = "Integer";
+        f.db.createTable("matings_nonopt", defs);
+        title = "Wrong Data Type";
+    } else {
+        f.settings.matingsTableMode = MatingsTableMode::CreateNew;
+        f.settings.newMatingsTableName = failure == "no table name" ? QString() : "Matings";
+        title = failure == "no table name" ? "Missing Table Name" : "Delete Existing Table";
+    }
+    f.prompter.clear();
+    if (failure == "replacement refused")
+        f.prompter.queueAnswer(Prompter::Answer::No);
     QCOMPARE(f.save(), Outcome::NotDone);
-    QCOMPARE(f.prompter.titles(), QStringList{"Missing Table Name"});
-    QCOMPARE(f.state.takeFocusRequest(), QString("txtMatingsTable"));
-    const QStringList written = fileLines(f.folder);
-    QCOMPARE(written.size(), 31);
-    QCOMPARE(written[11], QString("Matings")); // what was selected before
+    QCOMPARE(f.prompter.titles(), QStringList{title});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(f.settings.saved(), saved);
+    f.settings.restoreSaved();
+    QCOMPARE(f.settings.lociCount, QString("2"));
 }
 
 void TestSettingsFile::createNewMapsAllColumns_data() {

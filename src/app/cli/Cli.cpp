@@ -18,6 +18,8 @@ const QList<CliCommand>& cliCommands() {
          runReadTagsCommand},
         {u"thresholds"_s, u"calculates the relatedness threshold of every population"_s,
          runThresholdsCommand},
+        {u"import-csv"_s, u"creates a genetics table from a CSV file of genotypes"_s,
+         runImportCsvCommand},
     };
     return commands;
 }

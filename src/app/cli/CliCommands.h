@@ -13,6 +13,7 @@ int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& er
 int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runReadTagsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runImportCsvCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
     QString name;

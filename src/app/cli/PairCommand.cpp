@@ -1,7 +1,9 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
 
+#include "database/CsvFile.h"
 #include "pairing/AlleleFrequencies.h"
+
 #include "pairing/Genotypes.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/PairingSearch.h"
@@ -14,7 +16,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <optional>
 
@@ -182,155 +183,35 @@ struct GenotypeFile {
     QList<QVariantList> rows;
 };
 
-// Larger genotype files are refused before they are read.
-constexpr qint64 maxGenotypesFileSize = qint64(1024) * 1024 * 1024;
-
 QVariant cellValue(const QString& text, bool idColumn) {
-    static const QRegularExpression decimal(
-        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
     if (idColumn)
         return text;
     if (text.isEmpty())
         return QVariant(); // a missing allele
-    if (decimal.match(text).hasMatch()) {
-        // A number as a double only while a double holds every digit; a longer code (a long
-        // digit string) is compared as the text it is, so two codes never collapse into one.
-        qsizetype digits = 0;
-        bool leading = true;
-        for (QChar c : text) {
-            if (!c.isDigit() || (leading && c == QLatin1Char('0')))
-                continue;
-            leading = false;
-            ++digits;
-        }
-        if (digits <= 15)
-            return text.toDouble();
-    }
+    if (CsvFile::isNumber(text))
+        return text.toDouble();
     return text;
 }
 
 std::optional<InputError> readGenotypeFile(const QString& path, GenotypeFile* file) {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return InputError{QStringLiteral("%1 is not a regular file").arg(path)};
-    if (info.size() > maxGenotypesFileSize)
-        return InputError{
-            QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxGenotypesFileSize)};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
-    // Stateless: a file that ends inside a UTF-8 sequence is an error too, not a sequence left
-    // waiting for more bytes.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return InputError{QStringLiteral("%1 is not valid UTF-8 text").arg(path)};
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
-    // RFC 4180 records; a quoted cell may hold commas, doubled quotes and line breaks.
-    int line = 1;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    int columns = -1;
-    while (i < n) {
-        const int recordLine = line;
-        QStringList cells;
-        QString cell;
-        bool quotedCell = false;
-        bool endOfRecord = false;
-        while (!endOfRecord) {
-            if (i < n && text.at(i) == QLatin1Char('"') && cell.isEmpty() && !quotedCell) {
-                quotedCell = true;
-                ++i;
-                bool closed = false;
-                while (i < n) {
-                    const QChar c = text.at(i);
-                    if (c == QLatin1Char('"')) {
-                        if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                            cell += QLatin1Char('"');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        closed = true;
-                        break;
-                    }
-                    if (c == QLatin1Char('\n'))
-                        ++line;
-                    cell += c;
-                    ++i;
-                }
-                if (!closed)
-                    return InputError{QStringLiteral("%1 line %2: a quoted cell is not closed")
-                                          .arg(path)
-                                          .arg(recordLine)};
-                if (i < n && text.at(i) != QLatin1Char(',') && text.at(i) != QLatin1Char('\r') &&
-                    text.at(i) != QLatin1Char('\n'))
-                    return InputError{
-                        QStringLiteral("%1 line %2: text after the closing quote of a cell")
-                            .arg(path)
-                            .arg(line)};
-                continue;
-            }
-            if (i >= n) {
-                cells << cell;
-                endOfRecord = true;
-                break;
-            }
-            const QChar c = text.at(i);
-            if (c == QLatin1Char(',')) {
-                cells << cell;
-                cell.clear();
-                quotedCell = false;
-                ++i;
-            } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                cells << cell;
-                if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                    ++i;
-                ++i;
-                ++line;
-                endOfRecord = true;
-            } else if (c == QLatin1Char('"')) {
-                return InputError{QStringLiteral("%1 line %2: a quote inside an unquoted cell")
-                                      .arg(path)
-                                      .arg(line)};
-            } else {
-                cell += c;
-                ++i;
-            }
-        }
-        // A blank line holds no record.
-        if (cells.size() == 1 && cells.front().isEmpty() && !quotedCell)
-            continue;
-        if (columns < 0) {
-            columns = static_cast<int>(cells.size());
-            if (columns < 1 || (columns - 1) % 2 != 0)
-                return InputError{QStringLiteral("%1 line %2: the header has %3 allele columns; "
-                                                 "each locus needs two")
-                                      .arg(path)
-                                      .arg(recordLine)
-                                      .arg(columns - 1)};
-            file->lociCount = (columns - 1) / 2;
-            continue;
-        }
-        if (cells.size() != columns)
-            return InputError{QStringLiteral("%1 line %2: %3 cells where the header has %4")
-                                  .arg(path)
-                                  .arg(recordLine)
-                                  .arg(cells.size())
-                                  .arg(columns)};
+    CsvFile csv;
+    if (const QString error = csv.read(path); !error.isEmpty())
+        return InputError{error};
+    const auto columns = static_cast<int>(csv.header.size());
+    if (columns < 1 || (columns - 1) % 2 != 0)
+        return InputError{QStringLiteral("%1 line %2: the header has %3 allele columns; "
+                                         "each locus needs two")
+                              .arg(path)
+                              .arg(csv.headerLine)
+                              .arg(columns - 1)};
+    file->lociCount = (columns - 1) / 2;
+    for (const CsvFile::Record& record : csv.records) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row << cellValue(cells.at(c), c == 0);
+            row << cellValue(record.cells.at(c), c == 0);
         file->rows << row;
     }
-    if (columns < 0)
-        return InputError{QStringLiteral("%1 line 1: the header line is missing").arg(path)};
     return std::nullopt;
 }
 
