@@ -5,6 +5,7 @@
 #include "board/BoardView.h"
 #include "board/ClickableLabel.h"
 #include "database/DatabaseSettings.h"
+#include "entry/CandidateSlots.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Logo.h"
 #include "ui/Prompter.h"
@@ -373,6 +374,12 @@ bool frmMain::openInputScreen() {
                                          "occurred.\n\nPlease check all completed or possible "
                                          "matings, change the mating design to 1 to 1, and "
                                          "replace the necessary individuals."));
+        return false;
+    }
+    // Mated pairs not yet recorded keep their rows only under the same design and number of
+    // females; anything else would drop them or record them under the wrong design.
+    if (const auto refusal = CandidateSlots::checkBoardUnchanged(m_board, d, numberOfFemales())) {
+        m_prompter.inform(CandidateSlots::boardChangedTitle(), *refusal);
         return false;
     }
     if (m_input.open)

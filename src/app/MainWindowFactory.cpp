@@ -6,11 +6,15 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "entry/screens/InputScreen.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -28,6 +32,28 @@ struct Session {
 };
 
 } // namespace
+
+void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
+                        const SettingsFolder& folder) {
+    // Loaded on its first use and discarded when matings are recorded; a child of the main
+    // screen, so it never outlives it.
+    auto input = std::make_shared<QPointer<frmInput>>();
+    frmMain* main = &window;
+    window.setInputScreen({
+        [=, &prompter, &settings] {
+            if (!*input) {
+                *input = new frmInput(prompter, settings, folder, main);
+                setDBase((*input)->database(), settings);
+            }
+            // Prepared each time it is about to be shown, not on every activation.
+            (*input)->prepare(main->board(), main->design(), main->numberOfFemales(),
+                              main->numberOfMales(), main->varOpt() != 0);
+            (*input)->exec();
+        },
+        [=] { return *input ? (*input)->optimizeMatings() : main->varOpt() != 0; },
+        [=] { delete input->data(); },
+    });
+}
 
 QWidget* showMainWindow(const PermutationTables&) {
     auto* session = new Session;
@@ -52,6 +78,7 @@ QWidget* showMainWindow(const PermutationTables&) {
     session->window = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
     session->prompter.setParent(window);
+    connectInputScreen(*window, session->prompter, session->settings, session->folder);
     // The session outlives every use the window makes of it.
     QObject::connect(window, &QObject::destroyed, [session] { delete session; });
     window->show();

@@ -45,5 +45,6 @@ void AddIndividual::addTag(const AddIndividualForm& form) {
 }
 
 QStringList AddIndividual::getPops() const {
-    return SqlText::distinctValues(m_db, m_settings.geneticsTable, m_settings.populationColumn.name);
+    return SqlText::distinctValues(m_db, m_settings.geneticsTable,
+                                   m_settings.populationColumn.name);
 }

@@ -267,6 +267,6 @@ std::optional<QString> CandidateSlots::checkBoardUnchanged(const MatingBoard& bo
         return std::nullopt;
     return u"Record the mated pairs first: some pairs on the mating board are marked Mated and "
            u"not yet recorded.\n\nKeep the %1 mating design with %2 females until they are "
-           u"recorded with 'Update Matings Table', or untick their Mated marks."_s
-        .arg(board.matingDesign(), QString::number(boardFemales));
+           u"recorded with 'Update Matings Table', or untick their Mated marks."_s.arg(
+               board.matingDesign(), QString::number(boardFemales));
 }

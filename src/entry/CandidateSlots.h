@@ -28,7 +28,7 @@ struct FemalePosition {
 
 // One of the eleven male slots.
 struct MaleSlot {
-    QString id; // txtTagMale: upper case or empty
+    QString id;      // txtTagMale: upper case or empty
     bool use = true; // chkUse
     QString population;
     qint32 cohort = 0;

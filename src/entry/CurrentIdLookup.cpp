@@ -115,9 +115,7 @@ bool CurrentIdLookup::readRecord(const QString& id, QStringList* columns, QVaria
 bool CurrentIdLookup::foundSteps(const QString& id, const QVariantList& record,
                                  const QStringList& columns) {
     const DatabaseSettings& s = m_settings;
-    const auto cell = [&](const QString& column) {
-        return record.value(columns.indexOf(column));
-    };
+    const auto cell = [&](const QString& column) { return record.value(columns.indexOf(column)); };
     if (s.useFlag) {
         const QVariant flag = cell(s.flagColumn.name);
         if (!flag.isNull() && !flag.toString().isEmpty())
@@ -168,11 +166,11 @@ void CurrentIdLookup::listPriorMatings(const QString& id) {
     const QString sire = m_db.quoteName(s.matingsColumn(MatingsColumn::SireId).name);
     const QString date = m_db.quoteName(s.matingsColumn(MatingsColumn::Date).name);
     ++m_queries;
-    const QList<DbRow> rows = m_db.query(
-        u"SELECT %1, %2, %3 FROM %4 WHERE %5 OR %6"_s.arg(
-            date, dam, sire, m_db.quoteName(s.matingsTable), m_db.caseInsensitiveEquals(dam),
-            m_db.caseInsensitiveEquals(sire)),
-        {id, id});
+    const QList<DbRow> rows =
+        m_db.query(u"SELECT %1, %2, %3 FROM %4 WHERE %5 OR %6"_s.arg(
+                       date, dam, sire, m_db.quoteName(s.matingsTable),
+                       m_db.caseInsensitiveEquals(dam), m_db.caseInsensitiveEquals(sire)),
+                   {id, id});
     for (const DbRow& row : rows) {
         const QDateTime when = MatingDatabase::toDateTime(row.value(0));
         const QString day =
@@ -186,8 +184,7 @@ void CurrentIdLookup::askForAnotherId() {
     m_prompter.inform(u"Enter Different Individual"_s, u"Please enter another ID."_s);
 }
 
-void CurrentIdLookup::writeColumn(const QString& id, const QString& column,
-                                  const QVariant& value) {
+void CurrentIdLookup::writeColumn(const QString& id, const QString& column, const QVariant& value) {
     m_db.editRecords(m_settings.geneticsTable, {{column, value}}, m_settings.uniqueIdColumn.name,
                      id);
 }
@@ -199,11 +196,11 @@ void CurrentIdLookup::showError(const DatabaseError& e) {
 bool CurrentIdLookup::recordExistsForUpdate(const QString& id) {
     const DatabaseSettings& s = m_settings;
     ++m_queries;
-    const QList<DbRow> rows = m_db.query(
-        u"SELECT count(*) FROM %1 WHERE %2"_s.arg(
-            m_db.quoteName(s.geneticsTable),
-            m_db.caseInsensitiveEquals(m_db.quoteName(s.uniqueIdColumn.name))),
-        {id});
+    const QList<DbRow> rows =
+        m_db.query(u"SELECT count(*) FROM %1 WHERE %2"_s.arg(
+                       m_db.quoteName(s.geneticsTable),
+                       m_db.caseInsensitiveEquals(m_db.quoteName(s.uniqueIdColumn.name))),
+                   {id});
     const bool exists = !rows.isEmpty() && rows.first().value(0).toLongLong() > 0;
     if (!exists)
         m_prompter.inform(u"ID Not Found"_s,

@@ -16,9 +16,9 @@ class Prompter;
 
 // What the current-individual area of the Individual Input screen shows.
 struct CurrentIndividual {
-    QString sex;        // txtSex: "Male", "Female" or empty
-    QString population; // txtDrainage
-    QString cohort;     // txtYear (the operator may edit it)
+    QString sex;              // txtSex: "Male", "Female" or empty
+    QString population;       // txtDrainage
+    QString cohort;           // txtYear (the operator may edit it)
     QStringList priorMatings; // lstXSpawned: "MM/DD/YYYY", two blanks, the mate's ID
 
     void clear() { *this = CurrentIndividual(); }
@@ -40,10 +40,10 @@ public:
     using AddDialog = std::function<std::optional<IndividualDisplay>(AddKind, const QString& id)>;
 
     enum class Outcome {
-        Unchanged,        // the same text as before: nothing happened
-        Cleared,          // an empty, partial or template-refused ID: the display was emptied
-        LookedUp,         // the lookup ran (found, added, or used without entering it)
-        AskForAnotherId,  // the operator declined: the focus goes back to the Current ID box
+        Unchanged,       // the same text as before: nothing happened
+        Cleared,         // an empty, partial or template-refused ID: the display was emptied
+        LookedUp,        // the lookup ran (found, added, or used without entering it)
+        AskForAnotherId, // the operator declined: the focus goes back to the Current ID box
     };
 
     CurrentIdLookup(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,

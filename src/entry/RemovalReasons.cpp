@@ -21,7 +21,8 @@ QStringList RemovalReasons::fillReasons() const {
 bool RemovalReasons::addReason(const QString& id, const QString& reason) {
     const QString table = m_db.quoteName(m_settings.geneticsTable);
     const QString comment = m_db.quoteName(m_settings.genCommentsColumn.name);
-    const QString where = m_db.caseInsensitiveEquals(m_db.quoteName(m_settings.uniqueIdColumn.name));
+    const QString where =
+        m_db.caseInsensitiveEquals(m_db.quoteName(m_settings.uniqueIdColumn.name));
     const int changed =
         m_db.execute(u"UPDATE %1 SET %2 = CASE WHEN %2 IS NULL THEN ? ELSE %2 || ', ' || ? END "
                      u"WHERE %3"_s.arg(table, comment, where),

@@ -37,12 +37,13 @@ inline DatabaseSettings settings() {
 
 inline void create(MatingDatabase& db) {
     const QString text = QStringLiteral("Text");
-    db.createTable(QStringLiteral("genetics"), {{QStringLiteral("ID"), text},
-                                                {QStringLiteral("Sex"), text},
-                                                {QStringLiteral("Population"), text},
-                                                {QStringLiteral("Cohort"), QStringLiteral("Long Integer")},
-                                                {QStringLiteral("Comments"), text},
-                                                {QStringLiteral("Flag"), text}});
+    db.createTable(QStringLiteral("genetics"),
+                   {{QStringLiteral("ID"), text},
+                    {QStringLiteral("Sex"), text},
+                    {QStringLiteral("Population"), text},
+                    {QStringLiteral("Cohort"), QStringLiteral("Long Integer")},
+                    {QStringLiteral("Comments"), text},
+                    {QStringLiteral("Flag"), text}});
     const auto add = [&](const QString& id, const QString& sex, const QString& pop,
                          const QVariant& cohort, const QVariant& flag) {
         db.addRecord(QStringLiteral("genetics"), {{QStringLiteral("ID"), id},
@@ -56,22 +57,25 @@ inline void create(MatingDatabase& db) {
         QStringLiteral("Check sex before mating"));
     add(QStringLiteral("U1"), QStringLiteral("U"), QStringLiteral("North Fork"), 2020,
         QStringLiteral(""));
-    db.createTable(QStringLiteral("matings"), {{QStringLiteral("Dam"), text},
-                                               {QStringLiteral("Sire"), text},
-                                               {QStringLiteral("Date"), QStringLiteral("Date/Time")}});
-    db.addRecord(QStringLiteral("matings"), {{QStringLiteral("Dam"), f1},
-                                             {QStringLiteral("Sire"), QStringLiteral("3D9.00000000AB")},
-                                             {QStringLiteral("Date"), QStringLiteral("04/09/2024")}});
-    db.addRecord(QStringLiteral("matings"), {{QStringLiteral("Dam"), QStringLiteral("X")},
-                                             {QStringLiteral("Sire"), f1},
-                                             {QStringLiteral("Date"), QStringLiteral("05/01/2024")}});
+    db.createTable(QStringLiteral("matings"),
+                   {{QStringLiteral("Dam"), text},
+                    {QStringLiteral("Sire"), text},
+                    {QStringLiteral("Date"), QStringLiteral("Date/Time")}});
+    db.addRecord(QStringLiteral("matings"),
+                 {{QStringLiteral("Dam"), f1},
+                  {QStringLiteral("Sire"), QStringLiteral("3D9.00000000AB")},
+                  {QStringLiteral("Date"), QStringLiteral("04/09/2024")}});
+    db.addRecord(QStringLiteral("matings"),
+                 {{QStringLiteral("Dam"), QStringLiteral("X")},
+                  {QStringLiteral("Sire"), f1},
+                  {QStringLiteral("Date"), QStringLiteral("05/01/2024")}});
 }
 
 // The first cell of the record of `id` in `column` (Null when there is no such record).
 inline QVariant cell(MatingDatabase& db, const QString& id, const QString& column) {
-    const QList<DbRow> rows = db.query(QStringLiteral("SELECT %1 FROM \"genetics\" WHERE \"ID\" = ?")
-                                           .arg(db.quoteName(column)),
-                                       {id});
+    const QList<DbRow> rows = db.query(
+        QStringLiteral("SELECT %1 FROM \"genetics\" WHERE \"ID\" = ?").arg(db.quoteName(column)),
+        {id});
     return rows.isEmpty() ? QVariant() : rows.first().value(0);
 }
 

@@ -21,9 +21,12 @@ private slots:
         QTest::addColumn<bool>("cohortOn");
         QTest::addColumn<QString>("cohort");
         QTest::addColumn<QString>("title"); // empty: accepted
-        QTest::newRow("no sex first") << "" << true << "" << true << "" << "Missing Gender";
-        QTest::newRow("population") << "Male" << true << "" << true << "" << "Missing Population";
-        QTest::newRow("cohort") << "Female" << true << "N" << true << "" << "Missing Cohort";
+        QTest::newRow("no sex first") << "" << true << "" << true << ""
+                                      << "Missing Gender";
+        QTest::newRow("population") << "Male" << true << "" << true << ""
+                                    << "Missing Population";
+        QTest::newRow("cohort") << "Female" << true << "N" << true << ""
+                                << "Missing Cohort";
         QTest::newRow("neither in use: a sex is enough") << "Male" << false << "" << false << ""
                                                          << "";
         QTest::newRow("cohort with a fraction") << "Male" << false << "" << true << "2019.5"
@@ -34,7 +37,8 @@ private slots:
                                              << "Invalid Cohort";
         QTest::newRow("negative cohort with blanks") << "Male" << false << "" << true << " -7 "
                                                      << "";
-        QTest::newRow("largest cohort") << "Male" << false << "" << true << "+2147483647" << "";
+        QTest::newRow("largest cohort") << "Male" << false << "" << true << "+2147483647"
+                                        << "";
     }
     void checksInOrder() {
         QFETCH(QString, sex);

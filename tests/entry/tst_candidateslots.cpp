@@ -70,8 +70,7 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("1 to 2, three females: positions 0, 2, 4, the fourth finds none")
             << 1 << 3 << 6 << QStringList{"F:A", "M:X", "F:B", "F:C", "F:D"}
-            << QStringList{"A", "", "B", "", "C"} << QStringList{"X"}
-            << QStringList{"Input Error"};
+            << QStringList{"A", "", "B", "", "C"} << QStringList{"X"} << QStringList{"Input Error"};
         QTest::newRow("1 to 1, two males of two, a third is refused")
             << 0 << 1 << 2 << QStringList{"M:X", "M:Y", "M:Z"} << QStringList{}
             << QStringList{"X", "Y"} << QStringList{"Input Error"};
@@ -79,8 +78,7 @@ private slots:
             << 3 << 2 << 6 << QStringList{"F:A", "F:B"} << QStringList{"A", "", "", "B"}
             << QStringList{} << QStringList{};
         QTest::newRow("no sex: nothing placed, no message")
-            << 0 << 2 << 2 << QStringList{"U:A"} << QStringList{} << QStringList{}
-            << QStringList{};
+            << 0 << 2 << 2 << QStringList{"U:A"} << QStringList{} << QStringList{} << QStringList{};
     }
     void firstOpenSlotPerSex() {
         QFETCH(int, design);
@@ -299,7 +297,8 @@ private slots:
         QCOMPARE(p.last().title, QString("Clear All Tags"));
         QCOMPARE(p.last().defaultAnswer, Answer::No);
         if (answer == Answer::No) {
-            QCOMPARE(idsOfFemales(cs).mid(0, 5), (QStringList{"F001", "F002", "F003", "F004", "F005"}));
+            QCOMPARE(idsOfFemales(cs).mid(0, 5),
+                     (QStringList{"F001", "F002", "F003", "F004", "F005"}));
             QVERIFY(!cs.male(1).use);
             return;
         }

@@ -56,7 +56,9 @@ private slots:
         // Typed in lower case, found without regard to letter case.
         QCOMPARE(m_lookup->changed(EntryFixture::f1.toLower()), Outcome::LookedUp);
         QCOMPARE(m_lookup->current(),
-                 (CurrentIndividual{"Female", "North Fork", "2019",
+                 (CurrentIndividual{"Female",
+                                    "North Fork",
+                                    "2019",
                                     {"04/09/2024  3D9.00000000AB", "05/01/2024  3D9.0000000001"}}));
         QVERIFY(m_prompter.shown().isEmpty()); // a Null flag shows nothing
         QCOMPARE(m_lookup->queriesRun(), 2);
@@ -111,8 +113,8 @@ private slots:
         QTest::addColumn<bool>("dialogShown");
         QTest::addColumn<bool>("full");
         QTest::newRow("add") << QList<Answer>{Answer::Yes} << true << true;
-        QTest::newRow("use without entering") << QList<Answer>{Answer::No, Answer::Yes} << true
-                                              << false;
+        QTest::newRow("use without entering")
+            << QList<Answer>{Answer::No, Answer::Yes} << true << false;
         QTest::newRow("neither") << QList<Answer>{Answer::No, Answer::No} << false << false;
     }
     void absentId() {
@@ -193,7 +195,8 @@ private slots:
         m_prompter.queueText("2019.5");
         m_prompter.queueText("20190101");
         QVERIFY(m_lookup->updateCohort(EntryFixture::f1));
-        QCOMPARE(m_prompter.titles(), (QStringList{"Cohort Update", "Invalid Cohort", "Cohort Update"}));
+        QCOMPARE(m_prompter.titles(),
+                 (QStringList{"Cohort Update", "Invalid Cohort", "Cohort Update"}));
         QCOMPARE(m_prompter.shown().first().text,
                  QString("Please enter in a cohort for this ID (must be a number)."));
         QCOMPARE(EntryFixture::cell(m_db, EntryFixture::f1, "Cohort").toLongLong(), 20190101);

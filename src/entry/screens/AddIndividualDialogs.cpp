@@ -63,8 +63,7 @@ AddIndividualDialog::AddIndividualDialog(bool full, MatingDatabase& db,
     m_txtCohort = new QLineEdit(this);
     m_txtCohort->setObjectName(u"txtCohort"_s);
     m_lblCohort = namedLabel(u"lblCohort"_s, u"Cohort"_s, this);
-    auto* cmdAddTag =
-        greenButton(u"cmdAddTag"_s, full ? u"Add Individual"_s : u"Add"_s, this);
+    auto* cmdAddTag = greenButton(u"cmdAddTag"_s, full ? u"Add Individual"_s : u"Add"_s, this);
     auto* cmdCancel = new QPushButton(u"Cancel"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
 
@@ -165,8 +164,8 @@ void AddIndividualDialog::add() {
     accept();
 }
 
-frmAddReason::frmAddReason(MatingDatabase& db, const DatabaseSettings& settings,
-                           Prompter& prompter, QWidget* parent)
+frmAddReason::frmAddReason(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
+                           QWidget* parent)
     : QDialog(parent, dialogFlags)
     , m_db(db)
     , m_settings(settings)
@@ -210,8 +209,8 @@ frmAddReason::frmAddReason(MatingDatabase& db, const DatabaseSettings& settings,
 
 void frmAddReason::addReason() {
     try {
-        RemovalReasons(m_db, m_settings, m_prompter).addReason(tmpTagReason,
-                                                               m_cmbReason->currentText());
+        RemovalReasons(m_db, m_settings, m_prompter)
+            .addReason(tmpTagReason, m_cmbReason->currentText());
     } catch (const DatabaseError& e) {
         m_prompter.inform(u"Error"_s, e.report());
         return;

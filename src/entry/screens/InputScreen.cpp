@@ -104,12 +104,12 @@ void frmInput::buildWidgets() {
     m_txtTagCur->hide();
     m_txtTagCur2 = named(new QLineEdit(this), u"txtTagCur2"_s,
                          u"Most recently scanned/entered individual ID"_s);
-    auto* cmdClearTag = named(new QPushButton(u"Clear"_s, this), u"cmdClearTag"_s,
-                              u"Remove the entered ID"_s);
+    auto* cmdClearTag =
+        named(new QPushButton(u"Clear"_s, this), u"cmdClearTag"_s, u"Remove the entered ID"_s);
     m_txtSex = named(new QLineEdit(this), u"txtSex"_s, u"Gender of the current individual"_s);
     m_txtSex->setReadOnly(true);
-    m_txtDrainage = named(new QLineEdit(this), u"txtDrainage"_s,
-                          u"Population of the current individual"_s);
+    m_txtDrainage =
+        named(new QLineEdit(this), u"txtDrainage"_s, u"Population of the current individual"_s);
     m_txtDrainage->setReadOnly(true);
     m_txtYear = named(new QLineEdit(this), u"txtYear"_s, u"Cohort of the current individual"_s);
     m_lstXSpawned = named(new QListWidget(this), u"lstXSpawned"_s,
@@ -138,9 +138,8 @@ void frmInput::buildWidgets() {
     current->addWidget(named(new QLabel(u"Prior Matings"_s, this), u"lblXSpawned"_s), 4, 0,
                        Qt::AlignTop);
     current->addWidget(m_lstXSpawned, 4, 1, 1, 2);
-    auto* cmdAddCurTag =
-        named(new QPushButton(u"Add Current ID"_s, this), u"cmdAddCurTag"_s,
-              u"Add the current ID to the first open female or male slot"_s);
+    auto* cmdAddCurTag = named(new QPushButton(u"Add Current ID"_s, this), u"cmdAddCurTag"_s,
+                               u"Add the current ID to the first open female or male slot"_s);
     current->addWidget(cmdAddCurTag, 5, 1, 1, 2);
 
     // Templates and prefixes.
@@ -153,10 +152,8 @@ void frmInput::buildWidgets() {
         u"A template representing the ID format. Use '#' to represent a number or letter and the "
         u"symbol itself to represent specieal characters e.g. a PIT tag template could be "
         u"'###.##########'"_s);
-    m_cmdClearTemplate =
-        named(new QPushButton(u"Clear Templates"_s, this), u"cmdClearTemplate"_s);
-    m_chkFamIDPrefix =
-        named(new QCheckBox(u"Use Family ID Prefix"_s, this), u"chkFamIDPrefix"_s);
+    m_cmdClearTemplate = named(new QPushButton(u"Clear Templates"_s, this), u"cmdClearTemplate"_s);
+    m_chkFamIDPrefix = named(new QCheckBox(u"Use Family ID Prefix"_s, this), u"chkFamIDPrefix"_s);
     m_cmbFamIDPrefix = typedList(u"cmbFamIDPrefix"_s, this);
     m_cmdClearFamIDPrefix = named(new QPushButton(u"Clear"_s, this), u"cmdClearFamIDPrefix"_s);
     auto* lists = new QGridLayout;
@@ -199,9 +196,9 @@ void frmInput::buildWidgets() {
     slotsGrid->addWidget(named(new QLabel(u"Family ID"_s, this), u"lblFamID"_s,
                                u"3 digit ID number for female-male spawning"_s),
                          0, 2);
-    slotsGrid->addWidget(named(new QLabel(u"Males"_s, this), u"lblMales"_s,
-                               u"PIT tag number for spawning male"_s),
-                         0, 6);
+    slotsGrid->addWidget(
+        named(new QLabel(u"Males"_s, this), u"lblMales"_s, u"PIT tag number for spawning male"_s),
+        0, 6);
     slotsGrid->addWidget(named(new QLabel(u"Use"_s, this), u"lblUse"_s), 0, 5);
     for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
         m_lblFem[size_t(i)] =
@@ -212,9 +209,9 @@ void frmInput::buildWidgets() {
         m_txtFamID[size_t(i)] = named(new QLineEdit(this), indexed(u"txtFamID"_s, i),
                                       u"Family ID number associated with the female"_s);
         m_txtFamID[size_t(i)]->installEventFilter(this);
-        m_cmdClearF[size_t(i)] = named(new QPushButton(u"Clear"_s, this),
-                                       indexed(u"cmdClearF"_s, i),
-                                       u"Remove this female's unique ID"_s);
+        m_cmdClearF[size_t(i)] =
+            named(new QPushButton(u"Clear"_s, this), indexed(u"cmdClearF"_s, i),
+                  u"Remove this female's unique ID"_s);
         slotsGrid->addWidget(m_lblFem[size_t(i)], i + 1, 0);
         slotsGrid->addWidget(m_txtTagFem[size_t(i)], i + 1, 1);
         slotsGrid->addWidget(m_txtFamID[size_t(i)], i + 1, 2);
@@ -230,12 +227,12 @@ void frmInput::buildWidgets() {
             named(new QCheckBox(this), indexed(u"chkUse"_s, i),
                   u"If checked, then male is available for creation of mating pairs. If not "
                   u"checked, male will be ignored."_s);
-        m_txtTagMale[size_t(i)] = named(new QLineEdit(this), indexed(u"txtTagMale"_s, i),
-                                        u"Unique ID for mating male"_s);
+        m_txtTagMale[size_t(i)] =
+            named(new QLineEdit(this), indexed(u"txtTagMale"_s, i), u"Unique ID for mating male"_s);
         m_txtTagMale[size_t(i)]->setReadOnly(true);
-        m_cmdClearM[size_t(i)] = named(new QPushButton(u"Clear"_s, this),
-                                       indexed(u"cmdClearM"_s, i),
-                                       u"Remove this male's unique ID"_s);
+        m_cmdClearM[size_t(i)] =
+            named(new QPushButton(u"Clear"_s, this), indexed(u"cmdClearM"_s, i),
+                  u"Remove this male's unique ID"_s);
         slotsGrid->addWidget(m_lblMale[size_t(i)], i + 1, 4);
         slotsGrid->addWidget(m_chkUse[size_t(i)], i + 1, 5);
         slotsGrid->addWidget(m_txtTagMale[size_t(i)], i + 1, 6);
@@ -339,8 +336,8 @@ bool frmInput::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmInput::prepare(const MatingBoard& board, const MatingDesign& design, int females,
-                       int males, bool optimize) {
+void frmInput::prepare(const MatingBoard& board, const MatingDesign& design, int females, int males,
+                       bool optimize) {
     m_txtDrainage->setEnabled(m_settings.usePopulation);
     m_cmdPopChange->setEnabled(m_settings.usePopulation);
     m_txtYear->setEnabled(m_settings.useCohort);
@@ -428,9 +425,9 @@ void frmInput::showSlots() {
         m_chkUse[n]->setVisible(m.inUse);
         m_chkUse[n]->setEnabled(m.useEnabled);
         m_chkUse[n]->setChecked(m.use);
-        for (QWidget* w : {static_cast<QWidget*>(m_lblMale[n]),
-                           static_cast<QWidget*>(m_txtTagMale[n]),
-                           static_cast<QWidget*>(m_cmdClearM[n])}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_lblMale[n]), static_cast<QWidget*>(m_txtTagMale[n]),
+              static_cast<QWidget*>(m_cmdClearM[n])}) {
             w->setVisible(m.inUse);
             w->setEnabled(m.enabled());
         }
