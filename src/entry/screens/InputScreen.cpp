@@ -296,6 +296,8 @@ void frmInput::buildWidgets() {
         connect(c.box, &QComboBox::editTextChanged, this,
                 [list](const QString& text) { list->setCurrentText(text); });
         connect(c.box, &QComboBox::activated, this, [this, list](int index) {
+            if (m_leavingList)
+                return;
             list->select(index);
             showLists();
         });
@@ -318,11 +320,17 @@ bool frmInput::eventFilter(QObject* watched, QEvent* event) {
         return watched == box || watched == box->lineEdit();
     };
     if (leaving(m_cmbTemplate) || leaving(m_cmbFamIDPrefix)) {
+        // The combo box itself picks an entry equal to the typed text when the box is left;
+        // here only picking an entry selects it. Let the box handle the event with its pick
+        // ignored, then apply the list's own rule and show the list again.
+        m_leavingList = true;
+        static_cast<QObject*>(watched)->event(event);
+        m_leavingList = false;
         TypedEntryList& list =
             leaving(m_cmbTemplate) ? m_templates.templates() : m_templates.prefixes();
         list.leaveBox();
         showLists();
-        return QDialog::eventFilter(watched, event);
+        return true;
     }
     for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
         if (watched != m_txtFamID[size_t(i)])

@@ -99,6 +99,7 @@ private:
     CandidateSlots m_slots;
     std::unique_ptr<CurrentIdLookup> m_lookup;
     std::function<bool()> m_includePrefix;
+    bool m_leavingList = false; // a list box is being left: its own pick is no pick
 
     QLabel* m_lblMD = nullptr;
     QLineEdit* m_txtTagCur = nullptr;
