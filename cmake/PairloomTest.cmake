@@ -1,9 +1,10 @@
-# pairloom_add_test(NAME SOURCES file... LIBS lib... [GUI] [POSTGRES])
+# pairloom_add_test(NAME SOURCES file... LIBS lib...)
 # One Qt Test executable per class. Every test runs offscreen with a private runtime folder.
-# POSTGRES marks tests that also run their rows on the throwaway PostgreSQL cluster that
-# scripts/test.sh starts (they skip those rows when PAIRLOOM_TEST_PG_URI is not set).
+# A test whose source asks for the test engines (testEngines(), addEngineColumn()) or the
+# PostgreSQL server also runs on the throwaway cluster that scripts/test.sh starts, and carries
+# the label "postgres" (ctest -L postgres).
 function(pairloom_add_test name)
-    cmake_parse_arguments(ARG "GUI;POSTGRES" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} pairloom_testsupport Qt6::Test)
     add_test(NAME ${name} COMMAND ${name})
@@ -11,9 +12,13 @@ function(pairloom_add_test name)
             "PAIRLOOM_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared"
             "PAIRLOOM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
-    if(ARG_POSTGRES)
-        set_property(TEST ${name} APPEND PROPERTY LABELS postgres)
-    endif()
+    foreach(source IN LISTS ARG_SOURCES)
+        file(READ ${source} text)
+        if(text MATCHES "addEngineColumn|testEngines|PAIRLOOM_TEST_PG_URI")
+            set_property(TEST ${name} APPEND PROPERTY LABELS postgres)
+            break()
+        endif()
+    endforeach()
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
     file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()

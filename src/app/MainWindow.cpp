@@ -1,9 +1,10 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutDialog.h"
-#include "board/BoardStyle.h"
-#include "board/BoardView.h"
-#include "board/ClickableLabel.h"
+#include "app/UserGuide.h"
+#include "board/screens/BoardStyle.h"
+#include "board/screens/BoardView.h"
+#include "board/screens/ClickableLabel.h"
 #include "database/DatabaseSettings.h"
 #include "entry/CandidateSlots.h"
 #include "pairing/MatingDesign.h"
@@ -235,19 +236,13 @@ void frmMain::buildMenu() {
     m_databaseSettings->setObjectName(QStringLiteral("databaseSettings"));
     m_databaseSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     m_databaseSettings->setEnabled(false);
-    connect(m_databaseSettings, &QAction::triggered, this, [this] {
-        if (m_settingsScreens.openDatabaseSettings)
-            m_settingsScreens.openDatabaseSettings();
-    });
+    connect(m_databaseSettings, &QAction::triggered, this, &frmMain::databaseSettingsRequested);
 
     m_flagSettings = options->addAction(QStringLiteral("&Warning Flag Settings"));
     m_flagSettings->setObjectName(QStringLiteral("flagSettings"));
     m_flagSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_flagSettings->setEnabled(false);
-    connect(m_flagSettings, &QAction::triggered, this, [this] {
-        if (m_settingsScreens.openFlagSettings)
-            m_settingsScreens.openFlagSettings();
-    });
+    connect(m_flagSettings, &QAction::triggered, this, &frmMain::flagSettingsRequested);
 
     options->addSeparator()->setObjectName(QStringLiteral("sep1"));
     QAction* about = options->addAction(QStringLiteral("&About"));
@@ -257,12 +252,37 @@ void frmMain::buildMenu() {
     QAction* exit = options->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("exit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->menuAction()->setObjectName(QStringLiteral("help"));
+    QAction* guide = help->addAction(QStringLiteral("&User Guide"));
+    guide->setObjectName(QStringLiteral("userGuide"));
+    guide->setShortcut(QKeySequence::HelpContents);
+    connect(guide, &QAction::triggered, this, &frmMain::showUserGuide);
+    QAction* aboutPairloom = help->addAction(QStringLiteral("&About Pairloom"));
+    aboutPairloom->setObjectName(QStringLiteral("aboutPairloom"));
+    connect(aboutPairloom, &QAction::triggered, this, &frmMain::showAbout);
 }
 
-void frmMain::setSettingsScreens(SettingsScreenLink link) {
-    m_settingsScreens = std::move(link);
-    m_databaseSettings->setEnabled(bool(m_settingsScreens.openDatabaseSettings));
-    m_flagSettings->setEnabled(bool(m_settingsScreens.openFlagSettings));
+void frmMain::showUserGuide() {
+    const QString path = userGuidePath();
+    if (path.isEmpty()) {
+        m_prompter.inform(QStringLiteral("User Guide"),
+                          QStringLiteral("The user guide is not installed with this copy of "
+                                         "Pairloom."));
+        return;
+    }
+    // One guide window, kept beside the main screen while the operator works.
+    if (!m_userGuide)
+        m_userGuide = std::make_unique<UserGuideWindow>(path, this);
+    m_userGuide->show();
+    m_userGuide->raise();
+    m_userGuide->activateWindow();
+}
+
+void frmMain::setSettingsMenuEnabled(bool databaseSettings, bool flagSettings) {
+    m_databaseSettings->setEnabled(databaseSettings);
+    m_flagSettings->setEnabled(flagSettings);
 }
 
 void frmMain::startUp() {
@@ -298,13 +318,11 @@ void frmMain::setReadiness(Readiness readiness) {
 void frmMain::openSettingsFor(Readiness readiness) {
     switch (readiness) {
     case Readiness::DatabaseSettingsMissing:
-        if (m_settingsScreens.openDatabaseSettings)
-            m_settingsScreens.openDatabaseSettings();
+        emit databaseSettingsRequested();
         break;
     case Readiness::FlagSettingsMissing:
     case Readiness::ThresholdsMissing:
-        if (m_settingsScreens.openFlagSettings)
-            m_settingsScreens.openFlagSettings();
+        emit flagSettingsRequested();
         break;
     case Readiness::Loading:
     case Readiness::Ready:
@@ -382,8 +400,7 @@ bool frmMain::openInputScreen() {
         m_prompter.inform(CandidateSlots::boardChangedTitle(), *refusal);
         return false;
     }
-    if (m_input.open)
-        m_input.open();
+    emit inputScreenRequested();
     return true;
 }
 
@@ -416,12 +433,7 @@ void frmMain::rawTagChanged(const QString& text) {
 }
 
 void frmMain::recordMatings() {
-    m_recorder.record(m_board, relatednessMetric(), [this] {
-        if (m_input.optimizeMatings)
-            m_varOpt = m_input.optimizeMatings() ? 1 : 0;
-        if (m_input.discard)
-            m_input.discard();
-    });
+    m_recorder.record(m_board, relatednessMetric(), [this] { emit matingsRecorded(); });
 }
 
 void frmMain::showAbout() {

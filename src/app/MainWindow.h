@@ -10,8 +10,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class BoardView;
+class UserGuideWindow;
 class ClickableLabel;
 class DatabaseSettings;
 class MatingDesign;
@@ -23,21 +25,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-
-// What the main screen needs of the Individual Input screen. Until that screen is connected,
-// passing the opening checks opens nothing.
-struct InputScreenLink {
-    std::function<void()> open;            // shows it modally
-    std::function<bool()> optimizeMatings; // its Optimize Matings box
-    std::function<void()> discard;         // closes it and empties its slots
-};
-
-// The settings screens the Options menu and the start-up open. A menu entry whose screen is not
-// connected stays disabled.
-struct SettingsScreenLink {
-    std::function<void()> openDatabaseSettings;
-    std::function<void()> openFlagSettings;
-};
 
 // The main screen: the current ID, the mating input criteria, the mating board with its
 // recording, and the Options menu. The board's state lives in MatingBoard; this screen shows it
@@ -54,8 +41,9 @@ public:
     // The start-up after the main screen is shown: defaults, the settings files, readiness.
     void startUp();
 
-    void setInputScreen(InputScreenLink link) { m_input = std::move(link); }
-    void setSettingsScreens(SettingsScreenLink link);
+    // Enables the Options menu's entries for the settings screens that are connected to
+    // databaseSettingsRequested() and flagSettingsRequested().
+    void setSettingsMenuEnabled(bool databaseSettings, bool flagSettings);
     // Ends the program after Yes to the exit question; the application quits by default.
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
 
@@ -93,6 +81,16 @@ public:
     // Current ID box (the same text again is no change).
     void receiveTag(const QString& tagText);
 
+signals:
+    // "Add Mating Individuals" passed its checks: show the Individual Input screen modally.
+    void inputScreenRequested();
+    // The Options menu or the start-up asks for a settings screen.
+    void databaseSettingsRequested();
+    void flagSettingsRequested();
+    // The mated pairs were recorded and the board emptied: the Individual Input screen's slots
+    // go too, and its Optimize Matings state is remembered with setVarOpt().
+    void matingsRecorded();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -104,6 +102,7 @@ private:
     void rawTagChanged(const QString& text);
     void recordMatings();
     void showAbout();
+    void showUserGuide();
     void openSettingsFor(Readiness readiness);
 
     Prompter& m_prompter;
@@ -113,8 +112,6 @@ private:
     MatingDatabase m_db;
     MatingBoard m_board;
     MatingsRecorder m_recorder;
-    InputScreenLink m_input;
-    SettingsScreenLink m_settingsScreens;
     std::function<void()> m_quit;
     Readiness m_readiness = Readiness::Loading;
     qint16 m_varOpt = 1;
@@ -136,4 +133,5 @@ private:
     BoardView* m_boardView = nullptr;
     QAction* m_databaseSettings = nullptr;
     QAction* m_flagSettings = nullptr;
+    std::unique_ptr<UserGuideWindow> m_userGuide;
 };

@@ -11,27 +11,27 @@
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <memory>
 
-namespace {
-
 // What the screens share for the whole run: the one DatabaseSettings, the state and engine of
 // the database settings screen, the warning settings and the pairing engine's thresholds.
-struct Session {
+struct MainWindowFactory::Session {
+    explicit Session(const ProgramOptions& o)
+        : options(o)
+        , folder(o.settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(o.settingsDir)) {}
+
+    ProgramOptions options;
     QtPrompter prompter;
-    SettingsFolder folder = SettingsFolder::fromArguments(QCoreApplication::arguments());
+    SettingsFolder folder;
     DatabaseSettings settings;
     DatabaseScreenState screenState;
     MatingDatabase screenDb;
     FlagSettings flags{settings};
     PopulationThresholds popRelVals;
-    frmMain* window = nullptr;
+    std::unique_ptr<frmMain> window;
 };
-
-} // namespace
 
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
                         const SettingsFolder& folder) {
@@ -39,24 +39,31 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
     // screen, so it never outlives it.
     auto input = std::make_shared<QPointer<frmInput>>();
     frmMain* main = &window;
-    window.setInputScreen({
-        [=, &prompter, &settings] {
-            if (!*input) {
-                *input = new frmInput(prompter, settings, folder, main);
-                setDBase((*input)->database(), settings);
-            }
-            // Prepared each time it is about to be shown, not on every activation.
-            (*input)->prepare(main->board(), main->design(), main->numberOfFemales(),
-                              main->numberOfMales(), main->varOpt() != 0);
-            (*input)->exec();
-        },
-        [=] { return *input ? (*input)->optimizeMatings() : main->varOpt() != 0; },
-        [=] { delete input->data(); },
+    QObject::connect(main, &frmMain::inputScreenRequested, main, [=, &prompter, &settings] {
+        if (!*input) {
+            *input = new frmInput(prompter, settings, folder, main);
+            setDBase((*input)->database(), settings);
+        }
+        // Prepared each time it is about to be shown, not on every activation.
+        (*input)->prepare(main->board(), main->design(), main->numberOfFemales(),
+                          main->numberOfMales(), main->varOpt() != 0);
+        (*input)->exec();
+    });
+    QObject::connect(main, &frmMain::matingsRecorded, main, [=] {
+        if (!*input)
+            return;
+        main->setVarOpt((*input)->optimizeMatings() ? 1 : 0);
+        delete input->data();
     });
 }
 
-QWidget* showMainWindow(const PermutationTables&) {
-    auto* session = new Session;
+MainWindowFactory::MainWindowFactory(ProgramOptions options)
+    : m_session(std::make_unique<Session>(options)) {}
+
+MainWindowFactory::~MainWindowFactory() = default;
+
+QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
+    Session* session = m_session.get();
     StartupReaders readers;
     readers.importDbaseSettings = [session] {
         const bool read =
@@ -74,13 +81,11 @@ QWidget* showMainWindow(const PermutationTables&) {
     };
     readers.percentileWarningOn = [session] { return session->flags.percentileWarningOn(); };
 
-    auto* window = new frmMain(session->prompter, session->settings, session->folder, readers);
-    session->window = window;
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    session->window =
+        std::make_unique<frmMain>(session->prompter, session->settings, session->folder, readers);
+    frmMain* window = session->window.get();
     session->prompter.setParent(window);
     connectInputScreen(*window, session->prompter, session->settings, session->folder);
-    // The session outlives every use the window makes of it.
-    QObject::connect(window, &QObject::destroyed, [session] { delete session; });
     window->show();
     window->startUp();
     return window;

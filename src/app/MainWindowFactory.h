@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/ProgramOptions.h"
+
+#include <memory>
+
 class DatabaseSettings;
 class PermutationTables;
 class Prompter;
@@ -7,12 +11,26 @@ class SettingsFolder;
 class frmMain;
 class QWidget;
 
-// Opens the main screen once the permutation tables are built. The tables live until the
-// program ends. Returns the window, which deletes itself when closed.
-QWidget* showMainWindow(const PermutationTables& tables);
+// Assembles the program: the main screen, the screens it asks for and what they share for the
+// whole run, with the signals between them connected here.
+class MainWindowFactory {
+public:
+    explicit MainWindowFactory(ProgramOptions options);
+    ~MainWindowFactory();
+    MainWindowFactory(const MainWindowFactory&) = delete;
+    MainWindowFactory& operator=(const MainWindowFactory&) = delete;
+
+    // Opens the main screen once the permutation tables are built; the tables outlive the
+    // window. Returns the window.
+    QWidget* showMainWindow(const PermutationTables& tables);
+
+private:
+    struct Session;
+    std::unique_ptr<Session> m_session;
+};
 
 // Connects "Add Mating Individuals" to the Individual Input screen: loaded on first use,
 // prepared from the board each time before it is shown modally, and discarded with its slots
-// when matings are recorded.
+// when matings are recorded (its Optimize Matings state is remembered first).
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
                         const SettingsFolder& folder);

@@ -1,15 +1,37 @@
 #include "app/MainWindowFactory.h"
+#include "app/ProgramOptions.h"
 #include "app/SplashScreen.h"
 #include "pairing/PermutationTables.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pairloom"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PAIRLOOM_VERSION));
+
+    // The command line is read before any window system is needed, so --help works anywhere.
+    QString output;
+    int exitCode = 0;
+    std::optional<ProgramOptions> options;
+    {
+        QCoreApplication commandLine(argc, argv);
+        options = ProgramOptions::parse(QCoreApplication::arguments(), &output, &exitCode);
+    }
+    if (!options) {
+        const QByteArray text = output.toLocal8Bit();
+        std::fputs(text.constData(), exitCode == 0 ? stdout : stderr);
+        if (!text.endsWith('\n'))
+            std::fputc('\n', exitCode == 0 ? stdout : stderr);
+        return exitCode;
+    }
+
+    QApplication app(argc, argv);
 
     // Built once, read by every pairing search until the program ends.
     PermutationTables tables;
-    startUp(tables, showMainWindow);
+    MainWindowFactory program(*options);
+    startUp(tables, [&](const PermutationTables& t) { return program.showMainWindow(t); });
     return app.exec();
 }

@@ -14,9 +14,9 @@
 
 #include <exception>
 
-int checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
+Outcome checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
     if (s.lociCount.isEmpty())
-        return 7;
+        return Outcome::NotDone;
     bool complete = !s.geneticsTable.isEmpty() && s.uniqueIdColumn.isSet() && s.sexColumn.isSet() &&
                     s.firstLocusColumn.isSet() && s.genCommentsColumn.isSet();
     if (tmpType == DbaseCheck::Save && s.matingsTableMode == MatingsTableMode::OpenExisting) {
@@ -30,7 +30,7 @@ int checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
         complete = complete && s.cohortColumn.isSet();
     if (s.useFlag)
         complete = complete && s.flagColumn.isSet();
-    return complete ? 0 : 7;
+    return complete ? Outcome::Done : Outcome::NotDone;
 }
 
 DbaseFileValues DbaseFileValues::fromSettings(const DatabaseSettingsFields& s) {
@@ -137,18 +137,18 @@ private:
 
 bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseScreenState& state,
                 MatingDatabase& db, Prompter& prompter) {
-    // 1, 2: the database file must be there; it opens in the screen's own instance.
+    // The database file must be there; it opens in the screen's own instance.
     if (!databaseExists(v.databasePath))
         return false;
     KeepSaved keep(settings);
     settings.databasePath = v.databasePath;
     db.open(v.databasePath);
 
-    // 3: the tables become the choices of both table lists; every choice is cleared.
+    // The tables become the choices of both table lists; every choice is cleared.
     ColumnRules rules(settings, state, prompter);
     rules.enableOptions(db);
 
-    // 4, 5: the genetics table and its block, names matched exactly.
+    // The genetics table and its block, names matched exactly.
     if (state.tableNames.contains(v.geneticsTable)) {
         rules.selectGeneticsTable(db, v.geneticsTable);
         auto pick = [&](GeneticsChoice choice, const QString& name) {
@@ -171,11 +171,11 @@ bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseSc
             pick(GeneticsChoice::Flag, v.flagColumn);
     }
 
-    // 6
-    if (checkDbase(settings, DbaseCheck::Check) == 7)
+    // The genetics side must be complete before the matings side is read.
+    if (checkDbase(settings, DbaseCheck::Check) == Outcome::NotDone)
         return false;
 
-    // 7: the matings table and its 19 columns, each through the type and duplicate rules.
+    // The matings table and its 19 columns, each through the type and duplicate rules.
     if (!state.tableNames.contains(v.matingsTable)) {
         settings.matingsTableMode = MatingsTableMode::CreateNew;
         state.newTableEntryShown = true;
@@ -190,7 +190,7 @@ bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseSc
             ColumnRules::positionOf(state.matingsColumns, v.matingsColumns[size_t(i)]));
     }
 
-    // 8, 9
+    // "matings_nonopt" must be there with its columns, or be created now.
     if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
         return false;
     db.close();
@@ -224,19 +224,20 @@ bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& setting
     return importDbaseValues(values, settings, state, db, prompter);
 }
 
-int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, DatabaseScreenState& state,
-              MatingDatabase& db, Prompter& prompter, LociWarningLink* flags) {
-    if (checkDbase(settings, DbaseCheck::Save) == 7) {
+Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
+                  DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
+                  LociWarningLink* flags) {
+    if (checkDbase(settings, DbaseCheck::Save) == Outcome::NotDone) {
         prompter.inform(QStringLiteral("Missing Data"),
                         QStringLiteral("Please fill in all fields"));
-        return 7;
+        return Outcome::NotDone;
     }
 
-    int result = 0;
+    Outcome result = Outcome::Done;
     if (settings.matingsTableMode == MatingsTableMode::CreateNew) {
         const MatingsTables::MakeResult made = MatingsTables::makeMatTable(db, settings, prompter);
         result = made.code;
-        if (made.code == 7) {
+        if (made.code == Outcome::NotDone) {
             if (made.focusNewTableEntry)
                 state.focusRequest = QStringLiteral("txtMatingsTable");
         } else {
@@ -258,7 +259,7 @@ int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, Database
     if (!LineFile::writeValues(path, DbaseFileValues::fromSettings(settings).toFileValues(),
                                &error)) {
         LineFile::reportWriteFailure(prompter, path, error);
-        return 7;
+        return Outcome::NotDone;
     }
     settings.keepSaved();
 

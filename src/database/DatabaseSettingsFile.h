@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DatabaseSettings.h"
+#include "ui/Outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,10 +19,10 @@ struct DatabaseScreenState;
 // start-up, the Warning Flag Settings screen before it enables the relatedness calculation.
 enum class DbaseCheck { Save, Check, Quart };
 
-// The completeness check: 0 when the mapping is complete, 7 when it is not. The matings table
-// and its 19 columns are required only for Save in the mode "Open Existing"; a switched-on
+// The completeness check: Done when the mapping is complete, NotDone when it is not. The matings
+// table and its 19 columns are required only for Save in the mode "Open Existing"; a switched-on
 // population, cohort or flag needs its column.
-int checkDbase(const DatabaseSettingsFields& settings, DbaseCheck tmpType);
+Outcome checkDbase(const DatabaseSettingsFields& settings, DbaseCheck tmpType);
 
 // The lines of "dbase_settings.plf" (31 to 34), before any name is matched against a database:
 // path, file name, genetics table, unique ID, sex, number of loci, first locus, comments, then
@@ -74,9 +75,10 @@ bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings
 // Save of the database settings screen: 7 with "Please fill in all fields" when the
 // mapping is incomplete (nothing written). Otherwise, in the mode "Create New", creates the
 // matings table (which selects it and its 19 columns), writes the whole file, and keeps every
-// field as saved. Returns 0, 6 when a table was replaced by the new matings table, or 7 when
-// the new table was not created (the file is written all the same) or the file could not be
-// written (reported). `flags` (may be null) is lowered to the number of loci when its minimum
-// is larger, and its "Cohorts to go Back" enabled as the cohort switch says.
-int saveDbase(const SettingsFolder& folder, DatabaseSettings& settings, DatabaseScreenState& state,
-              MatingDatabase& db, Prompter& prompter, LociWarningLink* flags);
+// field as saved. Returns Done, Confirmed when a table was replaced by the new matings table, or
+// NotDone when the new table was not created (the file is written all the same) or the file could
+// not be written (reported). `flags` (may be null) is lowered to the number of loci when its
+// minimum is larger, and its "Cohorts to go Back" enabled as the cohort switch says.
+Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
+                  DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
+                  LociWarningLink* flags);

@@ -117,7 +117,7 @@ MatingsTables::makeMatTable(MatingDatabase& db, DatabaseSettings& settings, Prom
         return result;
     }
 
-    result.code = replace ? 6 : 0;
+    result.code = replace ? Outcome::Confirmed : Outcome::Done;
     result.appendToTableLists = !replace;
     result.tableName = name;
     settings.matingsTableMode = MatingsTableMode::OpenExisting;
@@ -131,9 +131,8 @@ MatingsTables::makeMatTable(MatingDatabase& db, DatabaseSettings& settings, Prom
     return result;
 }
 
-int MatingsTables::makeMatNonoptTable(MatingDatabase& db, const DatabaseSettings& settings) {
+void MatingsTables::makeMatNonoptTable(MatingDatabase& db, const DatabaseSettings& settings) {
     db.createTable(settings.matingsNonoptTable, nonoptTableDefinition());
-    return 0;
 }
 
 bool MatingsTables::checkTable(const MatingDatabase& db, const DatabaseSettings& settings) {

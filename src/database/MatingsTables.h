@@ -2,6 +2,7 @@
 
 #include "database/DatabaseSettings.h"
 #include "database/MatingDatabase.h"
+#include "ui/Outcome.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ class MatingsTables {
 public:
     // What makeMatTable did, and what the screen showing the settings must now show.
     struct MakeResult {
-        int code = 7;                    // 0 created, 6 created in place of a table, 7 not created
+        Outcome code = Outcome::NotDone; // Confirmed: created in place of a table
         bool focusNewTableEntry = false; // the name was missing: the entry wants the focus
         bool appendToTableLists = false; // add `tableName` at the end of both table lists
         QString tableName;               // the created table
@@ -40,7 +41,7 @@ public:
                                    Prompter& prompter);
 
     // Creates "matings_nonopt" (settings.matingsNonoptTable); returns 0. Throws DatabaseError.
-    static int makeMatNonoptTable(MatingDatabase& db, const DatabaseSettings& settings);
+    static void makeMatNonoptTable(MatingDatabase& db, const DatabaseSettings& settings);
 
     // True when the engine finds a table named settings.matingsNonoptTable (on SQLite also one
     // that differs only in letter case, which the engine takes for the same table).

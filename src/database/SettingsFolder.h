@@ -11,8 +11,6 @@ public:
     SettingsFolder() = default; // the standard folder
     explicit SettingsFolder(const QString& path);
 
-    // The folder named by `--settings-dir` in `arguments`, else the standard one.
-    static SettingsFolder fromArguments(const QStringList& arguments);
     static QString standardPath();
 
     QString path() const;

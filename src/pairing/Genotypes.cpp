@@ -166,9 +166,7 @@ DistanceMatrix propSA(const CandidateGenotypes& genotypes) {
     DistanceMatrix d(nF, nM);
     for (int f = 0; f < nF; ++f) {
         for (int m = 0; m < nM; ++m)
-            d.set(f, m,
-                  pairDistance(genotypes.females[static_cast<std::size_t>(f)],
-                               genotypes.males[static_cast<std::size_t>(m)]));
+            d.set(f, m, pairDistance(genotypes.females[f], genotypes.males[m]));
     }
     return d;
 }

@@ -22,7 +22,7 @@ const MatingDesign& MatingDesign::byIndex(int index) {
     Q_ASSERT(index >= 0 && index < count);
     if (index < 0 || index >= count)
         return designs[0];
-    return designs[static_cast<std::size_t>(index)];
+    return designs[index];
 }
 
 const MatingDesign* MatingDesign::byName(const QString& name) {

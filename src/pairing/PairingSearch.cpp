@@ -56,8 +56,8 @@ PairingResult makeResult(const DistanceMatrix& d, const int* shown, const int* m
     r.pairRelatedness.resize(static_cast<std::size_t>(nF));
     for (int q = 0; q < nF; ++q) {
         const float dist = d.at(shown[q] - 1, males[q] - 1);
-        r.pairDistance[static_cast<std::size_t>(q)] = dist;
-        r.pairRelatedness[static_cast<std::size_t>(q)] = relatednessOfDistance(dist);
+        r.pairDistance[q] = dist;
+        r.pairRelatedness[q] = relatednessOfDistance(dist);
     }
     r.naturalMale = std::move(natural);
     r.bestSum = bestSum;
@@ -76,14 +76,14 @@ std::vector<std::array<int, maxPositions>> arrangements(const PermutationTable* 
     if (k >= females) {
         std::array<int, maxPositions> identity{};
         for (int q = 0; q < positions; ++q)
-            identity[static_cast<std::size_t>(q)] = q + 1;
+            identity[q] = q + 1;
         result.push_back(identity);
         return result;
     }
     for (std::size_t i = 0; grouping && i < grouping->count(); ++i) {
         std::array<int, maxPositions> a{};
         for (int q = 0; q < positions && q < grouping->width(); ++q)
-            a[static_cast<std::size_t>(q)] = grouping->value(i, q);
+            a[q] = grouping->value(i, q);
         result.push_back(a);
     }
     return result;
@@ -97,7 +97,7 @@ PairingResult groupResult(const DistanceMatrix& d, const std::array<int, maxPosi
     for (int q = 0; q < nF; ++q) {
         const int g = q / (k * k);
         const int j = (q % (k * k)) % k;
-        males[static_cast<std::size_t>(q)] = groupMales[g * k + j];
+        males[q] = groupMales[g * k + j];
     }
     return makeResult(d, a.data(), males.data(), bestSum, naturalMales(nF, k, true));
 }
@@ -132,8 +132,8 @@ double maxAssignment(const float* const* rows, int n, const int* columns, int m,
         minv.fill(inf);
         usedCol.fill(false);
         do {
-            usedCol[static_cast<std::size_t>(j0)] = true;
-            const int i0 = p[static_cast<std::size_t>(j0)];
+            usedCol[j0] = true;
+            const int i0 = p[j0];
             const float* row = rows[i0 - 1];
             double delta = inf;
             int j1 = 0;
@@ -141,8 +141,7 @@ double maxAssignment(const float* const* rows, int n, const int* columns, int m,
                 const auto sj = static_cast<std::size_t>(j);
                 if (usedCol[sj])
                     continue;
-                const double cur = -static_cast<double>(row[columns[j - 1]]) -
-                                   u[static_cast<std::size_t>(i0)] - v[sj];
+                const double cur = -static_cast<double>(row[columns[j - 1]]) - u[i0] - v[sj];
                 if (cur < minv[sj]) {
                     minv[sj] = cur;
                     way[sj] = j0;
@@ -155,23 +154,23 @@ double maxAssignment(const float* const* rows, int n, const int* columns, int m,
             for (int j = 0; j <= m; ++j) {
                 const auto sj = static_cast<std::size_t>(j);
                 if (usedCol[sj]) {
-                    u[static_cast<std::size_t>(p[sj])] += delta;
+                    u[p[sj]] += delta;
                     v[sj] -= delta;
                 } else {
                     minv[sj] -= delta;
                 }
             }
             j0 = j1;
-        } while (p[static_cast<std::size_t>(j0)] != 0);
+        } while (p[j0] != 0);
         do {
-            const int j1 = way[static_cast<std::size_t>(j0)];
-            p[static_cast<std::size_t>(j0)] = p[static_cast<std::size_t>(j1)];
+            const int j1 = way[j0];
+            p[j0] = p[j1];
             j0 = j1;
         } while (j0 != 0);
     }
     double total = 0.0;
     for (int j = 1; j <= m; ++j) {
-        const int row = p[static_cast<std::size_t>(j)];
+        const int row = p[j];
         if (row > 0) {
             total += static_cast<double>(rows[row - 1][columns[j - 1]]);
             if (assignment)
@@ -245,10 +244,10 @@ public:
         , m_nF(d.positions())
         , m_nM(d.males()) {
         for (int r = 0; r < m_nF; ++r) {
-            m_rows[static_cast<std::size_t>(r)] = d.row(r);
-            auto& order = m_order[static_cast<std::size_t>(r)];
+            m_rows[r] = d.row(r);
+            auto& order = m_order[r];
             for (int m = 0; m < m_nM; ++m)
-                order[static_cast<std::size_t>(m)] = m;
+                order[m] = m;
             const float* row = d.row(r);
             std::stable_sort(order.begin(), order.begin() + m_nM,
                              [row](int a, int b) { return row[a] > row[b]; });
@@ -261,7 +260,7 @@ public:
                     break;
                 }
             }
-            m_group[static_cast<std::size_t>(r)] = first;
+            m_group[r] = first;
         }
     }
 
@@ -269,12 +268,12 @@ public:
         // A reachable sum from a near-optimal assignment lets most branches go at once.
         std::array<int, maxMales> all{};
         for (int m = 0; m < m_nM; ++m)
-            all[static_cast<std::size_t>(m)] = m;
+            all[m] = m;
         std::array<int, maxPositions> estimate{};
         maxAssignment(m_rows.data(), m_nF, all.data(), m_nM, estimate.data());
         float reachable = 0.0f;
         for (int p = 0; p < m_nF; ++p)
-            reachable += m_rows[static_cast<std::size_t>(p)][estimate[static_cast<std::size_t>(p)]];
+            reachable += m_rows[p][estimate[p]];
         m_reachable = reachable;
 
         visit(0, 0u, 0.0f);
@@ -282,10 +281,9 @@ public:
         std::array<int, maxPositions> shown{};
         std::array<int, maxPositions> males{};
         for (int p = 0; p < m_nF; ++p) {
-            shown[static_cast<std::size_t>(p)] = p + 1;
+            shown[p] = p + 1;
             // Every sum 0: the walk keeps its last entry, nM, nM-1, ...
-            males[static_cast<std::size_t>(p)] =
-                m_found ? m_best[static_cast<std::size_t>(p)] + 1 : m_nM - p;
+            males[p] = m_found ? m_best[p] + 1 : m_nM - p;
         }
         return makeResult(m_d, shown.data(), males.data(), m_found ? m_bestSum : 0.0f,
                           naturalMales(m_nF, 1, false));
@@ -294,11 +292,11 @@ public:
 private:
     float bound(int p, unsigned used, float sum) const {
         for (int r = p; r < m_nF; ++r) {
-            const auto& order = m_order[static_cast<std::size_t>(r)];
+            const auto& order = m_order[r];
             int i = 0;
-            while (used & (1u << order[static_cast<std::size_t>(i)]))
+            while (used & (1u << order[i]))
                 ++i;
-            sum += m_rows[static_cast<std::size_t>(r)][order[static_cast<std::size_t>(i)]];
+            sum += m_rows[r][order[i]];
         }
         return sum;
     }
@@ -314,16 +312,16 @@ private:
         unsigned picked = 0;
         *exact = true;
         for (int r = p; r < m_nF; ++r)
-            ++remaining[static_cast<std::size_t>(m_group[static_cast<std::size_t>(r)])];
+            ++remaining[static_cast<std::size_t>(m_group[r])];
         double total = static_cast<double>(sum);
         for (int g = 0; g < m_nF; ++g) {
-            int c = remaining[static_cast<std::size_t>(g)];
+            int c = remaining[g];
             if (c == 0)
                 continue;
-            const auto& order = m_order[static_cast<std::size_t>(g)];
-            const float* row = m_rows[static_cast<std::size_t>(g)];
+            const auto& order = m_order[g];
+            const float* row = m_rows[g];
             for (int i = 0; c > 0 && i < m_nM; ++i) {
-                const int m = order[static_cast<std::size_t>(i)];
+                const int m = order[i];
                 if (used & (1u << m))
                     continue;
                 if (picked & (1u << m))
@@ -341,15 +339,15 @@ private:
                 continue;
             float best = 0.0f;
             for (int r = p; r < m_nF; ++r)
-                best = std::max(best, m_rows[static_cast<std::size_t>(r)][m]);
-            columnMax[static_cast<std::size_t>(columns++)] = best;
+                best = std::max(best, m_rows[r][m]);
+            columnMax[columns++] = best;
         }
         const int rows = m_nF - p;
         std::partial_sort(columnMax.begin(), columnMax.begin() + rows, columnMax.begin() + columns,
                           std::greater<float>());
         double byColumns = static_cast<double>(sum);
         for (int i = 0; i < rows; ++i)
-            byColumns += static_cast<double>(columnMax[static_cast<std::size_t>(i)]);
+            byColumns += static_cast<double>(columnMax[i]);
         return std::min(total, byColumns) * (1.0 + 1e-6);
     }
 
@@ -360,7 +358,7 @@ private:
         int count = 0;
         for (int m = 0; m < m_nM; ++m) {
             if (!(used & (1u << m)))
-                columns[static_cast<std::size_t>(count++)] = m;
+                columns[count++] = m;
         }
         const double rest = maxAssignment(m_rows.data() + p, m_nF - p, columns.data(), count);
         return (static_cast<double>(sum) + rest) * (1.0 + 1e-6);
@@ -371,14 +369,14 @@ private:
     }
 
     void visit(int p, unsigned used, float sum) {
-        const float* row = m_rows[static_cast<std::size_t>(p)];
+        const float* row = m_rows[p];
         const bool last = p + 1 == m_nF;
         for (int m = 0; m < m_nM; ++m) {
             const unsigned bit = 1u << m;
             if (used & bit)
                 continue;
             const float s = sum + row[m];
-            m_current[static_cast<std::size_t>(p)] = m;
+            m_current[p] = m;
             if (last) {
                 if (s > m_bestSum) {
                     m_bestSum = s;
@@ -438,7 +436,7 @@ private:
             const unsigned bit = 1u << m;
             if (used & bit)
                 continue;
-            m_males[static_cast<std::size_t>(level)] = m + 1;
+            m_males[level] = m + 1;
             float s = sum;
             const bool groupComplete = (level + 1) % m_k == 0;
             if (groupComplete)
@@ -467,9 +465,9 @@ std::vector<int> naturalMales(int positions, int malesPerFemale, bool groupDesig
         if (groupDesign) {
             const int g = q / (k * k);
             const int j = q % k; // the female's j-th position
-            natural[static_cast<std::size_t>(q)] = g * k + j + 1;
+            natural[q] = g * k + j + 1;
         } else {
-            natural[static_cast<std::size_t>(q)] = q + 1;
+            natural[q] = q + 1;
         }
     }
     return natural;
@@ -493,7 +491,7 @@ PairingResult getMales(const PermutationTable& table, const DistanceMatrix& d) {
     const int nF = d.positions();
     std::array<const float*, maxPositions> rows{};
     for (int p = 0; p < nF; ++p)
-        rows[static_cast<std::size_t>(p)] = d.row(p);
+        rows[p] = d.row(p);
 
     Acceptance acceptance;
     std::size_t accepted = 0;
@@ -501,7 +499,7 @@ PairingResult getMales(const PermutationTable& table, const DistanceMatrix& d) {
         const std::uint8_t* entry = table.entry(e);
         float sum = 0.0f;
         for (int p = 0; p < nF; ++p)
-            sum += rows[static_cast<std::size_t>(p)][entry[p] - 1];
+            sum += rows[p][entry[p] - 1];
         if (acceptance.accept(sum))
             accepted = e;
     }
@@ -509,8 +507,8 @@ PairingResult getMales(const PermutationTable& table, const DistanceMatrix& d) {
     std::array<int, maxPositions> shown{};
     std::array<int, maxPositions> males{};
     for (int p = 0; p < nF; ++p) {
-        shown[static_cast<std::size_t>(p)] = p + 1;
-        males[static_cast<std::size_t>(p)] = table.value(accepted, p);
+        shown[p] = p + 1;
+        males[p] = table.value(accepted, p);
     }
     return makeResult(d, shown.data(), males.data(), acceptance.best, naturalMales(nF, 1, false));
 }
@@ -534,7 +532,7 @@ PairingResult getMalesRecip(const PermutationTable& table, const PermutationTabl
         for (std::size_t e = 0; e < table.count(); ++e) {
             const std::uint8_t* entry = table.entry(e);
             for (int i = 0; i < groups * k; ++i)
-                males[static_cast<std::size_t>(i)] = entry[i];
+                males[i] = entry[i];
             float sum = 0.0f;
             for (int g = 0; g < groups; ++g)
                 sum = addGroup(sum, d, a, males.data(), g, k);
@@ -545,7 +543,7 @@ PairingResult getMalesRecip(const PermutationTable& table, const PermutationTabl
         }
     }
     for (int i = 0; i < groups * k; ++i)
-        males[static_cast<std::size_t>(i)] = table.value(acceptedEntry, i);
+        males[i] = table.value(acceptedEntry, i);
     return groupResult(d, arrangementList[acceptedArrangement], males.data(), k, acceptance.best);
 }
 
@@ -595,7 +593,7 @@ PairingResult getMalesRecipFast(const DistanceMatrix& d, int k, int females) {
         // Every sum 0: the walk keeps its last arrangement and last entry, nM, nM-1, ...
         bestArrangement = arrangementList.size() - 1;
         for (int i = 0; i < groups * k; ++i)
-            bestMales[static_cast<std::size_t>(i)] = d.males() - i;
+            bestMales[i] = d.males() - i;
     }
     return groupResult(d, arrangementList[bestArrangement], bestMales.data(), k,
                        found ? best : 0.0f);
@@ -609,10 +607,10 @@ PairingResult naturalPairing(const DistanceMatrix& d, int k, bool groupDesign) {
         return {};
     std::array<int, maxPositions> shown{};
     for (int p = 0; p < nF; ++p)
-        shown[static_cast<std::size_t>(p)] = p + 1;
+        shown[p] = p + 1;
     float sum = 0.0f;
     for (int p = 0; p < nF; ++p)
-        sum += d.at(p, natural[static_cast<std::size_t>(p)] - 1);
+        sum += d.at(p, natural[p] - 1);
     return makeResult(d, shown.data(), natural.data(), sum, natural);
 }
 

@@ -164,7 +164,7 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
         return;
     }
     // The calculation belongs to the percentile warning: never enabled while it is off.
-    if (m_values.uppQuart && checkDbase(m_dbase, DbaseCheck::Quart) != 7) {
+    if (m_values.uppQuart && checkDbase(m_dbase, DbaseCheck::Quart) != Outcome::NotDone) {
         m_calcDistEnabled = true;
         m_viewQuartsEnabled = m_percValues.has_value();
     }
@@ -187,7 +187,7 @@ void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
     m_focusRequest = QStringLiteral("txtMinLoci");
 }
 
-int FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
+Outcome FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
     const bool save = reason == Reason::Save;
     auto fail = [&](const QString& text, const QString& focus) {
         if (save) {
@@ -196,29 +196,29 @@ int FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
                 m_focusRequest = focus;
         }
     };
-    int result = 6;
+    Outcome result = Outcome::Confirmed;
     if (m_values.uppQuart) {
         if (m_values.maxPerc.isEmpty()) {
             fail(QStringLiteral("Please enter a 'Maximum Percentile' value"),
                  QStringLiteral("txtMaxPerc"));
-            return 7;
+            return Outcome::NotDone;
         }
         if (m_dbase.useCohort && m_values.yearsBack.isEmpty()) {
             fail(QStringLiteral("Please enter a 'Years to go Back' value"),
                  QStringLiteral("txtYearsBack"));
-            return 7;
+            return Outcome::NotDone;
         }
         if (!m_percValues) {
             fail(QStringLiteral(
                      "Please calculate relatedness values or uncheck the genetic relatedness flag"),
                  m_calcDistEnabled ? QStringLiteral("cmdCalcDist") : QString());
-            result = 7;
+            result = Outcome::NotDone;
         }
     }
     if (m_values.noAlleles && m_values.minLoci.isEmpty()) {
         fail(QStringLiteral("Please enter a 'Min Number of Loci' value"),
              QStringLiteral("txtMinLoci"));
-        result = 7;
+        result = Outcome::NotDone;
     }
     return result;
 }
@@ -307,23 +307,23 @@ bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
     return true;
 }
 
-int FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
-                            PopulationThresholds& popRelVals) {
-    const int result = checkFlags(Reason::Save, prompter);
-    if (result == 7)
-        return 7;
+Outcome FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
+                                PopulationThresholds& popRelVals) {
+    const Outcome result = checkFlags(Reason::Save, prompter);
+    if (result == Outcome::NotDone)
+        return Outcome::NotDone;
     QString error;
     if (!writeFlagFile(folder, &error)) {
         LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::flagSettingsFile),
                                      error);
-        return 7;
+        return Outcome::NotDone;
     }
     if (!m_values.uppQuart)
         return result;
     if (!m_percValues->write(folder, &error)) {
         LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::percSettingsFile),
                                      error);
-        return 7;
+        return Outcome::NotDone;
     }
     setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/LociWarningLink.h"
+#include "ui/Outcome.h"
 #include "warnings/PopulationThresholds.h"
 
 #include <QByteArray>
@@ -80,8 +81,9 @@ public:
     // checkMinLoci keeps the minimum a whole number from 0 to the number of loci.
     void checkDistEnable(Reason reason, Prompter& prompter);
     void checkMinLoci(Reason reason, Prompter& prompter);
-    // The completeness check: 6 when complete, 7 when not. Messages and focus only for Save.
-    int checkFlags(Reason reason, Prompter& prompter);
+    // The completeness check: Confirmed when complete, NotDone when not. Messages and focus only
+    // for Save.
+    Outcome checkFlags(Reason reason, Prompter& prompter);
 
     // Reads "flag_settings.plf". True when the whole file was read. A missing or damaged file
     // changes nothing and gives false; a file that reads applies every value as the program
@@ -93,11 +95,12 @@ public:
     bool importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
     bool importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals);
 
-    // Save: checkFlags with Save; on 7 nothing is written. Then the flag file, and with the
-    // percentile warning on the threshold file and the hand-over to `popRelVals`. Returns 6 when
-    // saved, 7 when not (a file that could not be written is reported through the prompter).
-    int saveFlags(const SettingsFolder& folder, Prompter& prompter,
-                  PopulationThresholds& popRelVals);
+    // Save: checkFlags with Save; when NotDone nothing is written. Then the flag file, and with the
+    // percentile warning on the threshold file and the hand-over to `popRelVals`. Returns Confirmed
+    // when saved, NotDone when not (a file that could not be written is reported through the
+    // prompter).
+    Outcome saveFlags(const SettingsFolder& folder, Prompter& prompter,
+                      PopulationThresholds& popRelVals);
 
     // Cancel: every value back to its saved one, the rules running as for a change by the
     // program. percValues stays.

@@ -2,7 +2,7 @@
 #include "database/DatabaseSettings.h"
 #include "database/SettingsFolder.h"
 
-#include "../board/BoardFixture.h"
+#include "BoardFixture.h"
 #include "ScriptedPrompter.h"
 
 #include <QLineEdit>

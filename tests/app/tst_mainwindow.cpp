@@ -1,13 +1,13 @@
 #include "app/AboutDialog.h"
 #include "app/MainWindow.h"
-#include "board/BoardStyle.h"
-#include "board/CommentDialog.h"
+#include "board/screens/BoardStyle.h"
+#include "board/screens/CommentDialog.h"
 #include "database/DatabaseSettings.h"
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
 #include "pairing/MatingDesign.h"
 
-#include "../board/BoardFixture.h"
+#include "BoardFixture.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"
 
@@ -113,10 +113,18 @@ void TestMainWindow::cleanup() {
     m_window.reset();
 }
 
+// Notes which settings screen the main screen asks for.
+void recordSettingsRequests(frmMain& window, QStringList* opened) {
+    QObject::connect(&window, &frmMain::databaseSettingsRequested,
+                     [opened] { *opened << QStringLiteral("database"); });
+    QObject::connect(&window, &frmMain::flagSettingsRequested,
+                     [opened] { *opened << QStringLiteral("flags"); });
+}
+
 frmMain& TestMainWindow::startWindow(StartupReaders readers) {
     m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir->path()),
                                          std::move(readers));
-    m_window->setInputScreen({[this] { ++m_inputOpened; }, {}, {}});
+    QObject::connect(m_window.get(), &frmMain::inputScreenRequested, [this] { ++m_inputOpened; });
     m_window->show();
     m_window->startUp();
     return *m_window;
@@ -187,7 +195,7 @@ void TestMainWindow::controlsAndMenu() {
     QCOMPARE(find<QAction>("file")->text(), QStringLiteral("&Options"));
 
     // Connecting the settings screens enables their entries.
-    w.setSettingsScreens({[] {}, [] {}});
+    w.setSettingsMenuEnabled(true, true);
     QVERIFY(find<QAction>("databaseSettings")->isEnabled());
     QVERIFY(find<QAction>("flagSettings")->isEnabled());
 }
@@ -267,7 +275,7 @@ void TestMainWindow::startUpOpensTheSettingsScreen() {
     m_window =
         std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir->path()), readers);
     QStringList opened;
-    m_window->setSettingsScreens({[&] { opened << "database"; }, [&] { opened << "flags"; }});
+    recordSettingsRequests(*m_window, &opened);
     m_window->show();
     m_window->startUp();
     QCOMPARE(opened, QStringList{"flags"});
@@ -276,7 +284,7 @@ void TestMainWindow::startUpOpensTheSettingsScreen() {
 void TestMainWindow::settingsSavedMovesToReady() {
     frmMain& w = startWindow();
     QStringList opened;
-    w.setSettingsScreens({[&] { opened << "database"; }, [&] { opened << "flags"; }});
+    recordSettingsRequests(w, &opened);
     // Saving the database settings on a first run asks for the flag settings next.
     w.databaseSettingsSaved();
     QCOMPARE(w.readiness(), Readiness::FlagSettingsMissing);
@@ -599,11 +607,14 @@ void TestMainWindow::recordingFromTheScreen() {
     m_settings.matingsTableMode = MatingsTableMode::CreateNew;
     frmMain& w = startWindow();
     setDBase(w.database(), m_settings);
-    QCOMPARE(MatingsTables::makeMatTable(w.database(), m_settings, m_prompter).code, 0);
+    QCOMPARE(MatingsTables::makeMatTable(w.database(), m_settings, m_prompter).code, Outcome::Done);
     MatingsTables::makeMatNonoptTable(w.database(), m_settings);
     m_prompter.clear();
     int discarded = 0;
-    w.setInputScreen({[] {}, [] { return false; }, [&] { ++discarded; }});
+    QObject::connect(&w, &frmMain::matingsRecorded, [&] {
+        w.setVarOpt(0);
+        ++discarded;
+    });
 
     fillTestBoard(w.board(), 2);
     QTest::mouseClick(find<QCheckBox>("chkSpawned_0"), Qt::LeftButton);

@@ -30,7 +30,7 @@ struct Fixture {
         settings.newMatingsTableName = QStringLiteral("Matings");
         settings.matingsTableMode = MatingsTableMode::CreateNew;
         const auto made = MatingsTables::makeMatTable(db, settings, prompter);
-        if (made.code == 7)
+        if (made.code == Outcome::NotDone)
             qFatal("cannot create the matings table");
         MatingsTables::makeMatNonoptTable(db, settings);
         settings.usePopulation = true;
@@ -170,13 +170,7 @@ void TestMatingsRecorder::columnsWritten_data() {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("usePopulation");
     QTest::addColumn<bool>("useCohort");
-    const QStringList engines = [] {
-        QStringList e{QStringLiteral("sqlite")};
-        if (!qEnvironmentVariable("PAIRLOOM_TEST_PG_URI").isEmpty())
-            e << QStringLiteral("postgres");
-        return e;
-    }();
-    for (const QString& e : engines) {
+    for (const QString& e : testEngines()) {
         QTest::addRow("%s, population and cohort", qPrintable(e)) << e << true << true;
         QTest::addRow("%s, neither", qPrintable(e)) << e << false << false;
         QTest::addRow("%s, cohort only", qPrintable(e)) << e << false << true;

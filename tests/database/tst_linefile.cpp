@@ -162,12 +162,10 @@ void TestLineFile::parseIntTakesPaddedNumbers() {
 }
 
 void TestLineFile::settingsDirOption() {
-    QCOMPARE(SettingsFolder::fromArguments({"pairloom", "--settings-dir", "/tmp/a"}).path(),
-             QString("/tmp/a"));
-    QCOMPARE(SettingsFolder::fromArguments({"pairloom", "--settings-dir=/tmp/b"})
-                 .filePath(SettingsFolder::flagSettingsFile),
+    QCOMPARE(SettingsFolder("/tmp/a").path(), QString("/tmp/a"));
+    QCOMPARE(SettingsFolder("/tmp/b").filePath(SettingsFolder::flagSettingsFile),
              QString("/tmp/b/flag_settings.plf"));
-    QCOMPARE(SettingsFolder::fromArguments({"pairloom"}).path(), SettingsFolder::standardPath());
+    QCOMPARE(SettingsFolder().path(), SettingsFolder::standardPath());
 }
 
 QTEST_GUILESS_MAIN(TestLineFile)

@@ -14,10 +14,7 @@ class TestMatingDatabase : public QObject {
     // engine x case rows for families of cases that must hold on both engines
     template <typename AddCase>
     static void crossEngines(AddCase addCases) {
-        QStringList engines{QStringLiteral("sqlite")};
-        if (!qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
-            engines << QStringLiteral("postgres");
-        for (const QString& engine : engines)
+        for (const QString& engine : testEngines())
             addCases(engine);
     }
 

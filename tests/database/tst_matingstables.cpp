@@ -30,13 +30,6 @@ QStringList acceptedForMatingsColumn(MatingsColumn c) {
     }
 }
 
-QStringList engines() {
-    QStringList e{QStringLiteral("sqlite")};
-    if (!qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
-        e << QStringLiteral("postgres");
-    return e;
-}
-
 } // namespace
 
 class TestMatingsTables : public QObject {
@@ -56,7 +49,7 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
 
         const auto result = MatingsTables::makeMatTable(db, settings, prompter);
-        QCOMPARE(result.code, 0);
+        QCOMPARE(result.code, Outcome::Done);
         QVERIFY(result.appendToTableLists);
         QCOMPARE(result.tableName, QStringLiteral("Matings 2024"));
         QVERIFY(prompter.shown().isEmpty());
@@ -123,7 +116,7 @@ private Q_SLOTS:
         const DatabaseSettings before = settings;
         ScriptedPrompter prompter;
         const auto result = MatingsTables::makeMatTable(db, settings, prompter);
-        QCOMPARE(result.code, 7);
+        QCOMPARE(result.code, Outcome::NotDone);
         QVERIFY(result.focusNewTableEntry);
         QCOMPARE(prompter.shown().size(), 1);
         QCOMPARE(prompter.last().title, QStringLiteral("Missing Table Name"));
@@ -145,14 +138,14 @@ private Q_SLOTS:
         DatabaseSettings settings;
         ScriptedPrompter prompter;
         settings.newMatingsTableName = QStringLiteral("matings");
-        QCOMPARE(MatingsTables::makeMatTable(db, settings, prompter).code, 0);
+        QCOMPARE(MatingsTables::makeMatTable(db, settings, prompter).code, Outcome::Done);
         db.addRecord(QStringLiteral("matings"), {{"Batch", 1}});
 
         settings.matingsTableMode = MatingsTableMode::CreateNew;
         settings.newMatingsTableName = QStringLiteral("matings");
         prompter.queueAnswer(Prompter::Answer::No);
         auto result = MatingsTables::makeMatTable(db, settings, prompter);
-        QCOMPARE(result.code, 7);
+        QCOMPARE(result.code, Outcome::NotDone);
         QCOMPARE(prompter.last().title, QStringLiteral("Delete Existing Table"));
         QCOMPARE(prompter.last().text,
                  QStringLiteral("The table 'matings' already exists, do you want to replace it "
@@ -165,7 +158,7 @@ private Q_SLOTS:
 
         prompter.queueAnswer(Prompter::Answer::Yes);
         result = MatingsTables::makeMatTable(db, settings, prompter);
-        QCOMPARE(result.code, 6);
+        QCOMPARE(result.code, Outcome::Confirmed);
         QVERIFY(!result.appendToTableLists);
         QCOMPARE(db.tableNames(), QStringList{"matings"});
         QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM matings")).at(0).at(0).toInt(), 0);
@@ -183,7 +176,7 @@ private Q_SLOTS:
         settings.newMatingsTableName = QStringLiteral("animals");
         ScriptedPrompter prompter;
         prompter.queueAnswer(Prompter::Answer::Yes);
-        QCOMPARE(MatingsTables::makeMatTable(db, settings, prompter).code, 7);
+        QCOMPARE(MatingsTables::makeMatTable(db, settings, prompter).code, Outcome::NotDone);
         QCOMPARE(db.columns(QStringLiteral("animals")).size(), 1);
         QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM animals")).at(0).at(0).toInt(), 1);
     }
@@ -199,7 +192,7 @@ private Q_SLOTS:
         settings.matingsTableMode = MatingsTableMode::CreateNew;
         settings.newMatingsTableName = QStringLiteral("MATINGS");
         ScriptedPrompter prompter;
-        QCOMPARE(MatingsTables::makeMatTable(db, settings, prompter).code, 7);
+        QCOMPARE(MatingsTables::makeMatTable(db, settings, prompter).code, Outcome::NotDone);
         QCOMPARE(prompter.shown().size(), 1);
         QCOMPARE(prompter.last().title, QStringLiteral("Error"));
         QVERIFY(prompter.last().text.startsWith(QLatin1String("Error #  ")));
@@ -239,7 +232,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<ColumnDef>>("columns");
         QTest::addColumn<QString>("failingColumn"); // empty: passes
         QTest::addColumn<int>("failingPosition");
-        for (const QString& e : engines()) {
+        for (const QString& e : testEngines()) {
             const QList<ColumnDef> base = MatingsTables::nonoptTableDefinition();
             const auto row = [&e](const char* name) {
                 return &(QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name)))

@@ -99,7 +99,7 @@ struct Fixture {
         state.visible = true;
         mapAll(db, settings, state, prompter, names, pop, cohort, flag);
     }
-    int save(LociWarningLink* flags = nullptr) {
+    Outcome save(LociWarningLink* flags = nullptr) {
         return saveDbase(folder, settings, state, db, prompter, flags);
     }
     void writeFile(const DbaseFileValues& values) {
@@ -128,14 +128,6 @@ struct Loaded {
         ok = importDbaseSettings(folder, settings, state, db, prompter);
     }
 };
-
-// The engines addEngineColumn() offers, for tables with more columns.
-QStringList engines() {
-    QStringList list{"sqlite"};
-    if (!qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
-        list << "postgres";
-    return list;
-}
 
 using Edit = std::function<void(DbaseFileValues&, Fixture&)>;
 
@@ -173,7 +165,7 @@ void TestSettingsFile::roundTrip_data() {
     QTest::addColumn<QString>("genetics");
     QTest::addColumn<QString>("sex");
     QTest::addColumn<int>("lines");
-    for (const QString& engine : engines()) {
+    for (const QString& engine : testEngines()) {
         const QByteArray e = engine.toUtf8();
         QTest::addRow("%s: no optional columns", e.data())
             << engine << false << false << false << "Genetics"
@@ -201,7 +193,7 @@ void TestSettingsFile::roundTrip() {
     names.genetics = genetics;
     names.sex = sex;
     Fixture f(engine, names, pop, cohort, flag);
-    QCOMPARE(f.save(), 0);
+    QCOMPARE(f.save(), Outcome::Done);
     QCOMPARE(f.settings.saved(), f.settings.fields());
     const QStringList written = fileLines(f.folder);
     QCOMPARE(written.size(), lines);
@@ -232,7 +224,7 @@ void TestSettingsFile::loading_data() {
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QString>("lociCount");
     // Each row edits the file of a full mapping before it is loaded.
-    for (const QString& engine : engines()) {
+    for (const QString& engine : testEngines()) {
         const QByteArray e = engine.toUtf8();
         QTest::addRow("%s: loci 12.0 loads as 12", e.data())
             << engine << Edit([](DbaseFileValues& v, Fixture&) { v.lociCount = "12.0"; }) << true
@@ -332,7 +324,7 @@ void TestSettingsFile::wrongTypedNonoptFailsLoading() {
     QList<ColumnDef> nonopt = MatingsTables::nonoptTableDefinition();
     nonopt[0].typeName = "Integer";
     f.db.createTable("matings_nonopt", nonopt);
-    QCOMPARE(f.save(), 0);
+    QCOMPARE(f.save(), Outcome::Done);
     f.db.close();
     Loaded in(f.folder);
     QVERIFY(!in.ok);
@@ -350,7 +342,7 @@ void TestSettingsFile::incompleteSaveWritesNothing() {
     Fixture f(engine);
     ColumnRules rules(f.settings, f.state, f.prompter);
     rules.selectMatingsColumn(MatingsColumn::MatingDesign, -1);
-    QCOMPARE(f.save(), 7);
+    QCOMPARE(f.save(), Outcome::NotDone);
     QCOMPARE(f.prompter.titles(), QStringList{"Missing Data"});
     QCOMPARE(f.prompter.last().text, QString("Please fill in all fields"));
     QVERIFY(!f.folder.fileExists("dbase_settings.plf"));
@@ -364,24 +356,24 @@ void TestSettingsFile::checkDbaseReasons() {
     s.sexColumn = {"Sex", 1};
     s.firstLocusColumn = {"L1a", 2};
     s.genCommentsColumn = {"C", 3};
-    QCOMPARE(checkDbase(s, DbaseCheck::Quart), 7); // no loci count
+    QCOMPARE(checkDbase(s, DbaseCheck::Quart), Outcome::NotDone); // no loci count
     s.lociCount = "0";
-    QCOMPARE(checkDbase(s, DbaseCheck::Quart), 0);
-    QCOMPARE(checkDbase(s, DbaseCheck::Check), 0);
-    QCOMPARE(checkDbase(s, DbaseCheck::Save), 7); // matings required for Save
+    QCOMPARE(checkDbase(s, DbaseCheck::Quart), Outcome::Done);
+    QCOMPARE(checkDbase(s, DbaseCheck::Check), Outcome::Done);
+    QCOMPARE(checkDbase(s, DbaseCheck::Save), Outcome::NotDone); // matings required for Save
     s.matingsTableMode = MatingsTableMode::CreateNew;
-    QCOMPARE(checkDbase(s, DbaseCheck::Save), 0);
+    QCOMPARE(checkDbase(s, DbaseCheck::Save), Outcome::Done);
     s.usePopulation = true;
-    QCOMPARE(checkDbase(s, DbaseCheck::Check), 7);
+    QCOMPARE(checkDbase(s, DbaseCheck::Check), Outcome::NotDone);
     s.populationColumn = {"Pop", 4};
-    QCOMPARE(checkDbase(s, DbaseCheck::Check), 0);
+    QCOMPARE(checkDbase(s, DbaseCheck::Check), Outcome::Done);
     s.matingsTableMode = MatingsTableMode::OpenExisting;
     s.matingsTable = "M";
     for (int i = 0; i < matingsColumnCount; ++i)
         s.matingsColumns[size_t(i)] = {"c", i};
-    QCOMPARE(checkDbase(s, DbaseCheck::Save), 0);
+    QCOMPARE(checkDbase(s, DbaseCheck::Save), Outcome::Done);
     s.useFlag = true;
-    QCOMPARE(checkDbase(s, DbaseCheck::Save), 7);
+    QCOMPARE(checkDbase(s, DbaseCheck::Save), Outcome::NotDone);
 }
 
 void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack_data() {
@@ -397,7 +389,7 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     flags.minOn = true;
     flags.minimum = "10";
     flags.percOn = true;
-    QCOMPARE(f.save(&flags), 0);
+    QCOMPARE(f.save(&flags), Outcome::Done);
     QCOMPARE(flags.minimum, QString("8"));
     QCOMPARE(flags.yearsBackCalls, 1);
     QVERIFY(flags.yearsBack);
@@ -405,11 +397,11 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     FakeFlags off;
     off.minimum = "10";
     rules.toggleCohort(false);
-    QCOMPARE(f.save(&off), 0);
+    QCOMPARE(f.save(&off), Outcome::Done);
     QCOMPARE(off.minimum, QString("10"));
     QCOMPARE(off.yearsBackCalls, 0); // percentile warning off: left alone
     flags.percOn = true;
-    QCOMPARE(f.save(&flags), 0);
+    QCOMPARE(f.save(&flags), Outcome::Done);
     QVERIFY(!flags.yearsBack);
 }
 
@@ -422,7 +414,7 @@ void TestSettingsFile::createNewWithoutNameStillWrites() {
     Fixture f(engine);
     f.settings.matingsTableMode = MatingsTableMode::CreateNew;
     f.settings.newMatingsTableName.clear();
-    QCOMPARE(f.save(), 7);
+    QCOMPARE(f.save(), Outcome::NotDone);
     QCOMPARE(f.prompter.titles(), QStringList{"Missing Table Name"});
     QCOMPARE(f.state.takeFocusRequest(), QString("txtMatingsTable"));
     const QStringList written = fileLines(f.folder);
@@ -441,7 +433,7 @@ void TestSettingsFile::createNewMapsAllColumns() {
     rules.selectMatingsTable(f.db, QString());
     f.settings.matingsTableMode = MatingsTableMode::CreateNew;
     f.settings.newMatingsTableName = "Recorded";
-    QCOMPARE(f.save(), 0);
+    QCOMPARE(f.save(), Outcome::Done);
     QCOMPARE(f.settings.matingsTableMode, MatingsTableMode::OpenExisting);
     QCOMPARE(f.settings.matingsTable, QString("Recorded"));
     QVERIFY(f.settings.newMatingsTableName.isEmpty());
@@ -458,7 +450,7 @@ void TestSettingsFile::createNewMapsAllColumns() {
     f.settings.matingsTableMode = MatingsTableMode::CreateNew;
     f.settings.newMatingsTableName = "Recorded";
     f.prompter.queueAnswer(Prompter::Answer::Yes);
-    QCOMPARE(f.save(), 6);
+    QCOMPARE(f.save(), Outcome::Confirmed);
     QCOMPARE(f.prompter.titles(), QStringList{"Delete Existing Table"});
     QCOMPARE(f.state.tableNames.count("Recorded"), 1);
     QCOMPARE(f.settings.matingsColumn(MatingsColumn::Comments).name, QString("Comments"));

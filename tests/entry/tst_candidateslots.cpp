@@ -3,7 +3,7 @@
 #include "entry/IdTemplates.h"
 #include "pairing/MatingDesign.h"
 
-#include "../board/BoardFixture.h"
+#include "BoardFixture.h"
 #include "ScriptedPrompter.h"
 
 #include <QTest>

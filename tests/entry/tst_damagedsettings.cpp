@@ -1,4 +1,4 @@
-// Replays the damaged settings files of tests/database/fixtures/damaged through every reader.
+// Replays the damaged settings files of tests/support/fixtures/damaged through every reader.
 // Files named bad_* must be refused by every reader, leaving the state as when the file is
 // missing; files named any_* may load, and then into a state that survives being written and
 // read again. No file may crash a reader.
@@ -27,7 +27,7 @@ private slots:
 
 void TestDamagedSettings::everyReader_data() {
     QTest::addColumn<QString>("path");
-    const QDir dir(qEnvironmentVariable("PAIRLOOM_TEST_DATA") + "/database/fixtures/damaged");
+    const QDir dir(qEnvironmentVariable("PAIRLOOM_TEST_DATA") + "/support/fixtures/damaged");
     const QStringList names = dir.entryList(QDir::Files, QDir::Name);
     QVERIFY2(names.size() >= 20, qPrintable(dir.path()));
     for (const QString& name : names)

@@ -124,11 +124,11 @@ void tst_PairCommand::badInput_data() {
     QTest::newRow("duplicate option")
         << good + QStringList{"--design", "1 to 1"} << QByteArray() << "--design is given twice";
     QTest::newRow("unknown option")
-        << good + QStringList{"--fast"} << QByteArray() << "unknown option \"--fast\"";
+        << good + QStringList{"--fast"} << QByteArray() << "Unknown option 'fast'";
     QTest::newRow("missing option") << QStringList{"--design", "1 to 1", "--females", "F1"}
                                     << QByteArray() << "--males is missing";
     QTest::newRow("option without value")
-        << good + QStringList{"--search"} << QByteArray() << "--search needs a value";
+        << good + QStringList{"--search"} << QByteArray() << "Missing value after '--search'";
     QTest::newRow("bad search") << good + QStringList{"--search", "quick"} << QByteArray()
                                 << "--search must be";
     QTest::newRow("female twice") << QStringList{"--design", "1 to 1",  "--females",

@@ -20,11 +20,17 @@ QAtomicInt scratchCounter;
 
 } // namespace
 
+QStringList testEngines() {
+    QStringList engines{QStringLiteral("sqlite")};
+    if (!serverUri().isEmpty())
+        engines << QStringLiteral("postgres");
+    return engines;
+}
+
 void addEngineColumn() {
     QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    if (!serverUri().isEmpty())
-        QTest::newRow("postgres") << QStringLiteral("postgres");
+    for (const QString& engine : testEngines())
+        QTest::newRow(qPrintable(engine)) << engine;
 }
 
 ScratchDatabase::ScratchDatabase(const QString& engine)

@@ -2,8 +2,14 @@
 
 #include <QString>
 
+#include <QStringList>
+
 // Test databases on every engine the machine offers.
 //
+// testEngines() names them: "sqlite", and "postgres" when PAIRLOOM_TEST_PG_URI names a running
+// PostgreSQL server (scripts/test.sh starts one).
+QStringList testEngines();
+
 // addEngineColumn() adds the column "engine" with the row "sqlite", and the row "postgres" when
 // PAIRLOOM_TEST_PG_URI names a running PostgreSQL server (scripts/test.sh starts one).
 void addEngineColumn();

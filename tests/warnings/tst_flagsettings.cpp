@@ -121,8 +121,8 @@ void TestFlagSettings::flagFileRoundTrip() {
     PopulationThresholds popRelVals;
     // "Cohorts to go Back" may be empty in the file even though Save asks for it with a cohort
     // column: write through the layout when Save would refuse.
-    if (out.checkFlags(FlagSettings::Reason::Cancel, prompter) == 6)
-        QCOMPARE(out.saveFlags(folder, prompter, popRelVals), 6);
+    if (out.checkFlags(FlagSettings::Reason::Cancel, prompter) == Outcome::Confirmed)
+        QCOMPARE(out.saveFlags(folder, prompter, popRelVals), Outcome::Confirmed);
     else
         writeBytes(folder.filePath("flag_settings.plf"), file);
     QCOMPARE(fileBytes(folder.filePath("flag_settings.plf")), file);
@@ -166,7 +166,7 @@ void TestFlagSettings::percFileRoundTrip() {
     out.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     out.setPercValues(thresholds);
     PopulationThresholds popRelVals;
-    QCOMPARE(out.saveFlags(folder, prompter, popRelVals), 6);
+    QCOMPARE(out.saveFlags(folder, prompter, popRelVals), Outcome::Confirmed);
     QCOMPARE(popRelVals, thresholds);
     QCOMPARE(fileBytes(folder.filePath("perc_settings.plf")), file);
 
@@ -270,22 +270,24 @@ void TestFlagSettings::checkFlagsMessages_data() {
     QTest::addColumn<bool>("thresholds");
     QTest::addColumn<QString>("minLoci"); // empty with the switch on; "-" for switch off
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<int>("result");
+    QTest::addColumn<Outcome>("result");
     const QString perc = "Please enter a 'Maximum Percentile' value";
     const QString years = "Please enter a 'Years to go Back' value";
     const QString calc =
         "Please calculate relatedness values or uncheck the genetic relatedness flag";
     const QString loci = "Please enter a 'Min Number of Loci' value";
     QTest::newRow("complete") << true << "90"
-                              << "1" << true << "5" << QStringList{} << 6;
+                              << "1" << true << "5" << QStringList{} << Outcome::Confirmed;
     QTest::newRow("no percentile") << false << ""
-                                   << "" << true << "-" << QStringList{perc} << 7;
-    QTest::newRow("no years, cohort") << true << "90"
-                                      << "" << true << "-" << QStringList{years} << 7;
+                                   << "" << true << "-" << QStringList{perc} << Outcome::NotDone;
+    QTest::newRow("no years, cohort")
+        << true << "90"
+        << "" << true << "-" << QStringList{years} << Outcome::NotDone;
     QTest::newRow("no years needed") << false << "90"
-                                     << "" << true << "-" << QStringList{} << 6;
-    QTest::newRow("calc and loci both") << false << "90"
-                                        << "" << false << "" << QStringList{calc, loci} << 7;
+                                     << "" << true << "-" << QStringList{} << Outcome::Confirmed;
+    QTest::newRow("calc and loci both")
+        << false << "90"
+        << "" << false << "" << QStringList{calc, loci} << Outcome::NotDone;
 }
 
 void TestFlagSettings::checkFlagsMessages() {
@@ -295,7 +297,7 @@ void TestFlagSettings::checkFlagsMessages() {
     QFETCH(bool, thresholds);
     QFETCH(QString, minLoci);
     QFETCH(QStringList, messages);
-    QFETCH(int, result);
+    QFETCH(Outcome, result);
     const DatabaseSettings dbase = completeDbase("10", cohort);
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
@@ -331,7 +333,7 @@ void TestFlagSettings::saveWithoutThresholdsWritesNothing() {
     flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     QVERIFY(flags.calcDistEnabled());
     PopulationThresholds engine;
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), 7);
+    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::NotDone);
     QCOMPARE(
         prompter.last().text,
         QString("Please calculate relatedness values or uncheck the genetic relatedness flag"));
@@ -349,7 +351,7 @@ void TestFlagSettings::percentileOffKeepsThresholdFile() {
     ScriptedPrompter prompter;
     flags.setPercValues(table({{"B", "0.1"}}));
     PopulationThresholds engine = table({{"A", "0.7"}});
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), 6);
+    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
     QCOMPARE(fileBytes(folder.filePath("perc_settings.plf")), QByteArray("A\t0.7\r\n"));
     QCOMPARE(engine, table({{"A", "0.7"}}));
 }
@@ -365,7 +367,7 @@ void TestFlagSettings::cancelRestoresSavedAndKeepsPercValues() {
     flags.setYearsBack("1", FlagSettings::Reason::Change, prompter);
     flags.setPercValues(table({{"A", "0.5"}}));
     PopulationThresholds engine;
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), 6);
+    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
     const FlagValues saved = flags.values();
 
     flags.setMaxPerc("50", FlagSettings::Reason::Change, prompter);
@@ -473,7 +475,7 @@ void TestFlagSettings::lowerMinLociRewritesFile() {
     flags.setNoAlleles(true, prompter);
     flags.setMinLoci("10", FlagSettings::Reason::Change, prompter);
     PopulationThresholds engine;
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), 6);
+    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
     dbase.lociCount = "8";
     flags.lowerMinLoci("8", folder);
     QCOMPARE(flags.values().minLoci, QString("8"));
@@ -494,7 +496,7 @@ void TestFlagSettings::unwritableFolderIsReported() {
     ScriptedPrompter prompter;
     flags.setDiffPops(true);
     PopulationThresholds engine;
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), 7);
+    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::NotDone);
     QCOMPARE(prompter.titles(), QStringList{"Settings Not Saved"});
     QVERIFY(prompter.last().text.contains("flag_settings.plf"));
     QCOMPARE(flags.saved(), FlagValues()); // nothing counts as saved

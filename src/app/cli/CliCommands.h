@@ -1,11 +1,24 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 #include <QTextStream>
 
 // The commands of pairloom-cli. Each takes the arguments after its name, writes its result to
 // `out` and one line naming any problem to `err`, and returns the process exit status
-// (0 done, 2 bad input).
+// (0 done, 2 bad input). Each answers --help with its own help text.
 int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+struct CliCommand {
+    QString name;
+    QString summary; // one line for the overview
+    int (*run)(const QStringList& args, QTextStream& out, QTextStream& err);
+};
+
+// Every command, in the order the overview lists them.
+const QList<CliCommand>& cliCommands();
+
+// The whole tool: `arguments` as the process got them, the program's name first.
+int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err);

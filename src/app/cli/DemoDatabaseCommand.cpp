@@ -1,4 +1,5 @@
 #include "app/cli/CliCommands.h"
+#include "app/cli/CommandLine.h"
 
 #include "database/DemoDatabase.h"
 #include "database/LineFile.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,36 +35,26 @@ FlagValues demoFlagValues() {
 // standard one unless --settings-dir names another). Settings files that already exist are
 // left alone, so an operator's own configuration is never overwritten.
 int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QString file;
-    QString settingsDir;
-    bool settingsDirGiven = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--settings-dir")) {
-            if (i + 1 >= args.size()) {
-                err << "demo-database: --settings-dir needs a folder" << Qt::endl;
-                return 2;
-            }
-            settingsDir = args[++i];
-            settingsDirGiven = true;
-        } else if (a.startsWith(QLatin1String("--settings-dir="))) {
-            settingsDir = a.mid(15);
-            settingsDirGiven = true;
-        } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
-            err << "demo-database: unexpected argument " << a << Qt::endl;
-            return 2;
-        } else {
-            file = a;
-        }
-    }
-    if (file.isEmpty()) {
-        err << "demo-database: name the database FILE to write" << Qt::endl;
-        return 2;
-    }
-    if (settingsDirGiven && settingsDir.isEmpty()) {
-        err << "demo-database: --settings-dir needs a folder" << Qt::endl;
-        return 2;
-    }
+    CommandLine commandLine(u"demo-database"_s, u"FILE [--settings-dir DIR]"_s,
+                            u"Writes a made-up demo database (300 animals, 3 populations, 5 "
+                            "cohorts, 12 loci, three earlier batches) to FILE and the settings "
+                            "that map it. Existing settings files are left as they are."_s);
+    QCommandLineParser& parser = commandLine.parser();
+    const QCommandLineOption settingsDirOption(
+        u"settings-dir"_s, u"The settings folder (default: the per-user one)."_s, u"DIR"_s);
+    parser.addOption(settingsDirOption);
+    parser.addPositionalArgument(u"FILE"_s, u"The SQLite file to write."_s);
+    if (const auto status = commandLine.parse(args, out, err))
+        return *status;
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return commandLine.refuse(err, u"unexpected argument "_s + positional.at(1));
+    const QString file = positional.value(0);
+    if (file.isEmpty())
+        return commandLine.refuse(err, u"name the database FILE to write"_s);
+    const QString settingsDir = parser.value(settingsDirOption);
+    if (parser.isSet(settingsDirOption) && settingsDir.isEmpty())
+        return commandLine.refuse(err, u"--settings-dir needs a folder"_s);
     const QString path = QFileInfo(file).absoluteFilePath();
     try {
         DemoDatabase::write(path);

@@ -1,4 +1,5 @@
 #include "app/cli/CliCommands.h"
+#include "app/cli/CommandLine.h"
 
 #include "pairing/Genotypes.h"
 #include "pairing/MatingDesign.h"
@@ -55,43 +56,52 @@ std::optional<InputError> parseIdList(const QString& option, const QString& valu
     return std::nullopt;
 }
 
-std::optional<InputError> parseOptions(const QStringList& args, PairOptions* options) {
-    static const QStringList valued{QStringLiteral("--genotypes"), QStringLiteral("--design"),
-                                    QStringLiteral("--females"), QStringLiteral("--males"),
-                                    QStringLiteral("--search")};
+// The command line of pair.
+struct PairCommandLine {
+    CommandLine line{QStringLiteral("pair"),
+                     QStringLiteral("--genotypes FILE.csv --design DESIGN --females IDS --males "
+                                    "IDS [--no-optimize] [--search tables|fast]"),
+                     QStringLiteral("Finds the least related pairing of the females and males "
+                                    "named, from the genotypes in a CSV file (a header, then one "
+                                    "row a candidate: ID, then two allele columns a locus).")};
+    QCommandLineOption genotypes{QStringLiteral("genotypes"),
+                                 QStringLiteral("The genotypes CSV file."), QStringLiteral("FILE")};
+    QCommandLineOption design{QStringLiteral("design"),
+                              QStringLiteral("The mating design: \"1 to 1\", \"1 to 2\", "
+                                             "\"2 to 2\", \"1 to 3\" or \"3 to 3\"."),
+                              QStringLiteral("DESIGN")};
+    QCommandLineOption females{QStringLiteral("females"),
+                               QStringLiteral("The females' IDs, separated by commas."),
+                               QStringLiteral("IDS")};
+    QCommandLineOption males{QStringLiteral("males"),
+                             QStringLiteral("The males' IDs, separated by commas."),
+                             QStringLiteral("IDS")};
+    QCommandLineOption noOptimize{QStringLiteral("no-optimize"),
+                                  QStringLiteral("Keep the pairs as entered.")};
+    QCommandLineOption search{QStringLiteral("search"),
+                              QStringLiteral("The search: the permutation tables or the fast "
+                                             "search that gives the same result (default)."),
+                              QStringLiteral("tables|fast"), QStringLiteral("fast")};
+
+    PairCommandLine() {
+        line.parser().addOptions({genotypes, design, females, males, noOptimize, search});
+    }
+};
+
+std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options) {
+    const QCommandLineParser& parser = cl.line.parser();
+    if (!parser.positionalArguments().isEmpty())
+        return InputError{
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first())};
+    for (const QCommandLineOption* required : {&cl.genotypes, &cl.design, &cl.females, &cl.males}) {
+        if (!parser.isSet(*required))
+            return InputError{QStringLiteral("--%1 is missing").arg(required->names().first())};
+    }
     QHash<QString, QString> values;
-    bool noOptimize = false;
-    for (int i = 0; i < args.size(); ++i) {
-        QString name = args.at(i);
-        std::optional<QString> value;
-        const qsizetype eq = name.indexOf(QLatin1Char('='));
-        if (name.startsWith(QLatin1String("--")) && eq > 0) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-        }
-        if (name == QLatin1String("--no-optimize")) {
-            if (value)
-                return InputError{QStringLiteral("--no-optimize takes no value")};
-            if (noOptimize)
-                return InputError{QStringLiteral("--no-optimize is given twice")};
-            noOptimize = true;
-            continue;
-        }
-        if (!valued.contains(name))
-            return InputError{QStringLiteral("unknown option \"%1\"").arg(args.at(i))};
-        if (values.contains(name))
-            return InputError{QStringLiteral("%1 is given twice").arg(name)};
-        if (!value) {
-            if (i + 1 >= args.size())
-                return InputError{QStringLiteral("%1 needs a value").arg(name)};
-            value = args.at(++i);
-        }
-        values.insert(name, *value);
-    }
-    for (const QString& required : valued) {
-        if (required != QLatin1String("--search") && !values.contains(required))
-            return InputError{QStringLiteral("%1 is missing").arg(required)};
-    }
+    for (const QCommandLineOption* o : {&cl.genotypes, &cl.design, &cl.females, &cl.males})
+        values.insert(QStringLiteral("--") + o->names().first(), parser.value(*o));
+    values.insert(QStringLiteral("--search"), parser.value(cl.search));
+    const bool noOptimize = parser.isSet(cl.noOptimize);
 
     options->genotypesFile = values.value(QStringLiteral("--genotypes"));
     const QString designName = values.value(QStringLiteral("--design"));
@@ -113,7 +123,7 @@ std::optional<InputError> parseOptions(const QStringList& args, PairOptions* opt
         if (options->males.contains(id))
             return InputError{QStringLiteral("%1 is listed as a female and as a male").arg(id)};
     }
-    const QString search = values.value(QStringLiteral("--search"), QStringLiteral("fast"));
+    const QString search = values.value(QStringLiteral("--search"));
     if (search == QLatin1String("tables"))
         options->method = SearchMethod::Tables;
     else if (search == QLatin1String("fast"))
@@ -286,8 +296,11 @@ QString csvField(const QString& value) {
 } // namespace
 
 int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    PairCommandLine commandLine;
+    if (const auto status = commandLine.line.parse(args, out, err))
+        return *status;
     PairOptions options;
-    if (const auto e = parseOptions(args, &options)) {
+    if (const auto e = parseOptions(commandLine, &options)) {
         err << "pair: " << e->message << Qt::endl;
         return 2;
     }

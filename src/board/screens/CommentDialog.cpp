@@ -1,7 +1,6 @@
-#include "board/CommentDialog.h"
+#include "board/screens/CommentDialog.h"
 
-#include "board/BoardStyle.h"
-#include "board/MatingBoard.h"
+#include "board/screens/BoardStyle.h"
 #include "ui/Prompter.h"
 
 #include <QHBoxLayout>
@@ -9,10 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmComment::frmComment(MatingBoard& board, Prompter& prompter, QWidget* parent)
+frmComment::frmComment(const QString& comment, Prompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
-    , m_board(board)
     , m_prompter(prompter)
     , m_txtComment(new QPlainTextEdit(this))
     , m_cmdRemove(new QPushButton(QStringLiteral("Remove Comment"), this))
@@ -51,7 +49,7 @@ frmComment::frmComment(MatingBoard& board, Prompter& prompter, QWidget* parent)
     connect(m_cmdRemove, &QPushButton::clicked, this, &frmComment::removeClicked);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_txtComment->setPlainText(m_board.loadComment());
+    m_txtComment->setPlainText(comment);
 }
 
 void frmComment::addClicked() {
@@ -63,12 +61,12 @@ void frmComment::addClicked() {
         m_txtComment->setFocus();
         return;
     }
-    m_board.addComment(text);
+    m_result = CommentEdit{CommentEdit::Action::Add, text};
     accept();
 }
 
 void frmComment::removeClicked() {
-    m_board.removeComment();
+    m_result = CommentEdit{CommentEdit::Action::Remove, QString()};
     m_txtComment->clear();
     accept();
 }

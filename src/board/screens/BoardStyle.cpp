@@ -1,4 +1,4 @@
-#include "board/BoardStyle.h"
+#include "board/screens/BoardStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "board/BoardView.h"
+#include "board/screens/BoardView.h"
 
-#include "board/BoardStyle.h"
-#include "board/CommentDialog.h"
 #include "board/MatingBoard.h"
+#include "board/screens/BoardStyle.h"
+#include "board/screens/CommentDialog.h"
 #include "ui/Prompter.h"
 
 #include <QCheckBox>
@@ -250,8 +250,14 @@ void BoardView::refreshBoardFields() {
 
 void BoardView::openComment(int r) {
     m_board.setCommentRow(r);
-    frmComment dialog(m_board, m_prompter, window());
+    frmComment dialog(m_board.loadComment(), m_prompter, window());
     dialog.exec();
+    if (const auto& edit = dialog.result()) {
+        if (edit->action == CommentEdit::Action::Add)
+            m_board.addComment(edit->text);
+        else
+            m_board.removeComment();
+    }
 }
 
 void BoardView::showFlags(int r) {

@@ -1,4 +1,4 @@
-#include "board/ClickableLabel.h"
+#include "board/screens/ClickableLabel.h"
 
 #include <QMouseEvent>
 

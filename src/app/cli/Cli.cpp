@@ -1,0 +1,80 @@
+#include "app/cli/CliCommands.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+const QList<CliCommand>& cliCommands() {
+    static const QList<CliCommand> commands{
+        {u"pair"_s, u"pairs candidates from a genotypes CSV file"_s, runPairCommand},
+        {u"demo-database"_s, u"writes the demo database and the settings that map it"_s,
+         runDemoDatabaseCommand},
+        {u"import-access"_s, u"copies an Access file into a new SQLite file"_s,
+         runImportAccessCommand},
+    };
+    return commands;
+}
+
+namespace {
+
+QString overview() {
+    QString text = u"Usage: pairloom-cli COMMAND [options]\n"
+                   "       pairloom-cli help COMMAND\n\n"
+                   "Pairloom's tools for scripting and for checking a setup.\n\nCommands:\n"_s;
+    for (const CliCommand& c : cliCommands())
+        text += u"  %1%2\n"_s.arg(c.name, -16).arg(c.summary);
+    text += u"\nOptions:\n  -h, --help     Displays help.\n  -v, --version  Displays version "
+            "information.\n"_s;
+    return text;
+}
+
+const CliCommand* findCommand(const QString& name) {
+    for (const CliCommand& c : cliCommands()) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    const QStringList args = arguments.mid(1);
+    const QString first = args.value(0);
+    if (const CliCommand* command = findCommand(first))
+        return command->run(args.mid(1), out, err);
+    if (first == u"help"_s) {
+        if (args.size() == 1) {
+            out << overview();
+            return 0;
+        }
+        if (const CliCommand* command = findCommand(args.at(1)); command && args.size() == 2)
+            return command->run(QStringList{u"--help"_s}, out, err);
+        err << "pairloom-cli: no command \"" << args.mid(1).join(u' ')
+            << "\"; see pairloom-cli help" << Qt::endl;
+        return 2;
+    }
+
+    // No command: only the tool's own options are allowed.
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{u"h"_s, u"help"_s});
+    const QCommandLineOption version(QStringList{u"v"_s, u"version"_s});
+    parser.addOptions({help, version});
+    if (args.isEmpty() || !parser.parse(arguments)) {
+        err << "pairloom-cli: "
+            << (args.isEmpty() ? u"name a command; see pairloom-cli help"_s : parser.errorText())
+            << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(version)) {
+        out << "pairloom-cli " << QCoreApplication::applicationVersion() << '\n';
+        return 0;
+    }
+    if (parser.isSet(help)) {
+        out << overview();
+        return 0;
+    }
+    err << "pairloom-cli: unknown command \"" << first << "\"; see pairloom-cli help" << Qt::endl;
+    return 2;
+}

@@ -1,0 +1,44 @@
+#include "app/cli/CommandLine.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+CommandLine::CommandLine(QString command, QString syntax, QString description)
+    : m_command(std::move(command))
+    , m_syntax(std::move(syntax)) {
+    m_parser.setApplicationDescription(description);
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    m_parser.addHelpOption();
+}
+
+std::optional<int> CommandLine::parse(const QStringList& args, QTextStream& out, QTextStream& err) {
+    // The parser takes the program's name first.
+    if (!m_parser.parse(QStringList{m_command} + args))
+        return refuse(err, m_parser.errorText());
+    if (m_parser.isSet(u"help"_s)) {
+        out << helpText();
+        out.flush();
+        return 0;
+    }
+    QSet<QString> seen;
+    for (const QString& name : m_parser.optionNames()) {
+        if (seen.contains(name))
+            return refuse(err, u"--%1 is given twice"_s.arg(name));
+        seen.insert(name);
+    }
+    return std::nullopt;
+}
+
+int CommandLine::refuse(QTextStream& err, const QString& problem) const {
+    err << m_command << ": " << problem << Qt::endl;
+    return 2;
+}
+
+QString CommandLine::helpText() const {
+    // Qt's help names the running program; the usage line names the command instead.
+    QString text = m_parser.helpText();
+    const qsizetype firstBreak = text.indexOf(u'\n');
+    text.replace(0, firstBreak, u"Usage: pairloom-cli %1 %2"_s.arg(m_command, m_syntax));
+    return text;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QTextStream>
+
+#include <optional>
+
+// The command line of one pairloom-cli command, on QCommandLineParser: --help, and bad input
+// refused with one line on standard error. Options may be given once only.
+class CommandLine {
+public:
+    // `syntax` is what follows the command's name in the usage line ("FILE [--settings-dir DIR]").
+    CommandLine(QString command, QString syntax, QString description);
+
+    QCommandLineParser& parser() { return m_parser; }
+    const QString& command() const { return m_command; }
+
+    // Parses the arguments after the command's name. Returns the exit status when the command
+    // is done already (0 after --help, 2 after bad input, with one line on `err`), or nothing
+    // when it should go on.
+    std::optional<int> parse(const QStringList& args, QTextStream& out, QTextStream& err);
+
+    // One line on standard error naming the problem; returns the exit status for bad input.
+    int refuse(QTextStream& err, const QString& problem) const;
+
+    QString helpText() const;
+
+private:
+    QString m_command;
+    QString m_syntax;
+    QCommandLineParser m_parser;
+};

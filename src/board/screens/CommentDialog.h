@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class Prompter;
+class QPlainTextEdit;
+class QPushButton;
+
+// What the operator chose in the Add Comment dialog.
+struct CommentEdit {
+    enum class Action { Add, Remove };
+    Action action = Action::Add;
+    QString text; // the comment to add
+};
+
+// The Add Comment dialog for one board row: shows the row's comment and hands back, through
+// result(), what Add Comment or Remove Comment asked for; Cancel and the close box give nothing.
+class frmComment : public QDialog {
+    Q_OBJECT
+public:
+    frmComment(const QString& comment, Prompter& prompter, QWidget* parent = nullptr);
+
+    const std::optional<CommentEdit>& result() const { return m_result; }
+
+private:
+    void addClicked();
+    void removeClicked();
+
+    Prompter& m_prompter;
+    std::optional<CommentEdit> m_result;
+    QPlainTextEdit* m_txtComment;
+    QPushButton* m_cmdRemove;
+    QPushButton* m_cmdCancel;
+    QPushButton* m_cmdAddComment;
+};
