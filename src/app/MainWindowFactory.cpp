@@ -40,10 +40,12 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
     auto input = std::make_shared<QPointer<frmInput>>();
     frmMain* main = &window;
     QObject::connect(main, &frmMain::inputScreenRequested, main, [=, &prompter, &settings] {
-        if (!*input) {
+        if (!*input)
             *input = new frmInput(prompter, settings, folder, main);
+        // Its own connection follows the database settings, also after they were changed.
+        if (!(*input)->database().isOpen() ||
+            (*input)->database().location() != settings.databasePath)
             setDBase((*input)->database(), settings);
-        }
         // Prepared each time it is about to be shown, not on every activation.
         (*input)->prepare(main->board(), main->design(), main->numberOfFemales(),
                           main->numberOfMales(), main->varOpt() != 0);
