@@ -6,6 +6,7 @@
 #include "board/screens/BoardView.h"
 #include "board/screens/ClickableLabel.h"
 #include "database/DatabaseSettings.h"
+#include "entry/CandidateSlots.h"
 #include "entry/TagText.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Logo.h"
@@ -391,6 +392,12 @@ bool frmMain::openInputScreen() {
                                          "occurred.\n\nPlease check all completed or possible "
                                          "matings, change the mating design to 1 to 1, and "
                                          "replace the necessary individuals."));
+        return false;
+    }
+    // Mated pairs not yet recorded keep their rows only under the same design and number of
+    // females; anything else would drop them or record them under the wrong design.
+    if (const auto refusal = CandidateSlots::checkBoardUnchanged(m_board, d, numberOfFemales())) {
+        m_prompter.inform(CandidateSlots::boardChangedTitle(), *refusal);
         return false;
     }
     emit inputScreenRequested();

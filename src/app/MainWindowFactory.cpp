@@ -10,10 +10,15 @@
 #include "database/screens/FileChooser.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
+#include "entry/screens/InputScreen.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/FlagsScreen.h"
+
+#include <QPointer>
+
+#include <memory>
 
 // What the screens share for the whole run: the one DatabaseSettings, the state and engine of
 // the database settings screen, the warning settings and the pairing engine's thresholds.
@@ -51,6 +56,32 @@ void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
     window.setTagReaderStatus(reader.statusText());
     QObject::connect(&reader, &TagReader::portLost, &window,
                      [&reader, &window] { window.setTagReaderStatus(reader.statusText()); });
+}
+
+void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
+                        const SettingsFolder& folder) {
+    // Loaded on its first use and discarded when matings are recorded; a child of the main
+    // screen, so it never outlives it.
+    auto input = std::make_shared<QPointer<frmInput>>();
+    frmMain* main = &window;
+    QObject::connect(main, &frmMain::inputScreenRequested, main, [=, &prompter, &settings] {
+        if (!*input)
+            *input = new frmInput(prompter, settings, folder, main);
+        // Its own connection follows the database settings, also after they were changed.
+        if (!(*input)->database().isOpen() ||
+            (*input)->database().location() != settings.databasePath)
+            setDBase((*input)->database(), settings);
+        // Prepared each time it is about to be shown, not on every activation.
+        (*input)->prepare(main->board(), main->design(), main->numberOfFemales(),
+                          main->numberOfMales(), main->varOpt() != 0);
+        (*input)->exec();
+    });
+    QObject::connect(main, &frmMain::matingsRecorded, main, [=] {
+        if (!*input)
+            return;
+        main->setVarOpt((*input)->optimizeMatings() ? 1 : 0);
+        delete input->data();
+    });
 }
 
 MainWindowFactory::MainWindowFactory(ProgramOptions options)
@@ -93,6 +124,7 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
         session->chooser, session->folder, &session->flags);
     connectDatabaseSettingsScreen(*window, *session->dataSpec);
     window->setSettingsMenuEnabled(true, true);
+    connectInputScreen(*window, session->prompter, session->settings, session->folder);
     window->show();
     window->startUp();
     return window;

@@ -4,7 +4,11 @@
 
 #include <memory>
 
+class DatabaseSettings;
 class PermutationTables;
+class Prompter;
+class SettingsFolder;
+class frmMain;
 class QWidget;
 class TagReader;
 class TagRouter;
@@ -42,3 +46,8 @@ void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
 // its Save reconnects the main screen and moves it on, which asks for the Warning Flag Settings
 // screen when those settings are missing.
 void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen);
+// Connects "Add Mating Individuals" to the Individual Input screen: loaded on first use,
+// prepared from the board each time before it is shown modally, and discarded with its slots
+// when matings are recorded (its Optimize Matings state is remembered first).
+void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
+                        const SettingsFolder& folder);

@@ -443,6 +443,12 @@ void write(const QString& path) {
     }
 }
 
+QStringList templateSettingsLines() {
+    // Switch on, one entry (the count less one), the entry, the selected text.
+    const QString pitTag = QStringLiteral("###.##########");
+    return {QStringLiteral("1"), QStringLiteral("0"), pitTag, pitTag};
+}
+
 QStringList databaseSettingsLines(const DatabaseSettingsFields& settings) {
     return DbaseFileValues::fromSettings(settings).toFileValues();
 }

@@ -29,6 +29,10 @@ bool isDemoDatabase(const QString& path);
 // switched on, the matings columns on the created matings table.
 DatabaseSettings settingsFor(const QString& path);
 
+// The lines of "template_settings.plf" for the demo: the PIT-tag template "###.##########" in
+// force, so that a typed ID is looked up only once it is complete.
+QStringList templateSettingsLines();
+
 // The lines of "dbase_settings.plf" for `settings`.
 QStringList databaseSettingsLines(const DatabaseSettingsFields& settings);
 

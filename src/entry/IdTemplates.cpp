@@ -25,12 +25,8 @@ void TypedEntryList::select(int index) {
 }
 
 void TypedEntryList::leaveBox() {
-    const qsizetype existing = m_entries.indexOf(m_currentText);
-    if (existing >= 0) {
-        m_currentIndex = int(existing);
-        return;
-    }
-    if (m_currentText.isEmpty())
+    // A text that is already an entry changes nothing: only picking an entry selects it.
+    if (m_currentText.isEmpty() || m_entries.contains(m_currentText))
         return;
     m_entries.append(m_currentText);
     m_currentIndex = int(m_entries.size() - 1);

@@ -27,8 +27,9 @@ public:
     void setCurrentText(const QString& text);
     // The operator picks an entry (-1 selects nothing and empties the box).
     void select(int index);
-    // The box loses the focus: a text that is not yet an entry is added at the end and selected;
-    // a text equal to an entry selects that entry; an empty text adds nothing.
+    // The box loses the focus: a text that is not yet an entry is added at the end and selected.
+    // A text equal to an entry and an empty text change nothing (typing an entry's text does not
+    // select it; only picking it does).
     void leaveBox();
     // Asks the clear question; on Yes removes every entry. True when the list was cleared.
     bool clear(Prompter& prompter, const QString& title, const QString& question);

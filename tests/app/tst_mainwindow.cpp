@@ -379,7 +379,16 @@ void TestMainWindow::openingChecks_data() {
                                          << "In a 1 to 3 mating design";
     QTest::newRow("1 to 3 with 9 males") << 3 << 3 << 9 << -1 << QString() << QString();
     QTest::newRow("3 to 3 ok") << 4 << 3 << 3 << -1 << QString() << QString();
-    QTest::newRow("1 to 1 reoptimizes") << 0 << 5 << 5 << 0 << QString() << QString();
+    QTest::newRow("1 to 1 reoptimizes") << 0 << 4 << 5 << 0 << QString() << QString();
+    // The board holds four "1 to 1" pairs; with one of them mated and not yet recorded, the
+    // design and the number of females stay.
+    QTest::newRow("1 to 1, other number of females while a pair waits")
+        << 0 << 5 << 5 << 0 << "Record the mated pairs first"
+        << "Record the mated pairs first";
+    QTest::newRow("1 to 2 while a 1 to 1 pair waits")
+        << 1 << 2 << 4 << 3 << "Record the mated pairs first" << "Record the mated pairs first";
+    QTest::newRow("other numbers once nothing is mated") << 1 << 2 << 4 << -1 << QString()
+                                                         << QString();
     QTest::newRow("2 to 2 after a mating")
         << 2 << 4 << 4 << 1 << "Reoptimation Not Possible"
         << "Reoptimization is not possible for a 2 to 2 or 3 to 3 mating design when some "

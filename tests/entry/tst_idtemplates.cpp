@@ -80,11 +80,13 @@ void TestIdTemplates::leavingTheBox() {
     list.leaveBox();
     QCOMPARE(list.entries(), (QStringList{"A##", "B##"}));
     QCOMPARE(list.currentIndex(), 1);
-    // A text already in the list adds nothing and selects that entry.
+    // A text already in the list adds nothing and does not put that entry in force.
     list.setCurrentText("A##");
     QCOMPARE(list.currentIndex(), -1);
     list.leaveBox();
     QCOMPARE(list.entries().size(), 2);
+    QCOMPARE(list.currentIndex(), -1);
+    list.select(0);
     QCOMPARE(list.currentIndex(), 0);
     // An empty box adds nothing.
     list.setCurrentText("");

@@ -86,6 +86,7 @@ int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStrea
     } files[] = {
         {SettingsFolder::dbaseSettingsFile, DemoDatabase::databaseSettingsLines(settings)},
         {SettingsFolder::flagSettingsFile, demoFlagValues().toFileValues()},
+        {SettingsFolder::templateSettingsFile, DemoDatabase::templateSettingsLines()},
     };
     for (const auto& f : files) {
         const QString target = folder.filePath(f.name);

@@ -1,0 +1,281 @@
+#include "entry/CurrentIdLookup.h"
+
+#include "database/DatabaseSettings.h"
+#include "database/MatingDatabase.h"
+#include "entry/Cohort.h"
+#include "entry/IdTemplates.h"
+#include "ui/Prompter.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString female = u"Female"_s;
+const QString male = u"Male"_s;
+
+} // namespace
+
+QString sexDisplay(const QVariant& stored) {
+    if (stored.isNull())
+        return {};
+    const QString s = stored.toString().toUpper();
+    if (s == u"M"_s || s == u"MALE"_s)
+        return male;
+    if (s == u"F"_s || s == u"FEMALE"_s)
+        return female;
+    return {};
+}
+
+CurrentIdLookup::CurrentIdLookup(MatingDatabase& db, const DatabaseSettings& settings,
+                                 Prompter& prompter, const IdTemplates& templates)
+    : m_db(db)
+    , m_settings(settings)
+    , m_prompter(prompter)
+    , m_templates(templates) {}
+
+CurrentIdLookup::Outcome CurrentIdLookup::changed(const QString& text) {
+    const QString id = text.toUpper();
+    const bool matches = !m_templates.templates().isOn() || m_templates.checkTemplate(id);
+    if (id == m_remembered)
+        return Outcome::Unchanged;
+    Outcome outcome = Outcome::Cleared;
+    if (!id.isEmpty() && matches)
+        outcome = lookUp(id);
+    else
+        m_current.clear();
+    m_remembered = id;
+    return outcome;
+}
+
+CurrentIdLookup::Outcome CurrentIdLookup::lookUp(const QString& id) {
+    m_current.clear();
+    try {
+        QStringList columns;
+        QVariantList record;
+        if (readRecord(id, &columns, &record)) {
+            if (!foundSteps(id, record, columns))
+                return Outcome::AskForAnotherId;
+        } else {
+            const bool add = m_prompter.askYesNo(
+                u"ID Not Present"_s,
+                u"The ID '%1' is not present in the genetics table (%2).\n\nWould you like to add "
+                u"this individual to the genetics table?"_s.arg(id, m_settings.geneticsTable));
+            AddKind kind = AddKind::Full;
+            if (!add) {
+                if (!m_prompter.askYesNo(u"ID Fate"_s,
+                                         u"Do you still wish to use this tag without entering it "
+                                         u"into the genetics table?"_s)) {
+                    askForAnotherId();
+                    return Outcome::AskForAnotherId;
+                }
+                kind = AddKind::Partial;
+            }
+            if (m_addDialog) {
+                if (const auto added = m_addDialog(kind, id)) {
+                    m_current.sex = added->sex;
+                    m_current.population = added->population;
+                    m_current.cohort = added->cohort;
+                }
+            }
+        }
+        listPriorMatings(id);
+    } catch (const DatabaseError& e) {
+        showError(e);
+    }
+    return Outcome::LookedUp;
+}
+
+bool CurrentIdLookup::readRecord(const QString& id, QStringList* columns, QVariantList* record) {
+    const DatabaseSettings& s = m_settings;
+    QStringList names{s.sexColumn.name};
+    if (s.usePopulation)
+        names << s.populationColumn.name;
+    if (s.useCohort)
+        names << s.cohortColumn.name;
+    if (s.useFlag)
+        names << s.flagColumn.name;
+    QStringList quoted;
+    for (const QString& n : names)
+        quoted << m_db.quoteName(n);
+    ++m_queries;
+    const QList<DbRow> rows =
+        m_db.query(u"SELECT %1 FROM %2 WHERE %3"_s.arg(
+                       quoted.join(u", "_s), m_db.quoteName(s.geneticsTable),
+                       m_db.caseInsensitiveEquals(m_db.quoteName(s.uniqueIdColumn.name))),
+                   {id});
+    if (rows.isEmpty())
+        return false;
+    *columns = names;
+    *record = rows.first();
+    return true;
+}
+
+bool CurrentIdLookup::foundSteps(const QString& id, const QVariantList& record,
+                                 const QStringList& columns) {
+    const DatabaseSettings& s = m_settings;
+    const auto cell = [&](const QString& column) { return record.value(columns.indexOf(column)); };
+    if (s.useFlag) {
+        const QVariant flag = cell(s.flagColumn.name);
+        if (!flag.isNull() && !flag.toString().isEmpty())
+            m_prompter.inform(u"Flag Present"_s, flag.toString(), Prompter::Icon::Exclamation);
+    }
+    QString sex = sexDisplay(cell(s.sexColumn.name));
+    while (sex.isEmpty()) {
+        const QString answer =
+            m_prompter.promptText(u"Gender Identification"_s,
+                                  u"There is no gender entered for this tag, please enter in a "
+                                  u"sex.\n\n'F' for female, 'M' for male"_s,
+                                  u"M"_s);
+        if (answer.isEmpty()) {
+            askForAnotherId();
+            return false;
+        }
+        const QString upper = answer.toUpper();
+        if (upper == u"F"_s || upper == u"M"_s) {
+            writeColumn(id, s.sexColumn.name, upper);
+            sex = sexDisplay(upper);
+        } else {
+            m_prompter.inform(u"Invalid Gender"_s,
+                              u"Please enter in either an 'F' for female or an 'M' for male for "
+                              u"the gender input.\n\nIf you do not know the gender please use a "
+                              u"different individual."_s);
+        }
+    }
+    m_current.sex = sex;
+    if (s.usePopulation) {
+        const QVariant pop = cell(s.populationColumn.name);
+        if (!pop.isNull())
+            m_current.population = pop.toString();
+    }
+    if (s.useCohort) {
+        const QVariant cohort = cell(s.cohortColumn.name);
+        if (!cohort.isNull())
+            m_current.cohort = cohort.toString();
+    }
+    return true;
+}
+
+void CurrentIdLookup::listPriorMatings(const QString& id) {
+    const bool isFemale = m_current.sex == female;
+    if (!isFemale && m_current.sex != male)
+        return;
+    const DatabaseSettings& s = m_settings;
+    const QString dam = m_db.quoteName(s.matingsColumn(MatingsColumn::DamId).name);
+    const QString sire = m_db.quoteName(s.matingsColumn(MatingsColumn::SireId).name);
+    const QString date = m_db.quoteName(s.matingsColumn(MatingsColumn::Date).name);
+    ++m_queries;
+    const QList<DbRow> rows =
+        m_db.query(u"SELECT %1, %2, %3 FROM %4 WHERE %5 OR %6"_s.arg(
+                       date, dam, sire, m_db.quoteName(s.matingsTable),
+                       m_db.caseInsensitiveEquals(dam), m_db.caseInsensitiveEquals(sire)),
+                   {id, id});
+    for (const DbRow& row : rows) {
+        const QDateTime when = MatingDatabase::toDateTime(row.value(0));
+        const QString day =
+            when.isValid() ? when.toString(u"MM/dd/yyyy"_s) : row.value(0).toString();
+        const QVariant mate = isFemale ? row.value(2) : row.value(1);
+        m_current.priorMatings << day + u"  "_s + mate.toString();
+    }
+}
+
+void CurrentIdLookup::askForAnotherId() {
+    m_prompter.inform(u"Enter Different Individual"_s, u"Please enter another ID."_s);
+}
+
+void CurrentIdLookup::writeColumn(const QString& id, const QString& column, const QVariant& value) {
+    m_db.editRecords(m_settings.geneticsTable, {{column, value}}, m_settings.uniqueIdColumn.name,
+                     id);
+}
+
+void CurrentIdLookup::showError(const DatabaseError& e) {
+    m_prompter.inform(u"Error"_s, e.report());
+}
+
+bool CurrentIdLookup::recordExistsForUpdate(const QString& id) {
+    const DatabaseSettings& s = m_settings;
+    ++m_queries;
+    const QList<DbRow> rows =
+        m_db.query(u"SELECT count(*) FROM %1 WHERE %2"_s.arg(
+                       m_db.quoteName(s.geneticsTable),
+                       m_db.caseInsensitiveEquals(m_db.quoteName(s.uniqueIdColumn.name))),
+                   {id});
+    const bool exists = !rows.isEmpty() && rows.first().value(0).toLongLong() > 0;
+    if (!exists)
+        m_prompter.inform(u"ID Not Found"_s,
+                          u"The ID '%1' is not located in the '%2' table so it will just be "
+                          u"updated here."_s.arg(id, s.geneticsTable));
+    return exists;
+}
+
+bool CurrentIdLookup::updateSex(const QString& id) {
+    if (id.isEmpty())
+        return false;
+    try {
+        const bool exists = recordExistsForUpdate(id);
+        QString upper;
+        while (upper != u"M"_s && upper != u"F"_s) {
+            const QString answer = m_prompter.promptText(
+                u"Gender Update"_s,
+                u"Please enter in a sex for this ID.\n\n'M' for male, 'F' for female"_s, u"M"_s);
+            if (answer.isEmpty())
+                return false;
+            upper = answer.toUpper();
+        }
+        if (exists)
+            writeColumn(id, m_settings.sexColumn.name, upper);
+        m_current.sex = sexDisplay(upper);
+        return true;
+    } catch (const DatabaseError& e) {
+        showError(e);
+        return false;
+    }
+}
+
+bool CurrentIdLookup::updatePopulation(const QString& id) {
+    if (id.isEmpty() || !m_settings.usePopulation)
+        return false;
+    try {
+        const bool exists = recordExistsForUpdate(id);
+        const QString answer = m_prompter.promptText(
+            u"Population Update"_s, u"Please enter in a population for this ID."_s, QString());
+        if (answer.isEmpty())
+            return false;
+        if (exists)
+            writeColumn(id, m_settings.populationColumn.name, answer);
+        m_current.population = answer;
+        return true;
+    } catch (const DatabaseError& e) {
+        showError(e);
+        return false;
+    }
+}
+
+bool CurrentIdLookup::updateCohort(const QString& id) {
+    if (id.isEmpty() || !m_settings.useCohort)
+        return false;
+    try {
+        const bool exists = recordExistsForUpdate(id);
+        const QString text = exists ? u"Please enter in a cohort for this ID (must be a number)."_s
+                                    : u"Please enter in a cohort for this ID."_s;
+        const QString year = QString::number(QDate::currentDate().year()).rightJustified(4, u'0');
+        for (;;) {
+            const QString answer = m_prompter.promptText(u"Cohort Update"_s, text, year);
+            if (answer.isEmpty())
+                return false;
+            const auto cohort = Cohort::parseWhole(answer);
+            if (!cohort) {
+                m_prompter.inform(Cohort::invalidTitle(), Cohort::invalidText());
+                continue;
+            }
+            if (exists)
+                writeColumn(id, m_settings.cohortColumn.name, *cohort);
+            m_current.cohort = answer;
+            return true;
+        }
+    } catch (const DatabaseError& e) {
+        showError(e);
+        return false;
+    }
+}

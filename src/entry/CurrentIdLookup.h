@@ -1,0 +1,99 @@
+#pragma once
+
+#include "entry/AddIndividual.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class DatabaseError;
+class DatabaseSettings;
+class IdTemplates;
+class MatingDatabase;
+class Prompter;
+
+// What the current-individual area of the Individual Input screen shows.
+struct CurrentIndividual {
+    QString sex;              // txtSex: "Male", "Female" or empty
+    QString population;       // txtDrainage
+    QString cohort;           // txtYear (the operator may edit it)
+    QStringList priorMatings; // lstXSpawned: "MM/DD/YYYY", two blanks, the mate's ID
+
+    void clear() { *this = CurrentIndividual(); }
+    friend bool operator==(const CurrentIndividual&, const CurrentIndividual&) = default;
+};
+
+// The current ID of the Individual Input screen: the lookup that runs on every change of the
+// Current ID box, and the three Update buttons beside sex, population and cohort. The screen
+// shows current() and forwards the box's changes; the Add Individual dialogs are opened through
+// a hook the screen sets.
+//
+// IDs match the genetics and matings tables without regard to letter case and reach SQL as
+// bound values. A database error is shown (number, source, description) and ends the action.
+class CurrentIdLookup {
+public:
+    enum class AddKind { Full, Partial };
+    // Shows an Add Individual dialog for the current ID and waits for it; what it added, or
+    // nothing when it was cancelled.
+    using AddDialog = std::function<std::optional<IndividualDisplay>(AddKind, const QString& id)>;
+
+    enum class Outcome {
+        Unchanged,       // the same text as before: nothing happened
+        Cleared,         // an empty, partial or template-refused ID: the display was emptied
+        LookedUp,        // the lookup ran (found, added, or used without entering it)
+        AskForAnotherId, // the operator declined: the focus goes back to the Current ID box
+    };
+
+    CurrentIdLookup(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
+                    const IdTemplates& templates);
+
+    void setAddDialog(AddDialog dialog) { m_addDialog = std::move(dialog); }
+
+    // The change of the Current ID box. `text` is what the box holds; the screen puts it into
+    // upper case first (that nested change is the one that looks the ID up). A lookup runs
+    // once for each distinct value the box takes.
+    Outcome changed(const QString& text);
+
+    const CurrentIndividual& current() const { return m_current; }
+    // The operator edits the Cohort box.
+    void setCohortText(const QString& text) { m_current.cohort = text; }
+    // The display emptied after Add Current ID or Cancel (the remembered ID stays).
+    void clearDisplay() { m_current.clear(); }
+    const QString& rememberedId() const { return m_remembered; }
+    // Genetics and matings queries run so far.
+    int queriesRun() const { return m_queries; }
+
+    // The Update buttons, for the ID `id` in the Current ID box. Each asks for the value, writes
+    // it to the individual's record (or, without a record, only shows it) and sets the display.
+    // Nothing happens for an empty ID. True when a value was taken.
+    bool updateSex(const QString& id);
+    bool updatePopulation(const QString& id);
+    bool updateCohort(const QString& id);
+
+private:
+    Outcome lookUp(const QString& id);
+    bool foundSteps(const QString& id, const QVariantList& record, const QStringList& columns);
+    void listPriorMatings(const QString& id);
+    void askForAnotherId();
+    // The record of `id` as column names and cells; false when there is none.
+    bool readRecord(const QString& id, QStringList* columns, QVariantList* record);
+    // Checks whether `id` has a record; informs "ID Not Found" when not.
+    bool recordExistsForUpdate(const QString& id);
+    void writeColumn(const QString& id, const QString& column, const QVariant& value);
+    void showError(const DatabaseError& e);
+
+    MatingDatabase& m_db;
+    const DatabaseSettings& m_settings;
+    Prompter& m_prompter;
+    const IdTemplates& m_templates;
+    AddDialog m_addDialog;
+    CurrentIndividual m_current;
+    QString m_remembered;
+    int m_queries = 0;
+};
+
+// The sex coding of the genetics table: "M"/"MALE" is "Male", "F"/"FEMALE" is "Female" (any
+// letter case); anything else, empty included, is no sex.
+QString sexDisplay(const QVariant& stored);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "entry/AddIndividual.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class DatabaseSettings;
+class MatingDatabase;
+class Prompter;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The two "Add Individual" dialogs: the full one adds the individual to the genetics table, the
+// partial one only tells the Individual Input screen its sex, population and cohort. Both are
+// built afresh each time they open; result() is what Add handed back.
+class AddIndividualDialog : public QDialog {
+    Q_OBJECT
+public:
+    std::optional<IndividualDisplay> result() const { return m_result; }
+
+protected:
+    AddIndividualDialog(bool full, MatingDatabase& db, const DatabaseSettings& settings,
+                        Prompter& prompter, const QString& id, QWidget* parent);
+
+private:
+    void add();
+    AddIndividualForm form() const;
+
+    bool m_full;
+    MatingDatabase& m_db;
+    const DatabaseSettings& m_settings;
+    Prompter& m_prompter;
+    std::optional<IndividualDisplay> m_result;
+
+    QLineEdit* m_txtTagAdd = nullptr;
+    QComboBox* m_cmbGender = nullptr;
+    QComboBox* m_cmbPop = nullptr;
+    QLabel* m_lblPop = nullptr;
+    QLineEdit* m_txtCohort = nullptr;
+    QLabel* m_lblCohort = nullptr;
+    QLineEdit* m_txtComment = nullptr;
+};
+
+// Adds the current ID to the genetics table.
+class frmAddTag : public AddIndividualDialog {
+    Q_OBJECT
+public:
+    frmAddTag(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
+              const QString& id, QWidget* parent = nullptr)
+        : AddIndividualDialog(true, db, settings, prompter, id, parent) {}
+};
+
+// Uses the current ID without entering it into the genetics table.
+class frmPartialAddTag : public AddIndividualDialog {
+    Q_OBJECT
+public:
+    frmPartialAddTag(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
+                     const QString& id, QWidget* parent = nullptr)
+        : AddIndividualDialog(false, db, settings, prompter, id, parent) {}
+};
+
+// "Add Reason": appends why an individual left the mating pool to its comment.
+class frmAddReason : public QDialog {
+    Q_OBJECT
+public:
+    frmAddReason(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
+                 QWidget* parent = nullptr);
+
+    // The ID whose reason is recorded; the opener sets it before showing the dialog.
+    QString tmpTagReason;
+
+private:
+    void addReason();
+
+    MatingDatabase& m_db;
+    const DatabaseSettings& m_settings;
+    Prompter& m_prompter;
+    QComboBox* m_cmbReason = nullptr;
+};

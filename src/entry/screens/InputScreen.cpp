@@ -1,0 +1,537 @@
+#include "entry/screens/InputScreen.h"
+
+#include "board/MatingBoard.h"
+#include "database/DatabaseSettings.h"
+#include "entry/screens/AddIndividualDialogs.h"
+#include "pairing/MatingDesign.h"
+#include "ui/Prompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString indexed(const QString& name, int i) {
+    return name + u'_' + QString::number(i);
+}
+
+template <typename W>
+W* named(W* widget, const QString& name, const QString& toolTip = {}) {
+    widget->setObjectName(name);
+    if (!toolTip.isEmpty())
+        widget->setToolTip(toolTip);
+    return widget;
+}
+
+void setGreen(QPushButton* button) {
+    button->setStyleSheet(u"background-color: rgb(128, 255, 128);"_s);
+}
+
+// The texts a tag reader sends that are not tags.
+bool isReaderStatus(const QString& text) {
+    static const QStringList statuses{u" No ID Found"_s, u" LOOKING"_s, u" Low Battery"_s,
+                                      u"AVID/FECAVA/ISO"_s};
+    return statuses.contains(text);
+}
+
+void showList(QCheckBox* check, QComboBox* box, QPushButton* clear, const TypedEntryList& list) {
+    const QSignalBlocker blockCheck(check);
+    const QSignalBlocker blockBox(box);
+    check->setChecked(list.isOn());
+    box->clear();
+    box->addItems(list.entries());
+    box->setCurrentIndex(list.currentIndex());
+    box->setEditText(list.currentText());
+    box->setEnabled(list.controlsEnabled());
+    clear->setEnabled(list.controlsEnabled());
+}
+
+QComboBox* typedList(const QString& name, QWidget* parent) {
+    auto* box = named(new QComboBox(parent), name);
+    box->setEditable(true);
+    // The lists add typed entries themselves, when the box is left; Return picks nothing.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setDuplicatesEnabled(true);
+    box->setCompleter(nullptr);
+    box->setMinimumContentsLength(16);
+    return box;
+}
+
+} // namespace
+
+frmInput::frmInput(Prompter& prompter, const DatabaseSettings& settings, SettingsFolder folder,
+                   QWidget* parent)
+    : QDialog(parent)
+    , m_prompter(prompter)
+    , m_settings(settings)
+    , m_folder(std::move(folder)) {
+    setObjectName(u"frmInput"_s);
+    setWindowTitle(u"Individual Input"_s);
+    setModal(true);
+    m_lookup = std::make_unique<CurrentIdLookup>(m_db, m_settings, m_prompter, m_templates);
+    m_lookup->setAddDialog([this](CurrentIdLookup::AddKind kind, const QString& id) {
+        return showAddIndividual(kind, id);
+    });
+    buildWidgets();
+    // The lists are read each time the screen is loaded.
+    m_templates.importTemplates(m_folder);
+    m_templates.importPrefixes(m_folder);
+    showLists();
+    showSlots();
+}
+
+frmInput::~frmInput() = default;
+
+void frmInput::buildWidgets() {
+    // Current individual.
+    m_lblMD = named(new QLabel(this), u"lblMD"_s);
+    QFont big = m_lblMD->font();
+    big.setBold(true);
+    m_lblMD->setFont(big);
+    m_txtTagCur = named(new QLineEdit(this), u"txtTagCur"_s);
+    m_txtTagCur->hide();
+    m_txtTagCur2 = named(new QLineEdit(this), u"txtTagCur2"_s,
+                         u"Most recently scanned/entered individual ID"_s);
+    auto* cmdClearTag =
+        named(new QPushButton(u"Clear"_s, this), u"cmdClearTag"_s, u"Remove the entered ID"_s);
+    m_txtSex = named(new QLineEdit(this), u"txtSex"_s, u"Gender of the current individual"_s);
+    m_txtSex->setReadOnly(true);
+    m_txtDrainage =
+        named(new QLineEdit(this), u"txtDrainage"_s, u"Population of the current individual"_s);
+    m_txtDrainage->setReadOnly(true);
+    m_txtYear = named(new QLineEdit(this), u"txtYear"_s, u"Cohort of the current individual"_s);
+    m_lstXSpawned = named(new QListWidget(this), u"lstXSpawned"_s,
+                          u"List of prior mating dates and mates for the current individual"_s);
+    m_cmdSexChange = named(new QPushButton(u"Update"_s, this), u"cmdSexChange"_s,
+                           u"Update the gender of the current individual"_s);
+    m_cmdPopChange = named(new QPushButton(u"Update"_s, this), u"cmdPopChange"_s,
+                           u"Update the population of the current individual"_s);
+    m_cmdCohortChange = named(new QPushButton(u"Update"_s, this), u"cmdCohortChange"_s,
+                              u"Update the cohort of the current individual"_s);
+
+    auto* current = new QGridLayout;
+    current->addWidget(named(new QLabel(u"Current ID"_s, this), u"lblTagCur"_s), 0, 0);
+    current->addWidget(m_txtTagCur2, 0, 1);
+    current->addWidget(m_txtTagCur, 0, 1); // the raw box lies under the Current ID box
+    current->addWidget(cmdClearTag, 0, 2);
+    current->addWidget(named(new QLabel(u"Sex"_s, this), u"lblSex"_s), 1, 0);
+    current->addWidget(m_txtSex, 1, 1);
+    current->addWidget(m_cmdSexChange, 1, 2);
+    current->addWidget(named(new QLabel(u"Population"_s, this), u"lblDrainage"_s), 2, 0);
+    current->addWidget(m_txtDrainage, 2, 1);
+    current->addWidget(m_cmdPopChange, 2, 2);
+    current->addWidget(named(new QLabel(u"Cohort"_s, this), u"lblYear"_s), 3, 0);
+    current->addWidget(m_txtYear, 3, 1);
+    current->addWidget(m_cmdCohortChange, 3, 2);
+    current->addWidget(named(new QLabel(u"Prior Matings"_s, this), u"lblXSpawned"_s), 4, 0,
+                       Qt::AlignTop);
+    current->addWidget(m_lstXSpawned, 4, 1, 1, 2);
+    auto* cmdAddCurTag = named(new QPushButton(u"Add Current ID"_s, this), u"cmdAddCurTag"_s,
+                               u"Add the current ID to the first open female or male slot"_s);
+    current->addWidget(cmdAddCurTag, 5, 1, 1, 2);
+
+    // Templates and prefixes.
+    m_chkTemplate = named(new QCheckBox(u"Use ID Input Template"_s, this), u"chkTemplate"_s,
+                          u"Check to use a template to represent the ID format so if you are "
+                          u"typing in the ID the program only looks for a match once the number "
+                          u"of characters in the template is reached."_s);
+    m_cmbTemplate = typedList(u"cmbTemplate"_s, this);
+    m_cmbTemplate->setToolTip(
+        u"A template representing the ID format. Use '#' to represent a number or letter and the "
+        u"symbol itself to represent specieal characters e.g. a PIT tag template could be "
+        u"'###.##########'"_s);
+    m_cmdClearTemplate = named(new QPushButton(u"Clear Templates"_s, this), u"cmdClearTemplate"_s);
+    m_chkFamIDPrefix = named(new QCheckBox(u"Use Family ID Prefix"_s, this), u"chkFamIDPrefix"_s);
+    m_cmbFamIDPrefix = typedList(u"cmbFamIDPrefix"_s, this);
+    m_cmdClearFamIDPrefix = named(new QPushButton(u"Clear"_s, this), u"cmdClearFamIDPrefix"_s);
+    auto* lists = new QGridLayout;
+    lists->addWidget(m_chkTemplate, 0, 0, 1, 2);
+    lists->addWidget(m_cmbTemplate, 1, 0);
+    lists->addWidget(m_cmdClearTemplate, 1, 1);
+    lists->addWidget(m_chkFamIDPrefix, 2, 0, 1, 2);
+    lists->addWidget(m_cmbFamIDPrefix, 3, 0);
+    lists->addWidget(m_cmdClearFamIDPrefix, 3, 1);
+
+    // Proceed and Cancel.
+    auto* cmdOpt = named(new QPushButton(u"Proceed"_s, this), u"cmdOpt"_s,
+                         u"Create mating pairs based on the 'Optimize Matings' setting"_s);
+    setGreen(cmdOpt);
+    m_chkOptimize = named(new QCheckBox(u"Optimize Matings"_s, this), u"chkOptimize"_s,
+                          u"If checked, mating pairs will be optimized so to minimize genetic "
+                          u"relatedness. If not checked, mating pairs are matched by the order "
+                          u"the individuals were added."_s);
+    m_chkOptimize->setChecked(true);
+    auto* cmdCancel =
+        named(new QPushButton(u"Cancel"_s, this), u"cmdCancel"_s, u"Close this form"_s);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(cmdOpt);
+    actions->addWidget(m_chkOptimize);
+    actions->addStretch();
+    actions->addWidget(cmdCancel);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_lblMD);
+    left->addLayout(current);
+    left->addLayout(lists);
+    left->addStretch();
+    left->addLayout(actions);
+
+    // Candidate slots.
+    auto* slotsGrid = new QGridLayout;
+    slotsGrid->addWidget(named(new QLabel(u"Females"_s, this), u"lblFemales"_s,
+                               u"PIT tag number for spawning female"_s),
+                         0, 1);
+    slotsGrid->addWidget(named(new QLabel(u"Family ID"_s, this), u"lblFamID"_s,
+                               u"3 digit ID number for female-male spawning"_s),
+                         0, 2);
+    slotsGrid->addWidget(
+        named(new QLabel(u"Males"_s, this), u"lblMales"_s, u"PIT tag number for spawning male"_s),
+        0, 6);
+    slotsGrid->addWidget(named(new QLabel(u"Use"_s, this), u"lblUse"_s), 0, 5);
+    for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
+        m_lblFem[size_t(i)] =
+            named(new QLabel(QString::number(i + 1), this), indexed(u"lblFem"_s, i));
+        m_txtTagFem[size_t(i)] = named(new QLineEdit(this), indexed(u"txtTagFem"_s, i),
+                                       u"Unique ID for mating female"_s);
+        m_txtTagFem[size_t(i)]->setReadOnly(true);
+        m_txtFamID[size_t(i)] = named(new QLineEdit(this), indexed(u"txtFamID"_s, i),
+                                      u"Family ID number associated with the female"_s);
+        m_txtFamID[size_t(i)]->installEventFilter(this);
+        m_cmdClearF[size_t(i)] =
+            named(new QPushButton(u"Clear"_s, this), indexed(u"cmdClearF"_s, i),
+                  u"Remove this female's unique ID"_s);
+        slotsGrid->addWidget(m_lblFem[size_t(i)], i + 1, 0);
+        slotsGrid->addWidget(m_txtTagFem[size_t(i)], i + 1, 1);
+        slotsGrid->addWidget(m_txtFamID[size_t(i)], i + 1, 2);
+        slotsGrid->addWidget(m_cmdClearF[size_t(i)], i + 1, 3);
+        connect(m_txtFamID[size_t(i)], &QLineEdit::textEdited, this,
+                [this, i](const QString& text) { m_slots.setFamilyId(i, text); });
+        connect(m_cmdClearF[size_t(i)], &QPushButton::clicked, this, [this, i] { clearFemale(i); });
+    }
+    for (int i = 0; i < CandidateSlots::maleCount; ++i) {
+        m_lblMale[size_t(i)] =
+            named(new QLabel(QString::number(i + 1), this), indexed(u"lblMale"_s, i));
+        m_chkUse[size_t(i)] =
+            named(new QCheckBox(this), indexed(u"chkUse"_s, i),
+                  u"If checked, then male is available for creation of mating pairs. If not "
+                  u"checked, male will be ignored."_s);
+        m_txtTagMale[size_t(i)] =
+            named(new QLineEdit(this), indexed(u"txtTagMale"_s, i), u"Unique ID for mating male"_s);
+        m_txtTagMale[size_t(i)]->setReadOnly(true);
+        m_cmdClearM[size_t(i)] =
+            named(new QPushButton(u"Clear"_s, this), indexed(u"cmdClearM"_s, i),
+                  u"Remove this male's unique ID"_s);
+        slotsGrid->addWidget(m_lblMale[size_t(i)], i + 1, 4);
+        slotsGrid->addWidget(m_chkUse[size_t(i)], i + 1, 5);
+        slotsGrid->addWidget(m_txtTagMale[size_t(i)], i + 1, 6);
+        slotsGrid->addWidget(m_cmdClearM[size_t(i)], i + 1, 7);
+        connect(m_chkUse[size_t(i)], &QCheckBox::clicked, this,
+                [this, i](bool checked) { useClicked(i, checked); });
+        connect(m_cmdClearM[size_t(i)], &QPushButton::clicked, this, [this, i] { clearMale(i); });
+    }
+    auto* cmdClear = named(new QPushButton(u"Clear All"_s, this), u"cmdClear"_s,
+                           u"Clears all data for mating individuals"_s);
+    slotsGrid->addWidget(cmdClear, CandidateSlots::maleCount + 1, 6, 1, 2);
+    auto* slotsBox = new QGroupBox(this);
+    slotsBox->setLayout(slotsGrid);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addWidget(slotsBox);
+
+    connect(m_txtTagCur, &QLineEdit::textChanged, this, &frmInput::rawTagChanged);
+    connect(m_txtTagCur2, &QLineEdit::textChanged, this, &frmInput::currentIdChanged);
+    connect(cmdClearTag, &QPushButton::clicked, this, &frmInput::clearCurrentId);
+    connect(m_txtYear, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_lookup->setCohortText(text); });
+    connect(m_cmdSexChange, &QPushButton::clicked, this, [this] {
+        m_lookup->updateSex(m_txtTagCur2->text());
+        showCurrent();
+    });
+    connect(m_cmdPopChange, &QPushButton::clicked, this, [this] {
+        m_lookup->updatePopulation(m_txtTagCur2->text());
+        showCurrent();
+    });
+    connect(m_cmdCohortChange, &QPushButton::clicked, this, [this] {
+        m_lookup->updateCohort(m_txtTagCur2->text());
+        showCurrent();
+    });
+    connect(cmdAddCurTag, &QPushButton::clicked, this, &frmInput::addCurrentId);
+    connect(cmdClear, &QPushButton::clicked, this, &frmInput::clearAll);
+    connect(cmdOpt, &QPushButton::clicked, this, &frmInput::proceedRequested);
+    connect(m_chkOptimize, &QCheckBox::clicked, this, &frmInput::optimizeClicked);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmInput::reject);
+
+    // The two lists: switch, typed text, picked entry, leaving the box, clear button.
+    const struct {
+        QCheckBox* check;
+        QComboBox* box;
+        QPushButton* clear;
+        TypedEntryList* list;
+        bool (IdTemplates::*clearList)(Prompter&);
+    } listControls[] = {
+        {m_chkTemplate, m_cmbTemplate, m_cmdClearTemplate, &m_templates.templates(),
+         &IdTemplates::clearTemplates},
+        {m_chkFamIDPrefix, m_cmbFamIDPrefix, m_cmdClearFamIDPrefix, &m_templates.prefixes(),
+         &IdTemplates::clearPrefixes},
+    };
+    for (const auto& c : listControls) {
+        TypedEntryList* list = c.list;
+        connect(c.check, &QCheckBox::clicked, this, [this, list](bool checked) {
+            list->setOn(checked);
+            showLists();
+        });
+        connect(c.box, &QComboBox::editTextChanged, this,
+                [list](const QString& text) { list->setCurrentText(text); });
+        connect(c.box, &QComboBox::activated, this, [this, list](int index) {
+            if (m_leavingList)
+                return;
+            list->select(index);
+            showLists();
+        });
+        c.box->installEventFilter(this);
+        c.box->lineEdit()->installEventFilter(this);
+        const auto clearList = c.clearList;
+        connect(c.clear, &QPushButton::clicked, this, [this, clearList] {
+            if ((m_templates.*clearList)(m_prompter))
+                showLists();
+        });
+    }
+}
+
+bool frmInput::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusOut)
+        return QDialog::eventFilter(watched, event);
+    if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+        return QDialog::eventFilter(watched, event);
+    const auto leaving = [watched](QComboBox* box) {
+        return watched == box || watched == box->lineEdit();
+    };
+    if (leaving(m_cmbTemplate) || leaving(m_cmbFamIDPrefix)) {
+        // The combo box itself picks an entry equal to the typed text when the box is left;
+        // here only picking an entry selects it. Let the box handle the event with its pick
+        // ignored, then apply the list's own rule and show the list again.
+        m_leavingList = true;
+        static_cast<QObject*>(watched)->event(event);
+        m_leavingList = false;
+        TypedEntryList& list =
+            leaving(m_cmbTemplate) ? m_templates.templates() : m_templates.prefixes();
+        list.leaveBox();
+        showLists();
+        return true;
+    }
+    for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
+        if (watched != m_txtFamID[size_t(i)])
+            continue;
+        if (!m_slots.leaveFamilyId(i, m_prompter)) {
+            showSlots();
+            m_txtFamID[size_t(i)]->setFocus();
+        }
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmInput::prepare(const MatingBoard& board, const MatingDesign& design, int females, int males,
+                       bool optimize) {
+    m_txtDrainage->setEnabled(m_settings.usePopulation);
+    m_cmdPopChange->setEnabled(m_settings.usePopulation);
+    m_txtYear->setEnabled(m_settings.useCohort);
+    m_cmdCohortChange->setEnabled(m_settings.useCohort);
+    m_lblMD->setText(design.caption());
+    m_slots.prepare(board, design, females, males);
+    m_chkOptimize->setChecked(optimize);
+    showSlots();
+}
+
+bool frmInput::optimizeMatings() const {
+    return m_chkOptimize->isChecked();
+}
+
+void frmInput::saveLists() {
+    m_templates.saveTemplates(m_folder);
+    m_templates.savePrefixes(m_folder);
+}
+
+void frmInput::finishProceed() {
+    hide();
+    if (isModal())
+        done(QDialog::Accepted);
+}
+
+void frmInput::receiveTag(const QString& tagText) {
+    m_txtTagCur->setText(tagText);
+}
+
+void frmInput::rawTagChanged(const QString& text) {
+    if (isReaderStatus(text)) {
+        m_txtTagCur2->clear();
+        m_txtSex->clear();
+        return;
+    }
+    const bool prefix = !m_includePrefix || m_includePrefix();
+    m_txtTagCur2->setText(prefix ? text : text.right(10));
+}
+
+void frmInput::currentIdChanged(const QString& text) {
+    const QString upper = text.toUpper();
+    if (upper != text) {
+        // Setting the upper-case text changes the box again; that change looks the ID up.
+        m_txtTagCur2->setText(upper);
+        m_txtTagCur2->end(false);
+        return;
+    }
+    const auto outcome = m_lookup->changed(text);
+    m_txtTagCur2->end(false);
+    if (outcome == CurrentIdLookup::Outcome::Unchanged)
+        return;
+    showCurrent();
+    if (outcome == CurrentIdLookup::Outcome::AskForAnotherId)
+        m_txtTagCur2->setFocus();
+}
+
+void frmInput::showCurrent() {
+    const CurrentIndividual& c = m_lookup->current();
+    m_txtSex->setText(c.sex);
+    m_txtDrainage->setText(c.population);
+    m_txtYear->setText(c.cohort);
+    m_lstXSpawned->clear();
+    m_lstXSpawned->addItems(c.priorMatings);
+}
+
+void frmInput::showSlots() {
+    for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
+        const FemalePosition& p = m_slots.female(i);
+        const size_t n = size_t(i);
+        m_lblFem[n]->setVisible(p.inUse);
+        m_lblFem[n]->setEnabled(!p.locked);
+        m_txtFamID[n]->setVisible(p.inUse);
+        m_txtFamID[n]->setEnabled(!p.locked);
+        if (m_txtFamID[n]->text() != p.familyId)
+            m_txtFamID[n]->setText(p.familyId);
+        m_txtTagFem[n]->setVisible(p.idShown);
+        m_txtTagFem[n]->setEnabled(!p.idLocked);
+        m_txtTagFem[n]->setText(p.id);
+        m_cmdClearF[n]->setVisible(p.idShown);
+        m_cmdClearF[n]->setEnabled(!p.idLocked);
+    }
+    for (int i = 0; i < CandidateSlots::maleCount; ++i) {
+        const MaleSlot& m = m_slots.male(i);
+        const size_t n = size_t(i);
+        m_chkUse[n]->setVisible(m.inUse);
+        m_chkUse[n]->setEnabled(m.useEnabled);
+        m_chkUse[n]->setChecked(m.use);
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_lblMale[n]), static_cast<QWidget*>(m_txtTagMale[n]),
+              static_cast<QWidget*>(m_cmdClearM[n])}) {
+            w->setVisible(m.inUse);
+            w->setEnabled(m.enabled());
+        }
+        m_txtTagMale[n]->setText(m.id);
+    }
+}
+
+void frmInput::showLists() {
+    showList(m_chkTemplate, m_cmbTemplate, m_cmdClearTemplate, m_templates.templates());
+    showList(m_chkFamIDPrefix, m_cmbFamIDPrefix, m_cmdClearFamIDPrefix, m_templates.prefixes());
+}
+
+void frmInput::addCurrentId() {
+    const CurrentIndividual& c = m_lookup->current();
+    const AddOutcome outcome = m_slots.addCurrentId(m_txtTagCur2->text(), c.sex, c.population,
+                                                    c.cohort, m_templates, m_prompter);
+    switch (outcome) {
+    case AddOutcome::Placed:
+    case AddOutcome::Full:
+    case AddOutcome::NoSex: {
+        // The raw box is emptied too, so the same tag scanned again is looked up anew.
+        const QSignalBlocker blockRaw(m_txtTagCur);
+        m_txtTagCur->clear();
+        emptyCurrentIndividual();
+        break;
+    }
+    case AddOutcome::TemplateMismatch:
+    case AddOutcome::BadCohort:
+    case AddOutcome::Declined:
+        break;
+    }
+    showSlots();
+    m_txtTagCur2->setFocus();
+}
+
+void frmInput::emptyCurrentIndividual() {
+    m_txtTagCur2->clear();
+    m_lookup->clearDisplay();
+    showCurrent();
+}
+
+void frmInput::clearCurrentId() {
+    m_txtTagCur2->clear();
+    m_txtTagCur2->setFocus();
+}
+
+void frmInput::showAddReason(const QString& id) {
+    frmAddReason dialog(m_db, m_settings, m_prompter, this);
+    dialog.tmpTagReason = id;
+    dialog.exec();
+}
+
+std::optional<IndividualDisplay> frmInput::showAddIndividual(CurrentIdLookup::AddKind kind,
+                                                             const QString& id) {
+    std::unique_ptr<AddIndividualDialog> dialog;
+    if (kind == CurrentIdLookup::AddKind::Full)
+        dialog = std::make_unique<frmAddTag>(m_db, m_settings, m_prompter, id, this);
+    else
+        dialog = std::make_unique<frmPartialAddTag>(m_db, m_settings, m_prompter, id, this);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->result();
+}
+
+void frmInput::clearFemale(int i) {
+    m_slots.clearFemale(i, m_prompter, [this](const QString& id) { showAddReason(id); });
+    showSlots();
+}
+
+void frmInput::clearMale(int i) {
+    m_slots.clearMale(i, m_prompter, [this](const QString& id) { showAddReason(id); });
+    showSlots();
+}
+
+void frmInput::clearAll() {
+    if (m_slots.clearAll(m_prompter))
+        showSlots();
+}
+
+void frmInput::useClicked(int i, bool checked) {
+    m_slots.setUse(i, checked);
+    showSlots();
+}
+
+void frmInput::optimizeClicked(bool checked) {
+    if (checked)
+        return;
+    if (!m_prompter.askYesNo(u"Disable Optimization"_s,
+                             u"Confirm that you want to disable mating optimization"_s,
+                             Prompter::Answer::No))
+        m_chkOptimize->setChecked(true);
+}
+
+void frmInput::reject() {
+    m_txtTagCur2->clear();
+    m_lookup->clearDisplay();
+    showCurrent();
+    QDialog::reject();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "database/MatingDatabase.h"
+#include "database/SettingsFolder.h"
+#include "entry/CandidateSlots.h"
+#include "entry/CurrentIdLookup.h"
+#include "entry/IdTemplates.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class DatabaseSettings;
+class MatingBoard;
+class MatingDesign;
+class Prompter;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The Individual Input screen: the current individual with its lookup and Update buttons, the
+// ID template and family ID prefix lists, and the candidate slots from which Proceed forms the
+// pairs. The rules live in CurrentIdLookup, CandidateSlots and IdTemplates; this screen shows
+// them and forwards the operator's actions. It holds its own database connection.
+class frmInput : public QDialog {
+    Q_OBJECT
+public:
+    frmInput(Prompter& prompter, const DatabaseSettings& settings, SettingsFolder folder,
+             QWidget* parent = nullptr);
+    ~frmInput() override;
+
+    // The screen's own connection, which the database settings connect (setDBase).
+    MatingDatabase& database() { return m_db; }
+
+    // Prepares the screen each time it is about to be shown: the population and cohort
+    // controls, the design caption, the slots against the board, and Optimize Matings.
+    void prepare(const MatingBoard& board, const MatingDesign& design, int females, int males,
+                 bool optimize);
+
+    // A tag text from the reader: goes into the raw box txtTagCur, whose change fills the
+    // Current ID box (with or without the tag's prefix) and so looks the ID up. The same text
+    // again is no change.
+    void receiveTag(const QString& tagText);
+    // Whether the reader's tags keep their prefix (the main screen's "Include Prefix").
+    void setIncludePrefix(std::function<bool()> includePrefix) {
+        m_includePrefix = std::move(includePrefix);
+    }
+
+    // What Proceed reads and the main screen remembers.
+    const CandidateSlots& candidateSlots() const { return m_slots; }
+    const IdTemplates& idTemplates() const { return m_templates; }
+    bool optimizeMatings() const;
+    // The family ID prefix in use (empty when its switch is off).
+    QString familyIdPrefix() const { return m_templates.familyIdPrefix(); }
+    // Writes the template and prefix files, as every Proceed does first.
+    void saveLists();
+    // After a Proceed has filled the board: hides the screen; the slots keep their contents.
+    void finishProceed();
+
+signals:
+    // The operator pressed Proceed (cmdOpt).
+    void proceedRequested();
+
+public:
+    // Cancel, the window's close box and Escape: empties the current individual and hides the
+    // screen; the slots keep their contents.
+    void reject() override;
+
+private:
+    void buildWidgets();
+    void rawTagChanged(const QString& text);
+    void currentIdChanged(const QString& text);
+    void showCurrent();
+    void showSlots();
+    void showLists();
+    void addCurrentId();
+    void clearCurrentId();
+    void emptyCurrentIndividual();
+    void clearFemale(int i);
+    void clearMale(int i);
+    void clearAll();
+    void useClicked(int i, bool checked);
+    void optimizeClicked(bool checked);
+    void showAddReason(const QString& id);
+    std::optional<IndividualDisplay> showAddIndividual(CurrentIdLookup::AddKind kind,
+                                                       const QString& id);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Prompter& m_prompter;
+    const DatabaseSettings& m_settings;
+    SettingsFolder m_folder;
+    MatingDatabase m_db;
+    IdTemplates m_templates;
+    CandidateSlots m_slots;
+    std::unique_ptr<CurrentIdLookup> m_lookup;
+    std::function<bool()> m_includePrefix;
+    bool m_leavingList = false; // a list box is being left: its own pick is no pick
+
+    QLabel* m_lblMD = nullptr;
+    QLineEdit* m_txtTagCur = nullptr;
+    QLineEdit* m_txtTagCur2 = nullptr;
+    QLineEdit* m_txtSex = nullptr;
+    QLineEdit* m_txtDrainage = nullptr;
+    QLineEdit* m_txtYear = nullptr;
+    QListWidget* m_lstXSpawned = nullptr;
+    QPushButton* m_cmdSexChange = nullptr;
+    QPushButton* m_cmdPopChange = nullptr;
+    QPushButton* m_cmdCohortChange = nullptr;
+    QCheckBox* m_chkTemplate = nullptr;
+    QComboBox* m_cmbTemplate = nullptr;
+    QPushButton* m_cmdClearTemplate = nullptr;
+    QCheckBox* m_chkFamIDPrefix = nullptr;
+    QComboBox* m_cmbFamIDPrefix = nullptr;
+    QPushButton* m_cmdClearFamIDPrefix = nullptr;
+    QCheckBox* m_chkOptimize = nullptr;
+
+    std::array<QLabel*, CandidateSlots::femaleCount> m_lblFem{};
+    std::array<QLineEdit*, CandidateSlots::femaleCount> m_txtTagFem{};
+    std::array<QLineEdit*, CandidateSlots::femaleCount> m_txtFamID{};
+    std::array<QPushButton*, CandidateSlots::femaleCount> m_cmdClearF{};
+    std::array<QLabel*, CandidateSlots::maleCount> m_lblMale{};
+    std::array<QLineEdit*, CandidateSlots::maleCount> m_txtTagMale{};
+    std::array<QCheckBox*, CandidateSlots::maleCount> m_chkUse{};
+    std::array<QPushButton*, CandidateSlots::maleCount> m_cmdClearM{};
+};

@@ -1,0 +1,191 @@
+#include "app/MainWindow.h"
+#include "app/MainWindowFactory.h"
+#include "database/DemoDatabase.h"
+#include "database/LineFile.h"
+#include "entry/screens/InputScreen.h"
+
+#include "ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `action` on the Individual Input screen once "Add Mating Individuals" has shown it
+// modally, then closes it with Cancel.
+void whileShown(std::function<void(frmInput*)> action) {
+    QTimer::singleShot(0, [action] {
+        auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        QVERIFY(input);
+        action(input);
+        QTest::mouseClick(input->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    });
+}
+
+template <typename T>
+T* child(QWidget* parent, const QString& name) {
+    T* w = parent->findChild<T*>(name);
+    if (!w)
+        qWarning("no widget %s", qPrintable(name));
+    return w;
+}
+
+bool shown(QWidget* input, const QString& name) {
+    return !child<QWidget>(input, name)->isHidden();
+}
+
+bool enabled(QWidget* input, const QString& name) {
+    return child<QWidget>(input, name)->isEnabled();
+}
+
+} // namespace
+
+// "Add Mating Individuals" on the main screen opens the Individual Input screen on the demo
+// database, prepared from the board each time it is shown.
+class TestInputFromMain : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    ScriptedPrompter m_prompter;
+    DatabaseSettings m_settings;
+    std::unique_ptr<frmMain> m_window;
+    QStringList m_females, m_males; // demo animals with a sex and no flag
+
+    void choose(int design, int females, int males) {
+        QTest::mouseClick(m_window->findChild<QLabel*>(QStringLiteral("lblMatDes_%1").arg(design)),
+                          Qt::LeftButton);
+        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText(QString::number(females));
+        m_window->findChild<QComboBox*>("cmbMale")->setCurrentText(QString::number(males));
+    }
+    void open(std::function<void(frmInput*)> action) {
+        whileShown(std::move(action));
+        QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+    }
+    static void addCurrent(frmInput* input, const QString& id) {
+        child<QLineEdit>(input, "txtTagCur2")->setText(id);
+        QTest::mouseClick(child<QPushButton>(input, "cmdAddCurTag"), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() {
+        const QString path = m_dir.filePath("demo.sqlite");
+        DemoDatabase::write(path);
+        LineFile::writeValues(m_dir.filePath("template_settings.plf"),
+                              DemoDatabase::templateSettingsLines());
+        m_settings = DemoDatabase::settingsFor(path);
+        MatingDatabase db;
+        db.open(path);
+        const auto ids = [&](const char* sex) {
+            QStringList out;
+            for (const DbRow& r :
+                 db.query("SELECT \"ID\" FROM \"genetics\" WHERE \"Sex\" = ? AND \"Flag\" IS NULL "
+                          "ORDER BY \"ID\" LIMIT 6",
+                          {QString::fromLatin1(sex)}))
+                out << r.value(0).toString().toUpper();
+            return out;
+        };
+        m_females = ids("F");
+        m_males = ids("M");
+        QCOMPARE(m_females.size(), 6);
+    }
+    void init() {
+        m_prompter.clear();
+        m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir.path()),
+                                             StartupReaders{});
+        setDBase(m_window->database(), m_settings);
+        connectInputScreen(*m_window, m_prompter, m_settings, SettingsFolder(m_dir.path()));
+        m_window->show();
+        m_window->startUp();
+        m_window->setReadiness(Readiness::Ready);
+    }
+    void cleanup() {
+        m_window->setQuitAction({});
+        m_window.reset();
+    }
+
+    void oneToTwoShowsEveryOtherFemaleBox() {
+        choose(1, 3, 6);
+        bool ran = false;
+        open([&](frmInput* input) {
+            ran = true;
+            QCOMPARE(child<QLabel>(input, "lblMD")->text(), QString("1 to 2 Mating Design"));
+            for (const QString& id : m_females.mid(0, 3))
+                addCurrent(input, id);
+            for (int i = 0; i < 10; ++i) {
+                QCOMPARE(shown(input, QStringLiteral("txtTagFem_%1").arg(i)), i < 6 && i % 2 == 0);
+                QCOMPARE(shown(input, QStringLiteral("txtFamID_%1").arg(i)), i < 6);
+            }
+            QCOMPARE(child<QLineEdit>(input, "txtTagFem_4")->text(), m_females[2]);
+            QCOMPARE(input->candidateSlots().female(5).population,
+                     input->candidateSlots().female(4).population);
+            QCOMPARE(shown(input, "chkUse_5"), true);
+            QCOMPARE(shown(input, "chkUse_6"), false);
+        });
+        QVERIFY(ran);
+        QVERIFY(m_prompter.shown().isEmpty());
+    }
+
+    void matedPairsAreLockedAndCancelKeepsTheSlots() {
+        choose(0, 5, 6);
+        open([&](frmInput* input) {
+            for (int r = 0; r < 5; ++r) {
+                addCurrent(input, m_females[r]);
+                addCurrent(input, m_males[r]);
+            }
+            addCurrent(input, m_males[5]);
+        });
+        // Proceed's stand-in: the pairs in slot order, rows 0 and 2 mated, and row 2's male the
+        // last scanned (orange).
+        MatingBoard& board = m_window->board();
+        for (int r = 0; r < 5; ++r) {
+            BoardRow row;
+            row.shown.femaleId = m_females[r];
+            row.shown.maleId = m_males[r];
+            board.fillRow(r, row);
+        }
+        board.hideRowsFrom(5);
+        board.setMatingDesign("1 to 1");
+        board.setMated(0, true);
+        board.setMated(2, true);
+        board.highlightTag(m_males[2]);
+        QCOMPARE(board.maleColour(2), BoxColour::Orange);
+
+        bool ran = false;
+        open([&](frmInput* input) {
+            ran = true;
+            // Cancel kept the slots.
+            QCOMPARE(child<QLineEdit>(input, "txtTagFem_4")->text(), m_females[4]);
+            for (int r = 0; r < 5; ++r) {
+                const bool mated = r == 0 || r == 2;
+                QCOMPARE(enabled(input, QStringLiteral("txtFamID_%1").arg(r)), !mated);
+                QCOMPARE(enabled(input, QStringLiteral("txtTagFem_%1").arg(r)), !mated);
+                QCOMPARE(enabled(input, QStringLiteral("chkUse_%1").arg(r)), !mated);
+                QCOMPARE(enabled(input, QStringLiteral("txtTagMale_%1").arg(r)), !mated);
+            }
+            // A message box or any other activation does not prepare the slots again: an
+            // unticked Use mark stays unticked until the screen is shown again.
+            QTest::mouseClick(child<QCheckBox>(input, "chkUse_1"), Qt::LeftButton);
+            m_prompter.queueAnswer(Prompter::Answer::No);
+            QTest::mouseClick(child<QPushButton>(input, "cmdClear"), Qt::LeftButton);
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(input, &activate);
+            QVERIFY(!child<QCheckBox>(input, "chkUse_1")->isChecked());
+            QVERIFY(!enabled(input, "txtTagMale_1"));
+        });
+        QVERIFY(ran);
+        open([&](frmInput* input) { QVERIFY(child<QCheckBox>(input, "chkUse_1")->isChecked()); });
+    }
+};
+
+QTEST_MAIN(TestInputFromMain)
+#include "tst_inputfrommain.moc"
