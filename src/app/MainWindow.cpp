@@ -415,6 +415,10 @@ void frmMain::currentIdChanged(const QString& text) {
     m_txtPitCur2->end(false);
 }
 
+bool frmMain::includePrefix() const {
+    return m_chkPrefix->isChecked();
+}
+
 void frmMain::highlightTag() {
     m_board.highlightTag(m_txtPitCur2->text());
 }

@@ -67,6 +67,8 @@ public:
     int numberOfFemales() const;
     int numberOfMales() const;
     QString relatednessMetric() const;
+    // The main screen's "Include Prefix": whether a reader's tags keep their prefix.
+    bool includePrefix() const;
     // The caption of the Individual Input screen's design label lblMD.
     QString designCaption() const { return m_designCaption; }
 

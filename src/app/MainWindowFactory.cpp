@@ -8,6 +8,7 @@
 #include "database/SettingsFolder.h"
 #include "database/screens/DataSpecScreen.h"
 #include "database/screens/FileChooser.h"
+#include "entry/ProceedAction.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/InputScreen.h"
@@ -59,14 +60,44 @@ void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
 }
 
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
-                        const SettingsFolder& folder) {
+                        const SettingsFolder& folder, const InputScreenServices& services) {
     // Loaded on its first use and discarded when matings are recorded; a child of the main
     // screen, so it never outlives it.
     auto input = std::make_shared<QPointer<frmInput>>();
     frmMain* main = &window;
+    TagRouter* router = services.tagRouter;
+    const FlagSettings& flags = services.flags;
+    const PopulationThresholds& popRelVals = services.popRelVals;
+
+    auto proceed = [=, &prompter, &settings, &flags, &popRelVals] {
+        frmInput* screen = *input;
+        screen->saveLists();
+        const CandidateSlots& slots = screen->candidateSlots();
+        if (slots.checkFamilyIdsUnique(prompter))
+            return;
+        const ProceedInput proceedInput =
+            slots.toProceedInput(main->design(), main->numberOfFemales(), main->numberOfMales(),
+                                 screen->optimizeMatings(), screen->familyIdPrefix());
+        const ProceedAction action(screen->database(), settings, flags, popRelVals);
+        if (action.run(proceedInput, main->board(), prompter) == ProceedAction::Outcome::Done)
+            screen->finishProceed();
+    };
+
     QObject::connect(main, &frmMain::inputScreenRequested, main, [=, &prompter, &settings] {
-        if (!*input)
+        if (!*input) {
             *input = new frmInput(prompter, settings, folder, main);
+            frmInput* screen = *input;
+            screen->setIncludePrefix([main] { return main->includePrefix(); });
+            QObject::connect(screen, &frmInput::proceedRequested, screen, proceed);
+            if (router) {
+                router->setReceiver(
+                    TagRouter::Screen::Input, [input] { return *input && (*input)->isVisible(); },
+                    [input](const QString& tag) {
+                        if (*input)
+                            (*input)->receiveTag(tag);
+                    });
+            }
+        }
         // Its own connection follows the database settings, also after they were changed.
         if (!(*input)->database().isOpen() ||
             (*input)->database().location() != settings.databasePath)
@@ -124,7 +155,10 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
         session->chooser, session->folder, &session->flags);
     connectDatabaseSettingsScreen(*window, *session->dataSpec);
     window->setSettingsMenuEnabled(true, true);
-    connectInputScreen(*window, session->prompter, session->settings, session->folder);
+    // The Individual Input screen asks through inputPrompter, which holds back a tag that
+    // arrives while one of its boxes is open.
+    connectInputScreen(*window, session->inputPrompter, session->settings, session->folder,
+                       {session->flags, session->popRelVals, &session->tagRouter});
     window->show();
     window->startUp();
     return window;

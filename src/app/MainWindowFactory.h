@@ -10,6 +10,8 @@ class Prompter;
 class SettingsFolder;
 class frmMain;
 class QWidget;
+class FlagSettings;
+class PopulationThresholds;
 class TagReader;
 class TagRouter;
 class frmFlags;
@@ -49,5 +51,12 @@ void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen);
 // Connects "Add Mating Individuals" to the Individual Input screen: loaded on first use,
 // prepared from the board each time before it is shown modally, and discarded with its slots
 // when matings are recorded (its Optimize Matings state is remembered first).
+// Proceed and the tag reader: what the Individual Input screen needs beyond its own settings.
+// Without a router the screen gets no tags from a reader.
+struct InputScreenServices {
+    const FlagSettings& flags;
+    const PopulationThresholds& popRelVals;
+    TagRouter* tagRouter = nullptr;
+};
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
-                        const SettingsFolder& folder);
+                        const SettingsFolder& folder, const InputScreenServices& services);
