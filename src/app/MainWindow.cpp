@@ -419,6 +419,10 @@ void frmMain::highlightTag() {
     m_board.highlightTag(m_txtPitCur2->text());
 }
 
+bool frmMain::includePrefix() const {
+    return m_chkPrefix->isChecked();
+}
+
 void frmMain::receiveTag(const QString& tagText) {
     m_txtPitCur->setText(tagText);
 }

@@ -80,6 +80,8 @@ public:
     // A tag text from the reader: goes into the raw box txtPitCur, whose change fills the
     // Current ID box (the same text again is no change).
     void receiveTag(const QString& tagText);
+    // "Include Prefix (PIT Tags)": whether a tag keeps its three-character prefix.
+    bool includePrefix() const;
 
 signals:
     // "Add Mating Individuals" passed its checks: show the Individual Input screen modally.

@@ -34,14 +34,18 @@ struct MainWindowFactory::Session {
 };
 
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
-                        const SettingsFolder& folder) {
+                        const SettingsFolder& folder, std::function<void(frmInput&)> loaded) {
     // Loaded on its first use and discarded when matings are recorded; a child of the main
     // screen, so it never outlives it.
     auto input = std::make_shared<QPointer<frmInput>>();
     frmMain* main = &window;
     QObject::connect(main, &frmMain::inputScreenRequested, main, [=, &prompter, &settings] {
-        if (!*input)
+        if (!*input) {
             *input = new frmInput(prompter, settings, folder, main);
+            (*input)->setIncludePrefix([main] { return main->includePrefix(); });
+            if (loaded)
+                loaded(**input);
+        }
         // Its own connection follows the database settings, also after they were changed.
         if (!(*input)->database().isOpen() ||
             (*input)->database().location() != settings.databasePath)

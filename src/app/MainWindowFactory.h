@@ -2,12 +2,14 @@
 
 #include "app/ProgramOptions.h"
 
+#include <functional>
 #include <memory>
 
 class DatabaseSettings;
 class PermutationTables;
 class Prompter;
 class SettingsFolder;
+class frmInput;
 class frmMain;
 class QWidget;
 
@@ -31,6 +33,7 @@ private:
 
 // Connects "Add Mating Individuals" to the Individual Input screen: loaded on first use,
 // prepared from the board each time before it is shown modally, and discarded with its slots
-// when matings are recorded (its Optimize Matings state is remembered first).
+// when matings are recorded (its Optimize Matings state is remembered first). `loaded` runs on
+// each newly loaded screen (to connect its proceedRequested(), for instance).
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
-                        const SettingsFolder& folder);
+                        const SettingsFolder& folder, std::function<void(frmInput&)> loaded = {});
