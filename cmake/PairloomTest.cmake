@@ -34,3 +34,18 @@ function(pairloom_add_folder_tests)
         pairloom_add_test(${folder}_${stem} SOURCES ${test_source} LIBS ${ARG_LIBS})
     endforeach()
 endfunction()
+
+# pairloom_add_decimal_comma_run(TEST...) runs each already added test a second time under the
+# de_DE.UTF-8 locale, whose decimal separator is a comma (scripts/setup-deps.sh generates it).
+function(pairloom_add_decimal_comma_run)
+    foreach(name IN LISTS ARGN)
+        get_test_property(${name} ENVIRONMENT env)
+        get_test_property(${name} LABELS labels)
+        add_test(NAME ${name}_decimal_comma COMMAND ${name})
+        set_tests_properties(${name}_decimal_comma PROPERTIES
+            ENVIRONMENT "${env};LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8" TIMEOUT 600)
+        if(labels)
+            set_tests_properties(${name}_decimal_comma PROPERTIES LABELS "${labels}")
+        endif()
+    endforeach()
+endfunction()

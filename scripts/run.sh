@@ -4,8 +4,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-deps.sh"
-"$root/scripts/build.sh"
 build=${BUILD_DIR:-$root/build}
+echo "Building Pairloom in $build (only what changed)..."
+if ! log=$(BUILD_DIR=$build "$root/scripts/build.sh" 2>&1); then
+    echo "$log"
+    echo "The build failed; the messages above say why."
+    exit 1
+fi
 
 settings_dir="${XDG_CONFIG_HOME:-$HOME/.config}/Pairloom"
 if [ ! -f "$settings_dir/dbase_settings.plf" ]; then

@@ -7,6 +7,7 @@
 #include "board/screens/ClickableLabel.h"
 #include "database/DatabaseSettings.h"
 #include "entry/CandidateSlots.h"
+#include "entry/TagText.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Logo.h"
 #include "ui/Prompter.h"
@@ -26,20 +27,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace {
 
 QString indexed(const char* name, int i) {
     return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i);
-}
-
-// The texts a tag reader sends that are not tags.
-bool isReaderStatus(const QString& text) {
-    static const QStringList statuses{QStringLiteral(" No ID Found"), QStringLiteral(" LOOKING"),
-                                      QStringLiteral(" Low Battery"),
-                                      QStringLiteral("AVID/FECAVA/ISO")};
-    return statuses.contains(text);
 }
 
 void selectText(QComboBox* box, const QString& text) {
@@ -299,6 +293,12 @@ void frmMain::startUp() {
     selectText(m_cmbFem, QStringLiteral("5"));
     selectText(m_cmbMale, QStringLiteral("5"));
     m_cmbRelMetric->setCurrentIndex(0);
+    // "Establishing database connection..." is on the screen before a slow server is asked
+    // anything, rather than a window left blank until it answers.
+    if (isVisible()) {
+        repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 
     const Readiness readiness = StartupReadiness::readSettings(m_folder, m_readers, m_prompter);
     setReadiness(readiness);
@@ -415,12 +415,12 @@ void frmMain::currentIdChanged(const QString& text) {
     m_txtPitCur2->end(false);
 }
 
-void frmMain::highlightTag() {
-    m_board.highlightTag(m_txtPitCur2->text());
-}
-
 bool frmMain::includePrefix() const {
     return m_chkPrefix->isChecked();
+}
+
+void frmMain::highlightTag() {
+    m_board.highlightTag(m_txtPitCur2->text());
 }
 
 void frmMain::receiveTag(const QString& tagText) {
@@ -428,12 +428,16 @@ void frmMain::receiveTag(const QString& tagText) {
 }
 
 void frmMain::rawTagChanged(const QString& text) {
-    if (isReaderStatus(text))
-        m_txtPitCur2->clear();
-    else if (m_chkPrefix->isChecked())
-        m_txtPitCur2->setText(text);
-    else
-        m_txtPitCur2->setText(text.right(10));
+    m_txtPitCur2->setText(TagText::shownId(text, m_chkPrefix->isChecked()));
+}
+
+void frmMain::setTagReaderStatus(const QString& text) {
+    if (!m_lblTagReader) {
+        m_lblTagReader = new QLabel(this);
+        m_lblTagReader->setObjectName(QStringLiteral("lblTagReader"));
+        statusBar()->addPermanentWidget(m_lblTagReader, 1);
+    }
+    m_lblTagReader->setText(text);
 }
 
 void frmMain::recordMatings() {

@@ -67,6 +67,8 @@ public:
     int numberOfFemales() const;
     int numberOfMales() const;
     QString relatednessMetric() const;
+    // The main screen's "Include Prefix": whether a reader's tags keep their prefix.
+    bool includePrefix() const;
     // The caption of the Individual Input screen's design label lblMD.
     QString designCaption() const { return m_designCaption; }
 
@@ -80,8 +82,8 @@ public:
     // A tag text from the reader: goes into the raw box txtPitCur, whose change fills the
     // Current ID box (the same text again is no change).
     void receiveTag(const QString& tagText);
-    // "Include Prefix (PIT Tags)": whether a tag keeps its three-character prefix.
-    bool includePrefix() const;
+    // The status line's account of the tag reader: the port in use, none, or lost.
+    void setTagReaderStatus(const QString& text);
 
 signals:
     // "Add Mating Individuals" passed its checks: show the Individual Input screen modally.
@@ -132,6 +134,7 @@ private:
     QPushButton* m_cmdSpawnUp = nullptr;
     QPushButton* m_cmdExit = nullptr;
     QLabel* m_lblDbaseConnection = nullptr;
+    QLabel* m_lblTagReader = nullptr;
     BoardView* m_boardView = nullptr;
     QAction* m_databaseSettings = nullptr;
     QAction* m_flagSettings = nullptr;

@@ -6,10 +6,16 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "database/screens/DataSpecScreen.h"
+#include "database/screens/FileChooser.h"
+#include "entry/ProceedAction.h"
+#include "entry/TagReader.h"
+#include "entry/TagRouter.h"
 #include "entry/screens/InputScreen.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
+#include "warnings/screens/FlagsScreen.h"
 
 #include <QPointer>
 
@@ -24,27 +30,73 @@ struct MainWindowFactory::Session {
 
     ProgramOptions options;
     QtPrompter prompter;
+    QtFileChooser chooser;
     SettingsFolder folder;
     DatabaseSettings settings;
     DatabaseScreenState screenState;
     MatingDatabase screenDb;
     FlagSettings flags{settings};
     PopulationThresholds popRelVals;
+    // The tag reader and where its tags go. The Individual Input screen registers itself with
+    // tagRouter as the Input receiver and asks its questions through inputPrompter, which keeps
+    // tags back while one of its boxes is open.
+    TagRouter tagRouter;
+    TagReader tagReader;
+    TagHoldingPrompter inputPrompter{prompter, tagRouter};
     std::unique_ptr<frmMain> window;
+    // Created once and hidden by Save and Cancel, so its values last for the whole run.
+    std::unique_ptr<frmFlags> flagsScreen;
+    std::unique_ptr<frmDataSpec> dataSpec; // goes before the window and what it edits
 };
 
+void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
+    reader.setTaker([&router](const QString& tag) { return router.route(tag); });
+    router.setReceiver(
+        TagRouter::Screen::Main, [&window] { return window.isVisible(); },
+        [&window](const QString& tag) { window.receiveTag(tag); });
+    window.setTagReaderStatus(reader.statusText());
+    QObject::connect(&reader, &TagReader::portLost, &window,
+                     [&reader, &window] { window.setTagReaderStatus(reader.statusText()); });
+}
+
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
-                        const SettingsFolder& folder, std::function<void(frmInput&)> loaded) {
+                        const SettingsFolder& folder, const InputScreenServices& services) {
     // Loaded on its first use and discarded when matings are recorded; a child of the main
     // screen, so it never outlives it.
     auto input = std::make_shared<QPointer<frmInput>>();
     frmMain* main = &window;
+    TagRouter* router = services.tagRouter;
+    const FlagSettings& flags = services.flags;
+    const PopulationThresholds& popRelVals = services.popRelVals;
+
+    auto proceed = [=, &prompter, &settings, &flags, &popRelVals] {
+        frmInput* screen = *input;
+        screen->saveLists();
+        const CandidateSlots& slots = screen->candidateSlots();
+        if (slots.checkFamilyIdsUnique(prompter))
+            return;
+        const ProceedInput proceedInput =
+            slots.toProceedInput(main->design(), main->numberOfFemales(), main->numberOfMales(),
+                                 screen->optimizeMatings(), screen->familyIdPrefix());
+        const ProceedAction action(screen->database(), settings, flags, popRelVals);
+        if (action.run(proceedInput, main->board(), prompter) == ProceedAction::Outcome::Done)
+            screen->finishProceed();
+    };
+
     QObject::connect(main, &frmMain::inputScreenRequested, main, [=, &prompter, &settings] {
         if (!*input) {
             *input = new frmInput(prompter, settings, folder, main);
-            (*input)->setIncludePrefix([main] { return main->includePrefix(); });
-            if (loaded)
-                loaded(**input);
+            frmInput* screen = *input;
+            screen->setIncludePrefix([main] { return main->includePrefix(); });
+            QObject::connect(screen, &frmInput::proceedRequested, screen, proceed);
+            if (router) {
+                router->setReceiver(
+                    TagRouter::Screen::Input, [input] { return *input && (*input)->isVisible(); },
+                    [input](const QString& tag) {
+                        if (*input)
+                            (*input)->receiveTag(tag);
+                    });
+            }
         }
         // Its own connection follows the database settings, also after they were changed.
         if (!(*input)->database().isOpen() ||
@@ -74,25 +126,63 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     readers.importDbaseSettings = [session] {
         const bool read =
             importDbaseSettings(session->folder, session->settings, session->screenState,
-                                session->screenDb, session->prompter);
+                                session->screenDb, session->prompter)
+                .ok;
         if (read)
             setDBase(session->window->database(), session->settings);
         return read;
     };
     readers.importFlagSettings = [session] {
-        return session->flags.importFlagSettings(session->folder, session->prompter);
+        return session->flags.importFlagSettings(session->folder, session->prompter).ok;
     };
     readers.importPercSettings = [session] {
-        return session->flags.importPercSettings(session->folder, session->popRelVals);
+        return session->flags.importPercSettings(session->folder, session->popRelVals).ok;
     };
     readers.percentileWarningOn = [session] { return session->flags.percentileWarningOn(); };
 
     session->window =
         std::make_unique<frmMain>(session->prompter, session->settings, session->folder, readers);
     frmMain* window = session->window.get();
+    session->flagsScreen = std::make_unique<frmFlags>(
+        session->flags, session->folder, session->popRelVals, session->prompter, window);
+    connectFlagSettingsScreen(*window, *session->flagsScreen);
     session->prompter.setParent(window);
-    connectInputScreen(*window, session->prompter, session->settings, session->folder);
+    // The reader's port is opened before the main screen is shown. No port: typed IDs only.
+    session->tagReader.openForProgram(session->options.serialPort);
+    connectTagReader(session->tagReader, session->tagRouter, *window);
+    session->dataSpec = std::make_unique<frmDataSpec>(
+        session->settings, session->screenState, session->screenDb, session->prompter,
+        session->chooser, session->folder, &session->flags);
+    connectDatabaseSettingsScreen(*window, *session->dataSpec);
+    window->setSettingsMenuEnabled(true, true);
+    // The Individual Input screen asks through inputPrompter, which holds back a tag that
+    // arrives while one of its boxes is open.
+    connectInputScreen(*window, session->inputPrompter, session->settings, session->folder,
+                       {session->flags, session->popRelVals, &session->tagRouter});
     window->show();
     window->startUp();
     return window;
+}
+
+void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {
+    QObject::connect(&window, &frmMain::flagSettingsRequested, &screen, [&screen] {
+        screen.refresh();
+        screen.exec();
+    });
+    QObject::connect(&screen, &frmFlags::flagSettingsSaved, &window, &frmMain::flagSettingsSaved);
+}
+
+void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen) {
+    QObject::connect(&window, &frmMain::databaseSettingsRequested, &screen, [&screen] {
+        const DatabaseSettings& settings = screen.editor().settings();
+        if (settings.geneticsTable.isEmpty())
+            screen.disableGenFrame();
+        if (settings.matingsTable.isEmpty())
+            screen.disableMatFrame();
+        screen.showModal();
+    });
+    QObject::connect(&screen, &frmDataSpec::saved, &window, [&window, &screen] {
+        setDBase(window.database(), screen.editor().settings());
+        window.databaseSettingsSaved();
+    });
 }

@@ -2,16 +2,21 @@
 
 #include "app/ProgramOptions.h"
 
-#include <functional>
 #include <memory>
 
 class DatabaseSettings;
 class PermutationTables;
 class Prompter;
 class SettingsFolder;
-class frmInput;
 class frmMain;
 class QWidget;
+class FlagSettings;
+class PopulationThresholds;
+class TagReader;
+class TagRouter;
+class frmFlags;
+class frmDataSpec;
+class frmMain;
 
 // Assembles the program: the main screen, the screens it asks for and what they share for the
 // whole run, with the signals between them connected here.
@@ -31,9 +36,27 @@ private:
     std::unique_ptr<Session> m_session;
 };
 
+// Sends the reader's tags to the main screen's raw box while the main screen is shown, and keeps
+// the status line's account of the reader.
+void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);
+// Connects the Warning Flag Settings screen to the main screen: the Options menu entry and the
+// start-up open it modally, showing the current warning settings, and its Save completes the
+// start-up hand-over.
+void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
+// Connects the Database Specifications screen to the main screen: the Database Settings menu
+// entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
+// its Save reconnects the main screen and moves it on, which asks for the Warning Flag Settings
+// screen when those settings are missing.
+void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen);
 // Connects "Add Mating Individuals" to the Individual Input screen: loaded on first use,
 // prepared from the board each time before it is shown modally, and discarded with its slots
-// when matings are recorded (its Optimize Matings state is remembered first). `loaded` runs on
-// each newly loaded screen (to connect its proceedRequested(), for instance).
+// when matings are recorded (its Optimize Matings state is remembered first).
+// Proceed and the tag reader: what the Individual Input screen needs beyond its own settings.
+// Without a router the screen gets no tags from a reader.
+struct InputScreenServices {
+    const FlagSettings& flags;
+    const PopulationThresholds& popRelVals;
+    TagRouter* tagRouter = nullptr;
+};
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
-                        const SettingsFolder& folder, std::function<void(frmInput&)> loaded = {});
+                        const SettingsFolder& folder, const InputScreenServices& services);

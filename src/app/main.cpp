@@ -1,5 +1,6 @@
 #include "app/MainWindowFactory.h"
 #include "app/ProgramOptions.h"
+#include "app/QuitOnSignal.h"
 #include "app/SplashScreen.h"
 #include "pairing/PermutationTables.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    QuitOnSignal quitOnSignal;
 
     // Built once, read by every pairing search until the program ends.
     PermutationTables tables;

@@ -233,7 +233,7 @@ void ColumnRules::lociFocusLost(const LociWarningLink* flags) {
     if (!flags || !flags->minLociWarningOn() || flags->minLoci().isEmpty() ||
         m_settings.lociCount.isEmpty())
         return;
-    const auto minimum = NumberText::parse(flags->minLoci());
+    const auto minimum = NumberText::parse(flags->minLoci(), NumberText::Source::File);
     const auto loci = NumberText::parse(m_settings.lociCount);
     if (!minimum || !loci || *loci >= *minimum)
         return;

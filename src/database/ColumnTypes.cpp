@@ -22,17 +22,17 @@ const QHash<QString, QString>& sqliteNames() {
         add({"CURRENCY", "MONEY"}, "Currency");
         add({"SINGLE", "REAL", "FLOAT4"}, "Single");
         add({"DOUBLE", "DOUBLE PRECISION", "FLOAT", "FLOAT8"}, "Double");
-        add({"DECIMAL", "NUMERIC", "DEC"}, "Decimal");
+        add({"DECIMAL", "NUMERIC", "DEC", "DECIMAL BLOB"}, "Decimal");
         add({"DATETIME", "DATE", "TIMESTAMP"}, "Date/Time");
         add({"TIME"}, "Time");
         add({"TEXT", "VARCHAR", "NVARCHAR", "VARCHAR2", "STRING", "CHARACTER VARYING"}, "Text");
         add({"CHAR", "CHARACTER", "NCHAR"}, "Text (fixed width)");
         add({"MEMO", "LONGTEXT", "MEDIUMTEXT", "CLOB", "NOTE", "LONGCHAR"}, "Memo");
-        add({"HYPERLINK"}, "Hyperlink");
+        add({"HYPERLINK", "HYPERLINK TEXT"}, "Hyperlink");
         add({"BLOB", "OLEOBJECT", "LONGBINARY", "IMAGE"}, "OLE Object");
         add({"BINARY"}, "Binary");
         add({"VARBINARY"}, "VarBinary");
-        add({"GUID", "UUID", "UNIQUEIDENTIFIER"}, "GUID");
+        add({"GUID", "UUID", "UNIQUEIDENTIFIER", "GUID TEXT"}, "GUID");
         return h;
     }();
     return names;
@@ -97,6 +97,11 @@ QString fromPostgres(const QString& dataType, const QString& columnDefault, bool
 }
 
 QString sqliteDeclaration(const QString& typeName) {
+    // SQLite converts a number-like text ("007", "1.50") into a number in a column of NUMERIC
+    // affinity, which is what any declared type without INT, CHAR, CLOB, TEXT, BLOB, REAL, FLOA
+    // or DOUB in it gets. Text-like types are therefore declared with TEXT in their name, and
+    // Decimal with BLOB (no affinity), so that a value with more digits than a double keeps
+    // them; the conversion binds every other Decimal value as a number.
     static const QHash<QString, QString> decl = {
         {QStringLiteral("Yes/No"), QStringLiteral("YESNO")},
         {QStringLiteral("Byte"), QStringLiteral("BYTE")},
@@ -107,17 +112,17 @@ QString sqliteDeclaration(const QString& typeName) {
         {QStringLiteral("Currency"), QStringLiteral("CURRENCY")},
         {QStringLiteral("Single"), QStringLiteral("SINGLE")},
         {QStringLiteral("Double"), QStringLiteral("DOUBLE")},
-        {QStringLiteral("Decimal"), QStringLiteral("DECIMAL")},
+        {QStringLiteral("Decimal"), QStringLiteral("DECIMAL BLOB")},
         {QStringLiteral("Date/Time"), QStringLiteral("DATETIME")},
         {QStringLiteral("Time"), QStringLiteral("TIME")},
         {QStringLiteral("Text"), QStringLiteral("TEXT")},
         {QStringLiteral("Text (fixed width)"), QStringLiteral("CHAR(255)")},
-        {QStringLiteral("Memo"), QStringLiteral("MEMO")},
-        {QStringLiteral("Hyperlink"), QStringLiteral("HYPERLINK")},
+        {QStringLiteral("Memo"), QStringLiteral("LONGTEXT")},
+        {QStringLiteral("Hyperlink"), QStringLiteral("HYPERLINK TEXT")},
         {QStringLiteral("OLE Object"), QStringLiteral("BLOB")},
         {QStringLiteral("Binary"), QStringLiteral("BINARY")},
         {QStringLiteral("VarBinary"), QStringLiteral("VARBINARY")},
-        {QStringLiteral("GUID"), QStringLiteral("GUID")},
+        {QStringLiteral("GUID"), QStringLiteral("GUID TEXT")},
     };
     return decl.value(typeName);
 }

@@ -19,17 +19,17 @@
 //   CURRENCY MONEY                                     "Currency"
 //   SINGLE REAL FLOAT4                                 "Single"
 //   DOUBLE, DOUBLE PRECISION, FLOAT, FLOAT8            "Double"
-//   DECIMAL NUMERIC DEC                                "Decimal"
+//   DECIMAL NUMERIC DEC, DECIMAL BLOB                  "Decimal"
 //   DATETIME DATE TIMESTAMP                            "Date/Time"
 //   TIME                                               "Time"
 //   TEXT VARCHAR NVARCHAR VARCHAR2 STRING, CHARACTER VARYING   "Text"
 //   CHAR CHARACTER NCHAR                               "Text (fixed width)"
 //   MEMO LONGTEXT MEDIUMTEXT CLOB NOTE LONGCHAR        "Memo"
-//   HYPERLINK                                          "Hyperlink"
+//   HYPERLINK, HYPERLINK TEXT                          "Hyperlink"
 //   BLOB OLEOBJECT LONGBINARY IMAGE                    "OLE Object"
 //   BINARY                                             "Binary"
 //   VARBINARY                                          "VarBinary"
-//   GUID UUID UNIQUEIDENTIFIER                         "GUID"
+//   GUID UUID UNIQUEIDENTIFIER, GUID TEXT              "GUID"
 //   anything else: SQLite's own affinity rules ("INT" inside -> "Long Integer"; "CHAR", "CLOB"
 //   or "TEXT" inside -> "Text"; "REAL", "FLOA" or "DOUB" inside -> "Double"); no declared type
 //   -> "" (unknown, which no type rule accepts)
@@ -48,7 +48,9 @@ QString fromSqliteDeclared(const QString& declaredType, bool soleIntegerKey);
 QString fromPostgres(const QString& dataType, const QString& columnDefault, bool isIdentity);
 
 // The column definition (without the name) that reads back as `typeName`; empty when the
-// engine cannot express that type name.
+// engine cannot express that type name. On SQLite every text-like type (Text, Text (fixed
+// width), Memo, Hyperlink, GUID) is declared with TEXT affinity (TEXT, CHAR(255), LONGTEXT,
+// HYPERLINK TEXT, GUID TEXT), so "007" stays "007"; Decimal is declared DECIMAL BLOB.
 QString sqliteDeclaration(const QString& typeName);
 QString postgresDeclaration(const QString& typeName);
 

@@ -2,6 +2,8 @@
 
 #include "database/MatingDatabase.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace {
@@ -41,6 +43,10 @@ const MatingsColumnNames& namesOf(MatingsColumn c) {
 } // namespace
 
 QString DatabaseSettingsFields::databaseFileName() const {
+    if (MatingDatabase::isPostgresLocation(databasePath)) {
+        const QUrl url(databasePath);
+        return url.path(QUrl::FullyDecoded).mid(1) + QLatin1Char('@') + url.host();
+    }
     const qsizetype slash = std::max(databasePath.lastIndexOf(QLatin1Char('/')),
                                      databasePath.lastIndexOf(QLatin1Char('\\')));
     return databasePath.mid(slash + 1);

@@ -65,7 +65,8 @@ struct DatabaseSettingsFields {
     MatingsTableMode matingsTableMode = MatingsTableMode::OpenExisting; // not stored in the file
     QString newMatingsTableName;                                        // not stored in the file
 
-    // The part of databasePath after its last separator ("/" or "\").
+    // The part of databasePath after its last separator ("/" or "\"); for a PostgreSQL
+    // location "dbname@host".
     QString databaseFileName() const;
 
     ColumnRef& matingsColumn(MatingsColumn c) { return matingsColumns[size_t(c)]; }

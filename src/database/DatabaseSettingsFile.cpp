@@ -10,6 +10,7 @@
 #include "database/SettingsFolder.h"
 #include "ui/Prompter.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <exception>
@@ -135,11 +136,12 @@ private:
     DatabaseSettings& m_settings;
 };
 
-bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseScreenState& state,
-                MatingDatabase& db, Prompter& prompter) {
+LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
+                      DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
     // The database file must be there; it opens in the screen's own instance.
     if (!databaseExists(v.databasePath))
-        return false;
+        return LoadResult::failed(QStringLiteral("The database %1 does not exist.")
+                                      .arg(QDir::toNativeSeparators(v.databasePath)));
     KeepSaved keep(settings);
     settings.databasePath = v.databasePath;
     db.open(v.databasePath);
@@ -173,13 +175,16 @@ bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseSc
 
     // The genetics side must be complete before the matings side is read.
     if (checkDbase(settings, DbaseCheck::Check) == Outcome::NotDone)
-        return false;
+        return LoadResult::failed(QStringLiteral("The genetics table '%1' and its columns are not "
+                                                 "all found in the database.")
+                                      .arg(v.geneticsTable));
 
     // The matings table and its 19 columns, each through the type and duplicate rules.
     if (!state.tableNames.contains(v.matingsTable)) {
         settings.matingsTableMode = MatingsTableMode::CreateNew;
         state.newTableEntryShown = true;
-        return false;
+        return LoadResult::failed(
+            QStringLiteral("The matings table '%1' is not in the database.").arg(v.matingsTable));
     }
     rules.selectMatingsTable(db, v.matingsTable);
     settings.matingsTableMode = MatingsTableMode::OpenExisting;
@@ -192,35 +197,40 @@ bool loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseSc
 
     // "matings_nonopt" must be there with its columns, or be created now.
     if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
-        return false;
+        return LoadResult::failed(
+            QStringLiteral("The table '%1' cannot be used.").arg(settings.matingsNonoptTable));
     db.close();
-    return true;
+    return LoadResult::done();
 }
 
 } // namespace
 
-bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                       DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                             DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
     const bool wasVisible = state.visible;
     state.visible = false;
-    bool loaded = false;
+    LoadResult loaded;
     try {
         loaded = loadValues(values, settings, state, db, prompter);
-    } catch (const std::exception&) {
+    } catch (const DatabaseError& e) {
         // An engine error fails the load; what was loaded until then stays.
-        loaded = false;
+        loaded = LoadResult::failed(e.report());
+    } catch (const std::exception& e) {
+        loaded = LoadResult::failed(QString::fromLocal8Bit(e.what()));
     }
     state.visible = wasVisible;
     return loaded;
 }
 
-bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                         DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
-    const LineFile::Lines file =
-        LineFile::readValues(folder.filePath(SettingsFolder::dbaseSettingsFile));
+LoadResult importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
+                               DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+    const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
+    const LineFile::Lines file = LineFile::readValues(path);
     DbaseFileValues values;
-    if (!file.ok || !DbaseFileValues::fromFileValues(file.lines, &values))
-        return false;
+    if (!file.ok)
+        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+    if (!DbaseFileValues::fromFileValues(file.lines, &values))
+        return LoadResult::failed(LineFile::unreadableText(path, {}));
     return importDbaseValues(values, settings, state, db, prompter);
 }
 
@@ -233,6 +243,8 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
         return Outcome::NotDone;
     }
 
+    // Every check and the table creation come first: the file and the saved copies change only
+    // when all of them succeed, so that Cancel still puts back what was last saved.
     Outcome result = Outcome::Done;
     if (settings.matingsTableMode == MatingsTableMode::CreateNew) {
         const MatingsTables::MakeResult made = MatingsTables::makeMatTable(db, settings, prompter);
@@ -240,19 +252,21 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
         if (made.code == Outcome::NotDone) {
             if (made.focusNewTableEntry)
                 state.focusRequest = QStringLiteral("txtMatingsTable");
-        } else {
-            if (made.appendToTableLists && !state.tableNames.contains(made.tableName))
-                state.tableNames.append(made.tableName);
-            state.newTableEntryShown = false;
-            state.matingsSideEnabled = true;
-            state.matingsColumns = made.columns;
-            settings.matingsTable = made.tableName;
-            // The n-th matings column onto the n-th created column, through the rules.
-            ColumnRules rules(settings, state, prompter);
-            for (int i = 0; i < matingsColumnCount; ++i)
-                rules.selectMatingsColumn(MatingsColumn(i), i);
+            return Outcome::NotDone;
         }
+        if (made.appendToTableLists && !state.tableNames.contains(made.tableName))
+            state.tableNames.append(made.tableName);
+        state.newTableEntryShown = false;
+        state.matingsSideEnabled = true;
+        state.matingsColumns = made.columns;
+        settings.matingsTable = made.tableName;
+        // The n-th matings column onto the n-th created column, through the rules.
+        ColumnRules rules(settings, state, prompter);
+        for (int i = 0; i < matingsColumnCount; ++i)
+            rules.selectMatingsColumn(MatingsColumn(i), i);
     }
+    if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
+        return Outcome::NotDone;
 
     const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
     QString error;
@@ -265,9 +279,13 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
 
     if (flags) {
         const auto loci = NumberText::parse(settings.lociCount);
-        const auto minimum = NumberText::parse(flags->minLoci());
-        if (flags->minLociWarningOn() && loci && minimum && *loci < *minimum)
-            flags->lowerMinLoci(settings.lociCount, folder);
+        const auto minimum = NumberText::parse(flags->minLoci(), NumberText::Source::File);
+        if (flags->minLociWarningOn() && loci && minimum && *loci < *minimum) {
+            QString flagError;
+            if (!flags->lowerMinLoci(settings.lociCount, folder, &flagError))
+                LineFile::reportWriteFailure(
+                    prompter, folder.filePath(SettingsFolder::flagSettingsFile), flagError);
+        }
         if (flags->percentileWarningOn())
             flags->setYearsBackEnabled(settings.useCohort);
     }

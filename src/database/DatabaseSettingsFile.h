@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DatabaseSettings.h"
+#include "database/LoadResult.h"
 #include "ui/Outcome.h"
 
 #include <QByteArray>
@@ -61,23 +62,26 @@ struct DbaseFileValues {
 // state (hidden while loading). Every table and column name is matched exactly against the
 // database and every pick passes the column rules; "matings_nonopt" is verified or created.
 //
-// True when the settings were loaded: the screen's database is closed again and the caller
-// connects its other screens with setDBase(). False when the file is missing or damaged
+// Done when the settings were loaded: the screen's database is closed again and the caller
+// connects its other screens with setDBase(). Failed when the file is missing or damaged
 // (nothing changes), when the database file is missing (only the file was read), when the
 // mapping is incomplete, the matings table is missing (the mode becomes "Create New"),
-// "matings_nonopt" has a wrong type, or the engine fails: what was loaded until then stays,
-// as saved, and the database stays open, so that the screen starts from it. Never throws.
-bool importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                         DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
-bool importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                       DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
+// "matings_nonopt" has a wrong type, or the engine fails (the result says which): what was loaded
+// until then stays, as saved, and the database stays open, so that the screen starts from it. Never
+// throws.
+LoadResult importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
+                               DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
+LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                             DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
 
 // Save of the database settings screen: 7 with "Please fill in all fields" when the
-// mapping is incomplete (nothing written). Otherwise, in the mode "Create New", creates the
-// matings table (which selects it and its 19 columns), writes the whole file, and keeps every
-// field as saved. Returns Done, Confirmed when a table was replaced by the new matings table, or
-// NotDone when the new table was not created (the file is written all the same) or the file could
-// not be written (reported). `flags` (may be null) is lowered to the number of loci when its
+// mapping is incomplete. Otherwise, in the mode "Create New", creates the matings table (which
+// selects it and its 19 columns), verifies or creates "matings_nonopt", and only when all of
+// that succeeded writes the whole file and keeps every field as saved. Returns Done, Confirmed
+// when a table was replaced by the new matings table, or NotDone when nothing was written: the
+// mapping is incomplete, the new table was not created, "matings_nonopt" has a wrong type (each
+// with its message) or the file could not be written (reported). The old file and the saved
+// copies then stay as they were. `flags` (may be null) is lowered to the number of loci when its
 // minimum is larger, and its "Cohorts to go Back" enabled as the cohort switch says.
 Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
                   DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <array>
 #include <cmath>
@@ -394,9 +397,22 @@ void write(const QString& path) {
             3024, source,
             QStringLiteral("Cannot create the folder '%1'.").arg(target.absolutePath()));
 
-    // Written beside the target and moved over it at the end, so a failure leaves no half file.
-    const QString partial = target.absoluteFilePath() + QStringLiteral(".partial");
-    QFile::remove(partial);
+    // Written to a file of its own beside the target (a new name, never one that was there) and
+    // moved over it at the end, so a failure leaves no half file and nothing else is touched.
+    QString partial;
+    {
+        QTemporaryFile file(target.absoluteFilePath() + QStringLiteral(".writing-XXXXXX"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw DatabaseError(
+                3024, source,
+                QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+        partial = file.fileName();
+    }
+    const auto removePartial = [&partial] {
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+    };
     try {
         Random rnd(seed);
         const QList<Locus> loci = makeLoci(rnd);
@@ -416,12 +432,13 @@ void write(const QString& path) {
         transaction.commit();
         db.close();
     } catch (...) {
-        QFile::remove(partial);
+        removePartial();
         throw;
     }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
+    // rename() replaces an earlier demo database in one step.
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        removePartial();
         throw DatabaseError(3024, source, QStringLiteral("Cannot write '%1'.").arg(path));
     }
 }

@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace LineFile {
 
@@ -257,12 +262,124 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error) {
     return true;
 }
 
-bool writeValues(const QString& path, const QStringList& values, QString* error) {
+QStringList encodeValues(const QStringList& values) {
     QStringList lines;
     lines.reserve(values.size());
     for (const QString& value : values)
         lines.append(encodeValue(value));
-    return writeLines(path, lines, error);
+    return lines;
+}
+
+bool writeValues(const QString& path, const QStringList& values, QString* error) {
+    return writeLines(path, encodeValues(values), error);
+}
+
+namespace {
+
+QByteArray fileBytes(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// A new, empty file of our own beside `path`; its name, or empty.
+QString sideFile(const QString& path, const char* kind, QString* error) {
+    QTemporaryFile file(path + QLatin1Char('.') + QLatin1String(kind) + QStringLiteral("-XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        *error = file.errorString();
+        return {};
+    }
+    return file.fileName();
+}
+
+} // namespace
+
+bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* failedPath) {
+    QString why;
+    QString failed;
+    QStringList temps;     // the new contents, by file
+    QStringList backups;   // a copy of each old file; empty where there was none
+    qsizetype renamed = 0; // files already replaced
+    bool ok = true;
+    for (const FileLines& f : files) {
+        QDir().mkpath(QFileInfo(f.path).absolutePath());
+        const QString temp = sideFile(f.path, "new", &why);
+        if (temp.isEmpty()) {
+            failed = f.path;
+            ok = false;
+            break;
+        }
+        temps << temp;
+        QFile out(temp);
+        const QByteArray bytes = fileBytes(f.lines);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(bytes) != bytes.size() || !out.flush()) {
+            why = out.errorString();
+            failed = f.path;
+            ok = false;
+            break;
+        }
+        QString backup;
+        if (QFileInfo::exists(f.path)) {
+            backup = sideFile(f.path, "old", &why);
+            if (backup.isEmpty() || !QFile::remove(backup) || !QFile::copy(f.path, backup)) {
+                if (why.isEmpty())
+                    why = QStringLiteral("the old file cannot be kept aside");
+                if (!backup.isEmpty())
+                    QFile::remove(backup);
+                failed = f.path;
+                ok = false;
+                break;
+            }
+        }
+        backups << backup;
+    }
+    for (; ok && renamed < files.size(); ++renamed) {
+        // rename() replaces the old file in one step.
+        const QString& path = files[renamed].path;
+        if (::rename(QFile::encodeName(temps[renamed]).constData(),
+                     QFile::encodeName(path).constData()) != 0) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            failed = path;
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        // Put back what was replaced before the failure.
+        for (qsizetype i = 0; i < renamed; ++i) {
+            const QString& path = files[i].path;
+            if (backups.value(i).isEmpty())
+                QFile::remove(path);
+            else
+                ::rename(QFile::encodeName(backups[i]).constData(),
+                         QFile::encodeName(path).constData());
+        }
+    }
+    for (qsizetype i = renamed; i < temps.size(); ++i)
+        QFile::remove(temps[i]);
+    for (const QString& backup : backups)
+        if (!backup.isEmpty())
+            QFile::remove(backup);
+    if (!ok) {
+        if (error)
+            *error = why;
+        if (failedPath)
+            *failedPath = failed;
+    }
+    return ok;
+}
+
+QString unreadableText(const QString& path, const QString& error) {
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("%1 is missing.").arg(shown);
+    return QStringLiteral("%1 is damaged (%2).")
+        .arg(shown, error.isEmpty() ? QStringLiteral("its lines do not follow its layout") : error);
 }
 
 void reportWriteFailure(Prompter& prompter, const QString& path, const QString& error) {

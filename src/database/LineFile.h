@@ -52,8 +52,25 @@ Lines parseValues(const QByteArray& bytes);
 // folder when it is missing. False, with the reason in `error`, when it could not be written; the
 // old file is then untouched.
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+// Files written as a pair (the flag and threshold files): either every file is replaced or none
+// is. Each is written to a temporary file beside it first; only when all are written are they
+// renamed over the old files, and a rename that fails puts back the files renamed before it.
+struct FileLines {
+    QString path;
+    QStringList lines; // already encoded
+};
+// False, with the reason in `error` and the file it concerns in `failedPath`, when a file could
+// not be written; every old file is then as it was.
+bool writeLinesTogether(const QList<FileLines>& files, QString* error = nullptr,
+                        QString* failedPath = nullptr);
+QStringList encodeValues(const QStringList& values);
+
 // Encodes each value and writes it on its own line.
 bool writeValues(const QString& path, const QStringList& values, QString* error = nullptr);
+
+// Why a settings file was not read: "<path> is missing.", or "<path> is damaged (<reason>)."
+// (`error` empty: its lines do not follow its layout).
+QString unreadableText(const QString& path, const QString& error);
 
 // Tells the operator that a settings file could not be written (title "Settings Not Saved").
 void reportWriteFailure(Prompter& prompter, const QString& path, const QString& error);

@@ -14,8 +14,10 @@ public:
     virtual bool minLociWarningOn() const = 0;
     virtual QString minLoci() const = 0;
     // Lowers the minimum to `lociCount`; keeps it as saved and rewrites the warning settings file
-    // when there is one, so that the next start does not refuse it.
-    virtual void lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) = 0;
+    // when there is one, so that the next start does not refuse it. False, with the reason in
+    // `error`, when that file could not be written.
+    virtual bool lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
+                              QString* error) = 0;
 
     virtual bool percentileWarningOn() const = 0;
     virtual void setYearsBackEnabled(bool enabled) = 0;

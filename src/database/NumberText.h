@@ -7,20 +7,36 @@
 #include <limits>
 #include <optional>
 
-// Typed numbers: what reads as a number, and rounding to a whole number with halves going to the
-// even neighbour (2.5 -> 2, 3.5 -> 4), as the entry boxes need.
+// Numbers as the operator types them and as Pairloom writes them, read in one way everywhere:
+// the C locale's form ("0.834") and the form of the locale the program formats numbers in
+// ("0,834" where the comma is the decimal separator). Group separators are never taken, so
+// "0,834" is never read as 834.
 namespace NumberText {
 
+// Where the text comes from. Settings files may have been written on a desktop whose decimal
+// separator is a comma, so a lone decimal comma is read there whatever the locale is now.
+enum class Source { Typed, File };
+
 // Blanks around it are allowed; signs, a decimal point and exponents too ("1.", ".5", "1e3").
-// The system's decimal separator is accepted as well. Infinity and NaN are not numbers.
-inline std::optional<double> parse(const QString& text) {
+// Infinity and NaN are not numbers.
+inline std::optional<double> parse(const QString& text, Source source = Source::Typed) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    double v = QLocale::c().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::system().toDouble(t, &ok);
+    double v = c.toDouble(t, &ok);
+    if (!ok && source == Source::File && t.count(QLatin1Char(',')) == 1 &&
+        !t.contains(QLatin1Char('.'))) {
+        QString point = t;
+        v = c.toDouble(point.replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    }
+    if (!ok) {
+        QLocale local;
+        local.setNumberOptions(local.numberOptions() | QLocale::RejectGroupSeparator);
+        v = local.toDouble(t, &ok);
+    }
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;

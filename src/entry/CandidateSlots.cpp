@@ -182,6 +182,25 @@ void CandidateSlots::clearMale(int i, Prompter& prompter, const ReasonDialog& ad
     m.id.clear();
 }
 
+ProceedInput CandidateSlots::toProceedInput(const MatingDesign& design, int females, int males,
+                                            bool optimize, const QString& familyIdPrefix) const {
+    ProceedInput input;
+    input.designIndex = design.index();
+    input.females = females;
+    input.males = males;
+    input.optimize = optimize;
+    input.familyIdPrefix = familyIdPrefix;
+    for (int i = 0; i < m_positions; ++i) {
+        const FemalePosition& f = female(i);
+        input.femalePositions.append({f.id, f.familyId, isLocked(i), f.population, f.cohort});
+    }
+    for (int j = 0; j < m_malesInUse; ++j) {
+        const MaleSlot& m = male(j);
+        input.maleSlots.append({m.id, m.use, !m.useEnabled, m.population, m.cohort});
+    }
+    return input;
+}
+
 bool CandidateSlots::clearAll(Prompter& prompter) {
     if (!prompter.askYesNo(u"Clear All Tags"_s, u"Do you want to clear all tag information?"_s,
                            Prompter::Answer::No))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pairing/ProceedInput.h"
+
 #include <QString>
 
 #include <array>
@@ -104,6 +106,11 @@ public:
     // disabled when its ID box is.
     bool isLocked(int i) const { return female(i).locked; }
     bool isMaleDisabled(int i) const { return !male(i).enabled(); }
+
+    // What Proceed reads of the slots in use, with the main screen's choices and the family ID
+    // prefix in force (empty when none).
+    ProceedInput toProceedInput(const MatingDesign& design, int females, int males, bool optimize,
+                                const QString& familyIdPrefix) const;
 
     // Before "Add Mating Individuals" opens the screen: while rows in use are marked Mated and
     // not yet recorded, the design and the number of females must stay those of the board, or

@@ -4,6 +4,10 @@
 #include "database/SettingsFolder.h"
 #include "ui/Prompter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 void TypedEntryList::setCurrentText(const QString& text) {
     m_currentText = text;
     if (m_currentIndex >= 0 && m_entries[m_currentIndex] != text)
@@ -110,12 +114,23 @@ bool IdTemplates::clearPrefixes(Prompter& prompter) {
 
 namespace {
 
-bool importList(const QString& path, TypedEntryList* list) {
+// A missing file leaves the list empty. A damaged one is kept aside as "<file>.damaged" (in place
+// of an earlier one), so that the next save does not overwrite what the operator may still want
+// from it, and the result says so; the next start finds no file and says nothing.
+LoadResult importList(const QString& path, TypedEntryList* list) {
     const LineFile::Lines file = LineFile::readValues(path);
     if (file.ok && list->fromFileValues(file.lines))
-        return true;
+        return LoadResult::done();
     list->reset();
-    return false;
+    if (!QFileInfo::exists(path))
+        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+    const QString why = LineFile::unreadableText(path, file.ok ? QString() : file.error);
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside))
+        return LoadResult::failed(why + QStringLiteral(" The list starts empty."));
+    return LoadResult::failed(why + QStringLiteral(" It was kept as %1 and the list starts empty.")
+                                        .arg(QDir::toNativeSeparators(aside)));
 }
 
 } // namespace
@@ -128,11 +143,11 @@ bool IdTemplates::readListBytes(const QByteArray& bytes, TypedEntryList* list) {
     return false;
 }
 
-bool IdTemplates::importTemplates(const SettingsFolder& folder) {
+LoadResult IdTemplates::importTemplates(const SettingsFolder& folder) {
     return importList(folder.filePath(SettingsFolder::templateSettingsFile), &m_templates);
 }
 
-bool IdTemplates::importPrefixes(const SettingsFolder& folder) {
+LoadResult IdTemplates::importPrefixes(const SettingsFolder& folder) {
     return importList(folder.filePath(SettingsFolder::prefixSettingsFile), &m_prefixes);
 }
 

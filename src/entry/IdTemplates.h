@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/LoadResult.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -74,9 +76,10 @@ public:
     bool clearPrefixes(Prompter& prompter);
 
     // Read the two files. A missing or damaged file leaves the list as before the program ever
-    // saved it: switch off, no entries, box empty. False when the file is missing or damaged.
-    bool importTemplates(const SettingsFolder& folder);
-    bool importPrefixes(const SettingsFolder& folder);
+    // saved it: switch off, no entries, box empty. A damaged file is renamed with the suffix
+    // ".damaged" (so the next save does not overwrite it) and the result's error says so, once.
+    LoadResult importTemplates(const SettingsFolder& folder);
+    LoadResult importPrefixes(const SettingsFolder& folder);
     // The same from a file's bytes (used by the damaged-file tests and the fuzzer).
     static bool readListBytes(const QByteArray& bytes, TypedEntryList* list);
 

@@ -97,6 +97,24 @@ int sharedAllelesAtLocus(const AlleleValue& f1, const AlleleValue& f2, const All
     return ((m1.sameAs(f1) || m2.sameAs(f1)) ? 1 : 0) + ((m1.sameAs(f2) || m2.sameAs(f2)) ? 1 : 0);
 }
 
+Genotype genotypeOfRow(const QVariantList& row, const GenotypeLayout& layout) {
+    Genotype g;
+    const int cells = std::max(layout.lociCount, 0) * 2;
+    g.alleles.reserve(static_cast<std::size_t>(cells));
+    int present = 0;
+    for (int i = 0; i < cells; ++i) {
+        const int column = layout.firstLocusColumn + i;
+        const AlleleValue v = column >= 0 && column < row.size()
+                                  ? AlleleValue::fromVariant(row.at(column))
+                                  : AlleleValue::missing();
+        if (v.isPresent())
+            ++present;
+        g.alleles.push_back(v);
+    }
+    g.scoredLoci = scoredLociOfCells(present);
+    return g;
+}
+
 namespace {
 
 Genotype readGenotype(const QList<QVariantList>& rows, const GenotypeLayout& layout,
@@ -109,21 +127,7 @@ Genotype readGenotype(const QList<QVariantList>& rows, const GenotypeLayout& lay
         const QVariant& idCell = row.at(idColumn);
         if (idCell.isNull() || idCell.toString().toUpper() != wanted)
             continue;
-        Genotype g;
-        const int cells = std::max(layout.lociCount, 0) * 2;
-        g.alleles.reserve(static_cast<std::size_t>(cells));
-        int present = 0;
-        for (int i = 0; i < cells; ++i) {
-            const int column = layout.firstLocusColumn + i;
-            const AlleleValue v = column >= 0 && column < row.size()
-                                      ? AlleleValue::fromVariant(row.at(column))
-                                      : AlleleValue::missing();
-            if (v.isPresent())
-                ++present;
-            g.alleles.push_back(v);
-        }
-        g.scoredLoci = scoredLociOfCells(present);
-        return g;
+        return genotypeOfRow(row, layout);
     }
     return Genotype::absentGenotype(layout.lociCount);
 }

@@ -67,6 +67,10 @@ int scoredLociOfCells(int presentCells);
 int sharedAllelesAtLocus(const AlleleValue& f1, const AlleleValue& f2, const AlleleValue& m1,
                          const AlleleValue& m2);
 
+// The genotype held by one genetics-table row; cells beyond the end of a short row count as
+// missing.
+Genotype genotypeOfRow(const QVariantList& row, const GenotypeLayout& layout);
+
 // Genotypes of one Proceed: per pairing position (index p-1) and per enabled male (index m-1).
 struct CandidateGenotypes {
     std::vector<Genotype> females;

@@ -57,7 +57,7 @@ float relatednessOfDistance(float distance) {
 }
 
 QString relatednessText(float relatedness, bool scored, const QLocale& locale) {
-    if (!scored)
+    if (!scored || std::isnan(relatedness))
         return QStringLiteral("NA");
     const long long scaled = roundedScaled(static_cast<double>(relatedness), 3);
     const long long magnitude = scaled < 0 ? -scaled : scaled;

@@ -17,6 +17,7 @@ float distanceOfShared(int shared, int total);
 // Relatedness of a distance: exp(-distance) rounded to three decimals.
 float relatednessOfDistance(float distance);
 
-// The relatedness as shown: "0.000" text with the locale's decimal separator, or "NA" when
-// `scored` is false (either animal has no scored locus).
+// The relatedness as shown: "0.000" text with the locale's decimal separator and a minus sign
+// when it is negative, or "NA" when `scored` is false (either animal has no scored locus) or the
+// relatedness is not a number (an estimate without a comparable locus).
 QString relatednessText(float relatedness, bool scored, const QLocale& locale = QLocale());

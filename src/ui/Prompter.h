@@ -9,7 +9,7 @@
 // Message texts use "\n" for a line break ("\n\n" for a blank line).
 class Prompter {
 public:
-    enum class Icon { Information, Question, Exclamation, Critical };
+    enum class Icon { Information, Question, Exclamation, Critical, None };
     enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel };
     enum class Answer { Ok, Yes, No, Cancel };
 

@@ -16,6 +16,8 @@ QMessageBox::Icon toQt(Prompter::Icon icon) {
         return QMessageBox::Warning;
     case Prompter::Icon::Critical:
         return QMessageBox::Critical;
+    case Prompter::Icon::None:
+        return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }

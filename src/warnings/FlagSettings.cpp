@@ -2,6 +2,7 @@
 
 #include "database/DatabaseSettingsFile.h"
 #include "database/LineFile.h"
+#include "database/MatingDatabase.h"
 #include "database/NumberText.h"
 #include "database/SettingsFolder.h"
 #include "ui/Prompter.h"
@@ -30,10 +31,16 @@ bool readText(const QStringList& values, qsizetype* i, QString* text) {
     return true;
 }
 
+// The warning settings are numbers the operator typed, kept in the file as typed: a decimal
+// comma is read whatever the locale, as in the threshold file.
+std::optional<double> settingNumber(const QString& text) {
+    return NumberText::parse(text, NumberText::Source::File);
+}
+
 bool emptyOrNumberIn(const QString& text, double low, double high) {
     if (text.isEmpty())
         return true;
-    const auto v = NumberText::parse(text);
+    const auto v = settingNumber(text);
     return v && *v >= low && *v <= high;
 }
 
@@ -69,7 +76,7 @@ bool FlagValues::fromFileValues(const QStringList& values, FlagValues* out) {
         return false;
     if (!emptyOrNumberIn(v.maxPerc, 0.0, 100.0) ||
         !emptyOrNumberIn(v.yearsBack, 0.0, double(std::numeric_limits<int>::max())) ||
-        !(v.minLoci.isEmpty() || NumberText::parse(v.minLoci)))
+        !(v.minLoci.isEmpty() || settingNumber(v.minLoci)))
         return false;
     *out = v;
     return true;
@@ -148,11 +155,16 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
         }
         return;
     }
-    if (m_values.maxPerc.isEmpty())
+    // A calculation needs both numbers: an emptied box disables it.
+    if (m_values.maxPerc.isEmpty()) {
+        m_calcDistEnabled = false;
         return;
+    }
     // Without a cohort column Cohorts to go Back takes no part: Maximum Percentile suffices.
-    if (m_dbase.useCohort && m_values.yearsBack.isEmpty())
+    if (m_dbase.useCohort && m_values.yearsBack.isEmpty()) {
+        m_calcDistEnabled = false;
         return;
+    }
     if (!emptyOrNumberIn(m_values.yearsBack, 0.0, double(std::numeric_limits<int>::max()))) {
         if (change) {
             prompter.inform(inputError,
@@ -175,7 +187,7 @@ void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
         return;
     int loci = 0;
     const bool lociSet = LineFile::parseInt(m_dbase.lociCount, &loci);
-    const auto number = NumberText::parse(m_values.minLoci);
+    const auto number = settingNumber(m_values.minLoci);
     const auto whole = number ? NumberText::roundToInt(*number) : std::nullopt;
     if (lociSet && whole && *whole >= 0 && *whole <= loci) {
         m_values.minLoci = QString::number(*whole);
@@ -223,14 +235,16 @@ Outcome FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
     return result;
 }
 
-bool FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
-    const LineFile::Lines file =
-        LineFile::readValues(folder.filePath(SettingsFolder::flagSettingsFile));
+LoadResult FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
+    const QString path = folder.filePath(SettingsFolder::flagSettingsFile);
+    const LineFile::Lines file = LineFile::readValues(path);
     FlagValues read;
-    if (!file.ok || !FlagValues::fromFileValues(file.lines, &read))
-        return false;
+    if (!file.ok)
+        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+    if (!FlagValues::fromFileValues(file.lines, &read))
+        return LoadResult::failed(LineFile::unreadableText(path, {}));
     applyFileValues(read, prompter);
-    return true;
+    return LoadResult::done();
 }
 
 bool FlagSettings::importFlagBytes(const QByteArray& bytes, Prompter& prompter) {
@@ -263,14 +277,17 @@ void FlagSettings::applyFileValues(const FlagValues& read, Prompter& prompter) {
     m_saved.diffCohorts = m_values.diffCohorts = read.diffCohorts;
 }
 
-bool FlagSettings::importPercSettings(const SettingsFolder& folder,
-                                      PopulationThresholds& popRelVals) {
-    const LineFile::Lines file = LineFile::read(folder.filePath(SettingsFolder::percSettingsFile));
+LoadResult FlagSettings::importPercSettings(const SettingsFolder& folder,
+                                            PopulationThresholds& popRelVals) {
+    const QString path = folder.filePath(SettingsFolder::percSettingsFile);
+    const LineFile::Lines file = LineFile::read(path);
     PopulationThresholds read;
-    if (!file.ok || !PopulationThresholds::fromFileLines(file.lines, &read))
-        return false;
+    if (!file.ok)
+        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+    if (!PopulationThresholds::fromFileLines(file.lines, &read))
+        return LoadResult::failed(LineFile::unreadableText(path, {}));
     applyThresholds(read, popRelVals);
-    return true;
+    return LoadResult::done();
 }
 
 bool FlagSettings::importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals) {
@@ -288,10 +305,7 @@ void FlagSettings::applyThresholds(const PopulationThresholds& read,
     m_viewQuartsEnabled = true;
 }
 
-bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
-    if (!LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile),
-                               m_values.toFileValues(), error))
-        return false;
+void FlagSettings::markWritten() {
     // Only what was written becomes saved: the percentile texts stay when that warning is off.
     m_saved.uppQuart = m_values.uppQuart;
     if (m_values.uppQuart) {
@@ -304,6 +318,13 @@ bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
     m_saved.prevMating = m_values.prevMating;
     m_saved.diffPops = m_values.diffPops;
     m_saved.diffCohorts = m_values.diffCohorts;
+}
+
+bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
+    if (!LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile),
+                               m_values.toFileValues(), error))
+        return false;
+    markWritten();
     return true;
 }
 
@@ -312,20 +333,22 @@ Outcome FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter
     const Outcome result = checkFlags(Reason::Save, prompter);
     if (result == Outcome::NotDone)
         return Outcome::NotDone;
+    // With the percentile warning on, the flag file and the threshold file are one save: a
+    // failure of either leaves both as they were.
+    QList<LineFile::FileLines> files{{folder.filePath(SettingsFolder::flagSettingsFile),
+                                      LineFile::encodeValues(m_values.toFileValues())}};
+    if (m_values.uppQuart)
+        files.append(
+            {folder.filePath(SettingsFolder::percSettingsFile), m_percValues->toFileLines()});
     QString error;
-    if (!writeFlagFile(folder, &error)) {
-        LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::flagSettingsFile),
-                                     error);
+    QString failed;
+    if (!LineFile::writeLinesTogether(files, &error, &failed)) {
+        LineFile::reportWriteFailure(prompter, failed, error);
         return Outcome::NotDone;
     }
-    if (!m_values.uppQuart)
-        return result;
-    if (!m_percValues->write(folder, &error)) {
-        LineFile::reportWriteFailure(prompter, folder.filePath(SettingsFolder::percSettingsFile),
-                                     error);
-        return Outcome::NotDone;
-    }
-    setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
+    markWritten();
+    if (m_values.uppQuart)
+        setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
     return result;
 }
 
@@ -341,12 +364,108 @@ void FlagSettings::doCancel(Prompter& prompter) {
     m_values.diffCohorts = saved.diffCohorts;
 }
 
-void FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) {
+bool FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
+                                QString* error) {
     m_values.minLoci = lociCount;
     m_saved.minLoci = lociCount;
-    if (folder.fileExists(SettingsFolder::flagSettingsFile)) {
-        // The file must agree, or the next start would refuse the minimum it holds.
-        QString error;
-        writeFlagFile(folder, &error);
+    // The file must agree, or the next start would refuse the minimum it holds.
+    return !folder.fileExists(SettingsFolder::flagSettingsFile) || writeFlagFile(folder, error);
+}
+
+std::optional<RelatednessDistribution::Result>
+FlagSettings::calcRelVals(const SettingsFolder& folder, Prompter& prompter,
+                          const RelatednessDistribution::Progress& progress) {
+    // The boxes may have changed since the button was enabled.
+    if (!NumberText::parse(m_values.maxPerc) || !emptyOrNumberIn(m_values.maxPerc, 0.0, 100.0)) {
+        prompter.inform(inputError,
+                        QStringLiteral("Please enter a number between 0 and 100 inclusive"));
+        m_values.maxPerc.clear();
+        m_calcDistEnabled = false;
+        m_focusRequest = QStringLiteral("txtMaxPerc");
+        return std::nullopt;
     }
+    if (m_dbase.useCohort &&
+        (!NumberText::parse(m_values.yearsBack) ||
+         !emptyOrNumberIn(m_values.yearsBack, 0.0, double(std::numeric_limits<int>::max())))) {
+        prompter.inform(inputError,
+                        QStringLiteral("Please enter a number greater than or equal to 0"));
+        m_values.yearsBack.clear();
+        m_calcDistEnabled = false;
+        m_focusRequest = QStringLiteral("txtYearsBack");
+        return std::nullopt;
+    }
+    m_viewQuartsEnabled = true;
+    if (folder.fileExists(SettingsFolder::percSettingsFile) &&
+        !prompter.askYesNo(QStringLiteral("Overwrite Existing Values"),
+                           QStringLiteral("Population specific relatedness threshold values "
+                                          "already exist, do you want to overwrite them?"),
+                           Prompter::Answer::No))
+        return std::nullopt;
+
+    RelatednessDistribution::Result result;
+    try {
+        BusyGuard busy(prompter);
+        result = RelatednessDistribution::calculate(m_dbase, m_values.maxPerc, m_values.yearsBack,
+                                                    progress);
+    } catch (const DatabaseError& e) {
+        prompter.inform(QStringLiteral("Database Error"), e.report());
+        return std::nullopt;
+    }
+    using Calc = RelatednessDistribution::Outcome;
+    const QString none = QStringLiteral("No Values Calculated");
+    switch (result.outcome) {
+    case Calc::Cancelled:
+        return std::nullopt;
+    case Calc::NoGenotypedIndividuals:
+        m_percValues.reset();
+        prompter.inform(none, QStringLiteral("No relatedness values were calculated: no individual "
+                                             "in the calculation has allelic information."));
+        return std::nullopt;
+    case Calc::NoPopulationValues:
+        m_percValues.reset();
+        prompter.inform(none, QStringLiteral("No relatedness values were calculated: no "
+                                             "individual in the genetics table has a population."));
+        return std::nullopt;
+    case Calc::NoCohortValues:
+        m_percValues.reset();
+        prompter.inform(none, QStringLiteral("No relatedness values were calculated: no "
+                                             "individual in the genetics table has a cohort."));
+        return std::nullopt;
+    case Calc::Calculated:
+        break;
+    }
+    m_percValues = result.thresholds();
+    prompter.inform(QStringLiteral("Quartiles Calculated"),
+                    QStringLiteral("The new quartile values have been calculated for all "
+                                   "drainages."));
+    return result;
+}
+
+QString FlagSettings::thresholdsText(const PopulationThresholds& values, const QLocale& locale) {
+    QString text;
+    bool anyMissing = false;
+    for (const PopulationThreshold& row : values.rows) {
+        if (const auto v = row.value()) {
+            text += locale.toString(*v, 'f', 3);
+        } else {
+            text += QStringLiteral("none");
+            anyMissing = true;
+        }
+        text += QLatin1Char('\t') + row.population + QLatin1Char('\n');
+    }
+    if (anyMissing)
+        text += QStringLiteral("\nnone: the value at the Maximum Percentile belongs to a pair "
+                               "without a locus scored in both, so the population has no "
+                               "threshold.\n");
+    return text;
+}
+
+void FlagSettings::viewPercs(Prompter& prompter) const {
+    if (!m_percValues || m_percValues->isEmpty()) {
+        prompter.inform(QStringLiteral("No Values Present"),
+                        QStringLiteral("There are currently no calculated values present to view"));
+        return;
+    }
+    prompter.message(QStringLiteral("Relatedness Thresholds"), thresholdsText(*m_percValues),
+                     Prompter::Icon::None, Prompter::Buttons::Ok, Prompter::Answer::Ok);
 }

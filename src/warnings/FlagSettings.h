@@ -1,10 +1,13 @@
 #pragma once
 
+#include "database/LoadResult.h"
 #include "database/LociWarningLink.h"
 #include "ui/Outcome.h"
 #include "warnings/PopulationThresholds.h"
+#include "warnings/RelatednessDistribution.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +79,23 @@ public:
     // The working thresholds; none until loaded or calculated in this run.
     const std::optional<PopulationThresholds>& percValues() const { return m_percValues; }
     void setPercValues(const PopulationThresholds& values) { m_percValues = values; }
+    void clearPercValues() { m_percValues.reset(); }
+
+    // Calculate Relatedness Values: checks Maximum Percentile (and Cohorts to go Back) again,
+    // asks before replacing the thresholds of "perc_settings.plf", and calculates on its own
+    // connection with the busy pointer, `progress` being called now and then. A calculation
+    // replaces percValues, and leaves none when nothing could be calculated (the message says
+    // why); declining, cancelling or a database failure leave percValues as it was. View Values
+    // is enabled afterwards. The answer is the distribution when one was calculated.
+    std::optional<RelatednessDistribution::Result>
+    calcRelVals(const SettingsFolder& folder, Prompter& prompter,
+                const RelatednessDistribution::Progress& progress = {});
+    // View Values as a message: percValues one line a row, or that there is nothing to show.
+    void viewPercs(Prompter& prompter) const;
+    // The lines of View Values: the threshold with three decimals (the locale's decimal
+    // separator), a tab, the population.
+    static QString thresholdsText(const PopulationThresholds& values,
+                                  const QLocale& locale = QLocale());
 
     // The checks of the screen. checkDistEnable enables Calculate Relatedness Values;
     // checkMinLoci keeps the minimum a whole number from 0 to the number of loci.
@@ -85,20 +105,20 @@ public:
     // for Save.
     Outcome checkFlags(Reason reason, Prompter& prompter);
 
-    // Reads "flag_settings.plf". True when the whole file was read. A missing or damaged file
-    // changes nothing and gives false; a file that reads applies every value as the program
-    // setting it, rules and checks included, and becomes the saved state.
-    bool importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
+    // Reads "flag_settings.plf". Done when the whole file was read, else the reason. A missing or
+    // damaged file changes nothing and gives false; a file that reads applies every value as the
+    // program setting it, rules and checks included, and becomes the saved state.
+    LoadResult importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
     bool importFlagBytes(const QByteArray& bytes, Prompter& prompter);
     // Reads "perc_settings.plf" into percValues, hands it to the pairing engine (`popRelVals`)
     // and enables View Values. A missing, empty or damaged file changes nothing: false.
-    bool importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
+    LoadResult importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
     bool importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals);
 
-    // Save: checkFlags with Save; when NotDone nothing is written. Then the flag file, and with the
-    // percentile warning on the threshold file and the hand-over to `popRelVals`. Returns Confirmed
-    // when saved, NotDone when not (a file that could not be written is reported through the
-    // prompter).
+    // Save: checkFlags with Save; when NotDone nothing is written. Then the flag file, and with
+    // the percentile warning on the threshold file together with it (both or neither) and the
+    // hand-over to `popRelVals`. Returns Confirmed when saved, NotDone when not (a file that could
+    // not be written is reported through the prompter, and both files are as they were).
     Outcome saveFlags(const SettingsFolder& folder, Prompter& prompter,
                       PopulationThresholds& popRelVals);
 
@@ -109,7 +129,8 @@ public:
     // LociWarningLink
     bool minLociWarningOn() const override { return m_values.noAlleles; }
     QString minLoci() const override { return m_values.minLoci; }
-    void lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) override;
+    bool lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
+                      QString* error) override;
     bool percentileWarningOn() const override { return m_values.uppQuart; }
     void setYearsBackEnabled(bool enabled) override { m_yearsBackEnabled = enabled; }
 
@@ -119,6 +140,7 @@ private:
     void applyFileValues(const FlagValues& read, Prompter& prompter);
     void applyThresholds(const PopulationThresholds& read, PopulationThresholds& popRelVals);
     bool writeFlagFile(const SettingsFolder& folder, QString* error);
+    void markWritten();
 
     const DatabaseSettings& m_dbase;
     FlagValues m_values;

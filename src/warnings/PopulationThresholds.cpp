@@ -1,9 +1,8 @@
 #include "warnings/PopulationThresholds.h"
 
 #include "database/LineFile.h"
+#include "database/NumberText.h"
 #include "database/SettingsFolder.h"
-
-#include <QLocale>
 
 #include <cmath>
 
@@ -25,19 +24,7 @@ QString PopulationThreshold::formatThreshold(double v) {
 }
 
 std::optional<double> PopulationThreshold::parseThreshold(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double v = QLocale::c().toDouble(t, &ok);
-    if (!ok) {
-        QString comma = t;
-        if (comma.count(QLatin1Char(',')) == 1 && !comma.contains(QLatin1Char('.')))
-            v = QLocale::c().toDouble(comma.replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    }
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return NumberText::parse(text, NumberText::Source::File);
 }
 
 const PopulationThreshold* PopulationThresholds::find(const QString& population) const {

@@ -27,6 +27,9 @@ void TestCli::commandLine_data() {
     QTest::newRow("help import-access")
         << QStringList{"help", "import-access"} << 0
         << "Usage: pairloom-cli import-access FILE.mdb OUT.sqlite" << QString();
+    QTest::newRow("help import-csv")
+        << QStringList{"help", "import-csv"} << 0
+        << "Usage: pairloom-cli import-csv FILE.csv DATABASE --table NAME" << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "pairloom-cli " << QString();
     QTest::newRow("nothing") << QStringList{} << 2 << QString()
                              << "pairloom-cli: name a command; see pairloom-cli help\n";

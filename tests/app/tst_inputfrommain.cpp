@@ -3,6 +3,8 @@
 #include "database/DemoDatabase.h"
 #include "database/LineFile.h"
 #include "entry/screens/InputScreen.h"
+#include "warnings/FlagSettings.h"
+#include "warnings/PopulationThresholds.h"
 
 #include "ScriptedPrompter.h"
 
@@ -58,6 +60,8 @@ class TestInputFromMain : public QObject {
     QTemporaryDir m_dir;
     ScriptedPrompter m_prompter;
     DatabaseSettings m_settings;
+    FlagSettings m_flags{m_settings};
+    PopulationThresholds m_popRelVals;
     std::unique_ptr<frmMain> m_window;
     QStringList m_females, m_males; // demo animals with a sex and no flag
 
@@ -103,7 +107,8 @@ private slots:
         m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir.path()),
                                              StartupReaders{});
         setDBase(m_window->database(), m_settings);
-        connectInputScreen(*m_window, m_prompter, m_settings, SettingsFolder(m_dir.path()));
+        connectInputScreen(*m_window, m_prompter, m_settings, SettingsFolder(m_dir.path()),
+                           {m_flags, m_popRelVals, nullptr});
         m_window->show();
         m_window->startUp();
         m_window->setReadiness(Readiness::Ready);

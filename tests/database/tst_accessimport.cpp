@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,8 +41,11 @@ private Q_SLOTS:
     void initTestCase() {
         m_fixtures =
             qEnvironmentVariable("PAIRLOOM_SHARED_DIR") + QStringLiteral("/fixtures/access");
+        // A clone without the shared fixtures must not pass while testing nothing.
         if (!QFileInfo(m_fixtures).isDir())
-            QSKIP("The Access fixtures are not here");
+            QFAIL(qPrintable(QStringLiteral("The Access fixtures are missing: %1 (set "
+                                            "PAIRLOOM_SHARED_DIR to the shared folder)")
+                                 .arg(QDir::toNativeSeparators(m_fixtures))));
         QVERIFY(m_dir.isValid());
         for (const char* name :
              {"testV1997.mdb", "testV2010.accdb", "testIndexCodesV1997.mdb", "test2V2003.mdb"}) {
@@ -270,9 +274,104 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), QByteArray("keep me"));
         }
-        QCOMPARE(
-            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).contains("out.sqlite-journal"),
-            false);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("source.mdb"));
+        QCOMPARE(left, targetExists ? QStringList{"out.sqlite"} : QStringList());
+    }
+
+    // Every Text and Memo column of an imported file has TEXT affinity: SQLite itself is asked
+    // what its declared type makes of a number-like text.
+    void textColumnsKeepNumberLikeTexts() {
+        for (auto it = m_imported.cbegin(); it != m_imported.cend(); ++it) {
+            MatingDatabase db;
+            db.open(it.value());
+            int checked = 0;
+            for (const QString& table : db.tableNames()) {
+                const QList<DbRow> declared = db.query(
+                    QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+                const QList<ColumnInfo> columns = db.columns(table);
+                for (int i = 0; i < columns.size(); ++i) {
+                    const QString type = columns.at(i).typeName;
+                    if (type != QLatin1String("Text") && type != QLatin1String("Memo"))
+                        continue;
+                    const QString affinity =
+                        db.query(QStringLiteral("SELECT typeof(CAST('007' AS %1))")
+                                     .arg(declared.at(i).at(1).toString()))
+                            .at(0)
+                            .at(0)
+                            .toString();
+                    QVERIFY2(affinity == QLatin1String("text"),
+                             qPrintable(it.key() + ": " + table + "." + columns.at(i).name));
+                    ++checked;
+                }
+            }
+            QVERIFY2(checked > 0, qPrintable(it.key()));
+        }
+    }
+
+    // Damaged copies of the fixtures, as a hostile user would make them: cut short, or with a
+    // few bytes changed in the pages that hold the table list. libmdb may loop or crash on
+    // them; every one is imported or refused, and nothing is left behind.
+    void damagedFilesAreRefusedOrImported_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("cutAt");     // 0: not cut
+        QTest::addColumn<quint32>("flipSeed"); // 0: no bytes changed
+        for (const char* name :
+             {"testV1997.mdb", "testV2010.accdb", "testIndexCodesV1997.mdb", "test2V2003.mdb"}) {
+            const qint64 size = QFileInfo(fixture(QString::fromLatin1(name))).size();
+            for (int eighths : {1, 3, 5, 7})
+                QTest::addRow("%s cut at %d/8", name, eighths)
+                    << QString::fromLatin1(name) << size * eighths / 8 << quint32(0);
+            for (quint32 seed : {1u, 2u, 3u})
+                QTest::addRow("%s flipped, seed %u", name, seed)
+                    << QString::fromLatin1(name) << qint64(0) << seed;
+        }
+        // Made libmdb loop for as long as it was let run.
+        QTest::newRow("test2V2003.mdb cut at 137216")
+            << QStringLiteral("test2V2003.mdb") << qint64(137216) << quint32(0);
+    }
+    void damagedFilesAreRefusedOrImported() {
+        QFETCH(QString, file);
+        QFETCH(qint64, cutAt);
+        QFETCH(quint32, flipSeed);
+        QFile in(fixture(file));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        if (cutAt > 0)
+            bytes.truncate(cutAt);
+        if (flipSeed > 0) {
+            // The table list lives in the object table's definition (page 2) and the data pages
+            // just after it; Jet 3 pages hold 2 KB, Jet 4 and later 4 KB.
+            const qsizetype page = bytes.at(0x14) == 0 ? 2048 : 4096;
+            QRandomGenerator random(flipSeed);
+            for (int i = 0; i < 12; ++i) {
+                const qsizetype at = page * 2 + qsizetype(random.bounded(int(page * 3)));
+                bytes[at] = char(random.bounded(256));
+            }
+        }
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source.mdb");
+        {
+            QFile out(source);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        const QString target = dir.filePath("out.sqlite");
+        AccessImport::Limits limits;
+        limits.idleMs = 2000;
+        const AccessImport::Result r = AccessImport::import(source, target, {}, limits);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("source.mdb"));
+        if (r.ok) {
+            QCOMPARE(left, QStringList{"out.sqlite"});
+            MatingDatabase db;
+            db.open(target);
+            QVERIFY(!db.tableNames().isEmpty());
+        } else {
+            QVERIFY2(r.message.startsWith(QStringLiteral("Cannot import ")), qPrintable(r.message));
+            QVERIFY(!r.message.contains('\n'));
+            QCOMPARE(left, QStringList());
+        }
     }
 
     void command() {

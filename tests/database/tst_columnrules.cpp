@@ -61,7 +61,10 @@ public:
     QString minimum;
     bool minLociWarningOn() const override { return on; }
     QString minLoci() const override { return minimum; }
-    void lowerMinLoci(const QString& loci, const SettingsFolder&) override { minimum = loci; }
+    bool lowerMinLoci(const QString& loci, const SettingsFolder&, QString*) override {
+        minimum = loci;
+        return true;
+    }
     bool percentileWarningOn() const override { return false; }
     void setYearsBackEnabled(bool) override {}
 };

@@ -8,6 +8,7 @@
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -157,11 +158,25 @@ private Q_SLOTS:
         a.open(m_path);
         b.open(again);
         QCOMPARE(everything(a), everything(b));
-        // Writing over a demo database replaces it.
+        // Writing over a demo database replaces it, and touches no other file: a file named like
+        // a temporary one belongs to someone else.
         b.close();
+        const QString other = again + QStringLiteral(".partial");
+        {
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("someone else's");
+        }
         DemoDatabase::write(again);
         b.open(again);
         QCOMPARE(everything(a), everything(b));
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("someone else's"));
+        QStringList left =
+            QDir(m_dir.path())
+                .entryList({QStringLiteral("again.sqlite*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(left, (QStringList{"again.sqlite", "again.sqlite.partial"}));
     }
 
     void settingsFileLines() {

@@ -241,7 +241,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << ""
                                << "";
         QTest::newRow("uri") << "postgresql://op@db.example:5432/hatchery"
-                             << "hatchery";
+                             << "hatchery@db.example";
+        QTest::newRow("uri without port") << "postgres://op@localhost/fish%20farm"
+                                          << "fish farm@localhost";
     }
     void databaseFileName() {
         QFETCH(QString, path);
@@ -502,6 +504,62 @@ private Q_SLOTS:
         // Reopening replaces the connection.
         a.open(scratch.location());
         QCOMPARE(a.tableNames(), QStringList{"t"});
+    }
+
+    // A text that looks like a number comes back as it was written, from every text-like column
+    // Pairloom creates, and a Decimal keeps every digit.
+    void numberLikeTextsRoundTrip_data() { addEngineColumn(); }
+    void numberLikeTextsRoundTrip() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase db;
+        db.open(scratch.location());
+        const bool postgres = engine == QLatin1String("postgres");
+        QList<ColumnDef> defs{{"Text", "Text"}, {"Fixed", "Text (fixed width)"}};
+        if (!postgres) // PostgreSQL has no Memo or Hyperlink, and its uuid holds only GUIDs
+            defs << ColumnDef{"Memo", "Memo"} << ColumnDef{"Hyperlink", "Hyperlink"}
+                 << ColumnDef{"GUID", "GUID"};
+        defs << ColumnDef{"Dec", "Decimal"};
+        db.createTable(QStringLiteral("t"), defs);
+        const QList<ColumnInfo> columns = db.columns(QStringLiteral("t"));
+        for (int i = 0; i < defs.size(); ++i)
+            QCOMPARE(columns.at(i).typeName, defs.at(i).typeName);
+
+        const QStringList texts{"007", "1.50", "1e3", " 12 ", "0x1F"};
+        for (const QString& text : texts) {
+            DbValues values;
+            for (const ColumnDef& c : defs)
+                if (c.typeName != QLatin1String("Decimal"))
+                    values.append({c.name, text});
+            db.addRecord(QStringLiteral("t"), values);
+        }
+        const QString digits = QStringLiteral("12345678901234567.891");
+        db.addRecord(QStringLiteral("t"), {{"Dec", digits}});
+
+        for (const ColumnDef& c : defs) {
+            if (c.typeName == QLatin1String("Decimal"))
+                continue;
+            const QString sql =
+                QStringLiteral("SELECT %1 FROM t WHERE %1 IS NOT NULL").arg(db.quoteName(c.name));
+            QStringList back;
+            for (const DbRow& row : db.query(sql)) {
+                QCOMPARE(row.at(0).typeId(), QMetaType::QString);
+                back << row.at(0).toString();
+            }
+            QStringList expected = texts;
+            if (postgres && c.typeName == QLatin1String("Text (fixed width)")) {
+                // character(255) pads with blanks, as Access's fixed-width text does.
+                for (QString& e : expected)
+                    e = e.leftJustified(255);
+            }
+            QCOMPARE(back, expected);
+        }
+        QCOMPARE(db.query(QStringLiteral("SELECT CAST(\"Dec\" AS TEXT) FROM t WHERE \"Dec\" IS "
+                                         "NOT NULL"))
+                     .at(0)
+                     .at(0)
+                     .toString(),
+                 digits);
     }
 };
 

@@ -78,7 +78,13 @@ public:
     bool yearsBack = false;
     bool minLociWarningOn() const override { return minOn; }
     QString minLoci() const override { return minimum; }
-    void lowerMinLoci(const QString& loci, const SettingsFolder&) override { minimum = loci; }
+    bool writeFails = false;
+    bool lowerMinLoci(const QString& loci, const SettingsFolder&, QString* error) override {
+        minimum = loci;
+        if (writeFails)
+            *error = QStringLiteral("disk full");
+        return !writeFails;
+    }
     bool percentileWarningOn() const override { return percOn; }
     void setYearsBackEnabled(bool on) override {
         ++yearsBackCalls;
@@ -124,8 +130,11 @@ struct Loaded {
     MatingDatabase db;
     ScriptedPrompter prompter;
     bool ok = false;
+    QString error; // why the load failed
     explicit Loaded(const SettingsFolder& folder) {
-        ok = importDbaseSettings(folder, settings, state, db, prompter);
+        const LoadResult result = importDbaseSettings(folder, settings, state, db, prompter);
+        ok = result.ok;
+        error = result.error;
     }
 };
 
@@ -150,8 +159,8 @@ private slots:
     void checkDbaseReasons();
     void saveLowersMinimumAndEnablesCohortsBack_data();
     void saveLowersMinimumAndEnablesCohortsBack();
-    void createNewWithoutNameStillWrites_data();
-    void createNewWithoutNameStillWrites();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
     void createNewMapsAllColumns_data();
     void createNewMapsAllColumns();
     void damagedFileChangesNothing();
@@ -321,13 +330,15 @@ void TestSettingsFile::wrongTypedNonoptFailsLoading_data() {
 void TestSettingsFile::wrongTypedNonoptFailsLoading() {
     QFETCH(QString, engine);
     Fixture f(engine);
+    QCOMPARE(f.save(), Outcome::Done);
+    f.db.dropTable("matings_nonopt");
     QList<ColumnDef> nonopt = MatingsTables::nonoptTableDefinition();
     nonopt[0].typeName = "Integer";
     f.db.createTable("matings_nonopt", nonopt);
-    QCOMPARE(f.save(), Outcome::Done);
     f.db.close();
     Loaded in(f.folder);
     QVERIFY(!in.ok);
+    QCOMPARE(in.error, QStringLiteral("The table 'matings_nonopt' cannot be used."));
     QCOMPARE(in.prompter.titles(), QStringList{"Wrong Data Type"});
     QVERIFY(in.prompter.last().text.startsWith(
         "For the 'matings_nonopt' table, the data type for 'Batch' must be long integer."));
@@ -394,6 +405,18 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     QCOMPARE(flags.yearsBackCalls, 1);
     QVERIFY(flags.yearsBack);
 
+    // A flag file that cannot be rewritten is reported; the database settings are saved.
+    FakeFlags failing;
+    failing.minOn = true;
+    failing.minimum = "10";
+    failing.writeFails = true;
+    f.prompter.clear();
+    QCOMPARE(f.save(&failing), 0);
+    QCOMPARE(f.prompter.titles(), QStringList{"Settings Not Saved"});
+    QVERIFY(f.prompter.last().text.contains("flag_settings.plf"));
+    QVERIFY(f.prompter.last().text.contains("disk full"));
+    f.prompter.clear();
+
     FakeFlags off;
     off.minimum = "10";
     rules.toggleCohort(false);
@@ -405,21 +428,53 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     QVERIFY(!flags.yearsBack);
 }
 
-void TestSettingsFile::createNewWithoutNameStillWrites_data() {
-    addEngineColumn();
+void TestSettingsFile::failedSaveKeepsOldFile_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("failure");
+    for (const QString& engine : testEngines()) {
+        for (const char* failure : {"no table name", "replacement refused", "nonopt wrong type"})
+            QTest::addRow("%s, %s", qPrintable(engine), failure) << engine << QString(failure);
+    }
 }
 
-void TestSettingsFile::createNewWithoutNameStillWrites() {
+// A Save that fails after the completeness check writes nothing: the old file stays byte for
+// byte and the saved copies stay, so Cancel can still put them back.
+void TestSettingsFile::failedSaveKeepsOldFile() {
     QFETCH(QString, engine);
+    QFETCH(QString, failure);
     Fixture f(engine);
-    f.settings.matingsTableMode = MatingsTableMode::CreateNew;
-    f.settings.newMatingsTableName.clear();
+    QCOMPARE(f.save(), Outcome::Done);
+    const QString path = f.folder.filePath("dbase_settings.plf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const DatabaseSettingsFields saved = f.settings.saved();
+
+    ColumnRules rules(f.settings, f.state, f.prompter);
+    rules.lociTextChanged("1");
+    QString title;
+    if (failure == "nonopt wrong type") {
+        f.db.dropTable("matings_nonopt");
+        QList<ColumnDef> defs = MatingsTables::nonoptTableDefinition();
+        defs[0].typeName = "Integer";
+        f.db.createTable("matings_nonopt", defs);
+        title = "Wrong Data Type";
+    } else {
+        f.settings.matingsTableMode = MatingsTableMode::CreateNew;
+        f.settings.newMatingsTableName = failure == "no table name" ? QString() : "Matings";
+        title = failure == "no table name" ? "Missing Table Name" : "Delete Existing Table";
+    }
+    f.prompter.clear();
+    if (failure == "replacement refused")
+        f.prompter.queueAnswer(Prompter::Answer::No);
     QCOMPARE(f.save(), Outcome::NotDone);
-    QCOMPARE(f.prompter.titles(), QStringList{"Missing Table Name"});
-    QCOMPARE(f.state.takeFocusRequest(), QString("txtMatingsTable"));
-    const QStringList written = fileLines(f.folder);
-    QCOMPARE(written.size(), 31);
-    QCOMPARE(written[11], QString("Matings")); // what was selected before
+    QCOMPARE(f.prompter.titles(), QStringList{title});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(f.settings.saved(), saved);
+    f.settings.restoreSaved();
+    QCOMPARE(f.settings.lociCount, QString("2"));
 }
 
 void TestSettingsFile::createNewMapsAllColumns_data() {
@@ -472,6 +527,8 @@ void TestSettingsFile::damagedFileChangesNothing() {
         file.close();
         Loaded in(folder);
         QVERIFY(!in.ok);
+        QVERIFY2(in.error.contains(QStringLiteral("dbase_settings.plf is damaged")),
+                 qPrintable(in.error));
         QCOMPARE(in.settings.fields(), DatabaseSettingsFields());
         QVERIFY(!in.db.isOpen());
         QVERIFY(in.prompter.shown().isEmpty());
@@ -480,6 +537,8 @@ void TestSettingsFile::damagedFileChangesNothing() {
     QFile::remove(folder.filePath("dbase_settings.plf"));
     Loaded none(folder);
     QVERIFY(!none.ok);
+    QVERIFY2(none.error.endsWith(QStringLiteral("dbase_settings.plf is missing.")),
+             qPrintable(none.error));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

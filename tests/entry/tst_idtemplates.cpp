@@ -3,6 +3,7 @@
 
 #include "ScriptedPrompter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -235,11 +236,27 @@ void TestIdTemplates::missingOrDamagedFileResets() {
     t.templates().setOn(true);
     t.templates().setCurrentText("OLD");
     t.templates().leaveBox();
-    QVERIFY(!t.importTemplates(folder));
+    const LoadResult read = t.importTemplates(folder);
+    QVERIFY(!read);
     QVERIFY(!t.templates().isOn());
     QVERIFY(!t.templates().controlsEnabled());
     QVERIFY(t.templates().entries().isEmpty());
     QVERIFY(t.templates().currentText().isEmpty());
+    if (bytes.isEmpty())
+        return;
+
+    // A damaged file is kept aside, so the next save does not overwrite it, and this is said
+    // once: the next start finds no file.
+    const QString aside = folder.filePath("template_settings.plf.damaged");
+    QVERIFY2(read.error.contains(QDir::toNativeSeparators(aside)), qPrintable(read.error));
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    QVERIFY(t.saveTemplates(folder));
+    QVERIFY(kept.seek(0));
+    QCOMPARE(kept.readAll(), bytes);
+    IdTemplates next;
+    QVERIFY(next.importTemplates(folder));
 }
 
 void TestIdTemplates::clearWithoutSaveKeepsFile() {

@@ -11,6 +11,7 @@ private slots:
     void pairs();
     void badInput_data();
     void badInput();
+    void longAlleleCodesAreExact();
 
 private:
     QString write(const QString& name, const QByteArray& content);
@@ -66,6 +67,18 @@ void tst_PairCommand::pairs_data() {
     QTest::newRow("1 to 1") << QStringList{"--design", "1 to 1",  "--females",
                                            "f1,F2",    "--males", "M1,m2"}
                             << optimized;
+    QTest::newRow("shared alleles by name")
+        << QStringList{"--design", "1 to 1", "--females", "F1,F2",
+                       "--males",  "M1,M2",  "--metric",  "Proportion of Shared Alleles"}
+        << optimized;
+    // Frequencies over the six animals of the file (the later F1 row is not counted). F1 and M1
+    // are identical; F1 and M2 share only allele 5 of locus 3, which most animals carry, so their
+    // estimate is negative and shows its sign.
+    QTest::newRow("Queller and Goodnight")
+        << QStringList{"--design", "1 to 1", "--females", "F1,F2",
+                       "--males",  "M1,M2",  "--metric",  "queller-goodnight"}
+        << header + "0,F1,M2,-1.367,F1,M1,1.000\n"
+                    "1,F2,M1,0.464,F2,M2,-0.493\n";
     QTest::newRow("table walk") << QStringList{"--design=1 to 1", "--females=F1,F2",
                                                "--males=M1,M2", "--search", "tables"}
                                 << optimized;
@@ -129,6 +142,10 @@ void tst_PairCommand::badInput_data() {
                                     << QByteArray() << "--males is missing";
     QTest::newRow("option without value")
         << good + QStringList{"--search"} << QByteArray() << "Missing value after '--search'";
+    QTest::newRow("unknown metric")
+        << good + QStringList{"--metric", "Wang 2002"} << QByteArray()
+        << "unknown metric \"Wang 2002\"; the metrics are \"Proportion of Shared Alleles\", "
+           "\"Queller and Goodnight (1989)\"";
     QTest::newRow("bad search") << good + QStringList{"--search", "quick"} << QByteArray()
                                 << "--search must be";
     QTest::newRow("female twice") << QStringList{"--design", "1 to 1",  "--females",
@@ -153,6 +170,17 @@ void tst_PairCommand::badInput_data() {
     QTest::newRow("empty file") << good << QByteArray("\n") << "the header line is missing";
     QTest::newRow("not UTF-8") << good << QByteArray("ID,a,b\nF1,\xff\xfe,2\n")
                                << "is not valid UTF-8";
+    QTest::newRow("ends inside a UTF-8 sequence")
+        << good << QByteArray("ID,a,b\nF1,1,\xc3") << "is not valid UTF-8";
+    QTest::newRow("empty file name")
+        << QStringList{"--genotypes="} + good << QByteArray() << "--genotypes needs a file name";
+    QTest::newRow("a folder") << QStringList{"--genotypes", m_dir.path()} + good << QByteArray()
+                              << "is not a regular file";
+    // Sparse: no gigabyte is written.
+    QFile huge(m_dir.filePath("huge.csv"));
+    if (huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1024) * 1024 * 1024 + 1))
+        QTest::newRow("larger than 1 GB") << QStringList{"--genotypes", huge.fileName()} + good
+                                          << QByteArray() << "is larger than 1073741824 bytes";
 }
 
 void tst_PairCommand::badInput() {
@@ -160,11 +188,27 @@ void tst_PairCommand::badInput() {
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
     const QString path = file.isEmpty() ? m_genotypes : write("bad.csv", file);
+    QStringList args = options;
+    if (!options.first().startsWith("--genotypes")) // the row names its own file
+        args = QStringList{"--genotypes", path} + options;
     QString out, err;
-    QCOMPARE(run(QStringList{"--genotypes", path} + options, &out, &err), 2);
+    QCOMPARE(run(args, &out, &err), 2);
     QCOMPARE(out, QString());
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(err.endsWith('\n') && err.count('\n') == 1, qPrintable(err));
+}
+
+// Allele codes that are long digit strings differ in their last digits only; as doubles they
+// would be one value and count as shared.
+void tst_PairCommand::longAlleleCodesAreExact() {
+    const QString path = write("long.csv", "ID,a,b\n"
+                                           "F1,12345678901234567890,12345678901234567890\n"
+                                           "M1,12345678901234567891,12345678901234567891\n");
+    QString out, err;
+    QCOMPARE(run({"--genotypes", path, "--design", "1 to 1", "--females", "F1", "--males", "M1"},
+                 &out, &err),
+             0);
+    QCOMPARE(out.split('\n').value(1), QStringLiteral("0,F1,M1,0.000,F1,M1,0.000"));
 }
 
 QTEST_GUILESS_MAIN(tst_PairCommand)

@@ -4,6 +4,7 @@
 
 #include "ScriptedPrompter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +74,8 @@ private slots:
     void minLociSwitchNeedsLociCount();
     void lowerMinLociRewritesFile();
     void unwritableFolderIsReported();
+    void savedAsAPair_data();
+    void savedAsAPair();
     void thresholdText_data();
     void thresholdText();
 };
@@ -99,6 +102,11 @@ void TestFlagSettings::flagFileRoundTrip_data() {
     all.minLoci = "10";
     QTest::newRow("all on: eight lines")
         << all << QByteArray("1\r\n97.5\r\n2\r\n1\r\n10\r\n1\r\n1\r\n1\r\n");
+    // Typed on a desktop whose decimal separator is a comma, and read back on any.
+    FlagValues comma = all;
+    comma.maxPerc = "97,5";
+    QTest::newRow("decimal comma percentile")
+        << comma << QByteArray("1\r\n97,5\r\n2\r\n1\r\n10\r\n1\r\n1\r\n1\r\n");
 }
 
 void TestFlagSettings::flagFileRoundTrip() {
@@ -219,6 +227,7 @@ void TestFlagSettings::damagedPercFileChangesNothing_data() {
     QTest::newRow("empty line") << QByteArray("A\t0.1\r\n\r\nB\t0.2\r\n");
     QTest::newRow("threshold letters") << QByteArray("A\tlow\r\n");
     QTest::newRow("threshold above 1") << QByteArray("A\t2\r\n");
+    QTest::newRow("comma is no group separator") << QByteArray("A\t1,234\r\n");
     QTest::newRow("malformed quote") << QByteArray("\"A\t0.1\r\n");
     QTest::newRow("nul") << QByteArray("A\t0.1\0\r\n", 8);
 }
@@ -477,7 +486,8 @@ void TestFlagSettings::lowerMinLociRewritesFile() {
     PopulationThresholds engine;
     QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
     dbase.lociCount = "8";
-    flags.lowerMinLoci("8", folder);
+    QString error;
+    QVERIFY(flags.lowerMinLoci("8", folder, &error));
     QCOMPARE(flags.values().minLoci, QString("8"));
     QCOMPARE(flags.saved().minLoci, QString("8"));
     FlagSettings next(dbase);
@@ -502,6 +512,49 @@ void TestFlagSettings::unwritableFolderIsReported() {
     QCOMPARE(flags.saved(), FlagValues()); // nothing counts as saved
 }
 
+// The flag file and the threshold file are saved together: when either cannot be written, both
+// stay as they were.
+void TestFlagSettings::savedAsAPair_data() {
+    QTest::addColumn<QString>("blocked"); // the file that cannot be replaced
+    QTest::newRow("threshold file") << "perc_settings.plf";
+    QTest::newRow("flag file") << "flag_settings.plf";
+}
+
+void TestFlagSettings::savedAsAPair() {
+    QFETCH(QString, blocked);
+    QTemporaryDir dir;
+    const SettingsFolder folder(dir.path());
+    const QByteArray oldFlags("0\r\n0\r\n1\r\n0\r\n0\r\n");
+    const QByteArray oldPerc("A\t0.9\r\n");
+    writeBytes(folder.filePath("flag_settings.plf"), oldFlags);
+    writeBytes(folder.filePath("perc_settings.plf"), oldPerc);
+    // A folder in the file's place: nothing can be renamed over it.
+    QFile::remove(folder.filePath(blocked));
+    QVERIFY(QDir(dir.path()).mkpath(blocked + "/inside"));
+
+    const DatabaseSettings dbase = completeDbase();
+    FlagSettings flags(dbase);
+    ScriptedPrompter prompter;
+    flags.setUppQuart(true, prompter);
+    flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
+    flags.setPercValues(table({{"A", "0.5"}}));
+    PopulationThresholds engine = table({{"Old", "0.9"}});
+    QCOMPARE(flags.saveFlags(folder, prompter, engine), 7);
+    QCOMPARE(prompter.titles(), QStringList{"Settings Not Saved"});
+    QVERIFY(prompter.last().text.contains(blocked));
+    for (const char* name : {"flag_settings.plf", "perc_settings.plf"}) {
+        if (blocked == QLatin1String(name))
+            QVERIFY(QFileInfo(folder.filePath(name)).isDir());
+        else
+            QCOMPARE(fileBytes(folder.filePath(name)),
+                     QByteArray(name[0] == 'f' ? oldFlags : oldPerc));
+    }
+    // No temporary file is left beside them: only the file that was not blocked.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(engine, table({{"Old", "0.9"}}));
+    QCOMPARE(flags.saved(), FlagValues());
+}
+
 void TestFlagSettings::thresholdText_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
@@ -517,6 +570,7 @@ void TestFlagSettings::thresholdText() {
     QCOMPARE(PopulationThreshold::formatThreshold(value), text);
     QCOMPARE(PopulationThreshold::parseThreshold(text).value(), std::round(value * 1000) / 1000);
     QCOMPARE(PopulationThreshold::parseThreshold("0,25").value(), 0.25);
+    QCOMPARE(PopulationThreshold::parseThreshold("0,834").value(), 0.834);
 }
 
 QTEST_GUILESS_MAIN(TestFlagSettings)

@@ -8,10 +8,18 @@ using namespace Qt::StringLiterals;
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands{
         {u"pair"_s, u"pairs candidates from a genotypes CSV file"_s, runPairCommand},
+        {u"propose"_s, u"pairs candidates as Proceed does, on the configured database"_s,
+         runProposeCommand},
         {u"demo-database"_s, u"writes the demo database and the settings that map it"_s,
          runDemoDatabaseCommand},
         {u"import-access"_s, u"copies an Access file into a new SQLite file"_s,
          runImportAccessCommand},
+        {u"read-tags"_s, u"prints the IDs a tag reader sends, or lists the serial ports"_s,
+         runReadTagsCommand},
+        {u"thresholds"_s, u"calculates the relatedness threshold of every population"_s,
+         runThresholdsCommand},
+        {u"import-csv"_s, u"creates a genetics table from a CSV file of genotypes"_s,
+         runImportCsvCommand},
     };
     return commands;
 }

@@ -9,7 +9,11 @@
 // (0 done, 2 bad input). Each answers --help with its own help text.
 int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runReadTagsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runImportCsvCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
     QString name;

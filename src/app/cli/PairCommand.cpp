@@ -1,16 +1,21 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
 
+#include "database/CsvFile.h"
+#include "pairing/AlleleFrequencies.h"
+
 #include "pairing/Genotypes.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/PairingSearch.h"
 #include "pairing/Relatedness.h"
+#include "pairing/RelatednessEstimators.h"
+#include "pairing/RelatednessMetric.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <optional>
 
@@ -26,6 +31,7 @@ struct PairOptions {
     QStringList males;
     bool optimize = true;
     SearchMethod method = SearchMethod::Fast;
+    RelatednessMetric metric = RelatednessMetrics::defaultMetric;
 };
 
 // A problem with the input: one line for standard error.
@@ -60,7 +66,7 @@ std::optional<InputError> parseIdList(const QString& option, const QString& valu
 struct PairCommandLine {
     CommandLine line{QStringLiteral("pair"),
                      QStringLiteral("--genotypes FILE.csv --design DESIGN --females IDS --males "
-                                    "IDS [--no-optimize] [--search tables|fast]"),
+                                    "IDS [--no-optimize] [--search tables|fast] [--metric NAME]"),
                      QStringLiteral("Finds the least related pairing of the females and males "
                                     "named, from the genotypes in a CSV file (a header, then one "
                                     "row a candidate: ID, then two allele columns a locus).")};
@@ -82,9 +88,17 @@ struct PairCommandLine {
                               QStringLiteral("The search: the permutation tables or the fast "
                                              "search that gives the same result (default)."),
                               QStringLiteral("tables|fast"), QStringLiteral("fast")};
+    QCommandLineOption metric{
+        QStringLiteral("metric"),
+        QStringLiteral("The relatedness measure: \"Proportion of Shared Alleles\" (default), "
+                       "\"Queller and Goodnight (1989)\", \"Lynch and Ritland (1999)\", "
+                       "\"Wang (2002)\" or \"Ritland (1996)\", or shared, queller-goodnight, "
+                       "lynch-ritland, wang, ritland. The estimators take their allele "
+                       "frequencies from every animal in the file."),
+        QStringLiteral("NAME")};
 
     PairCommandLine() {
-        line.parser().addOptions({genotypes, design, females, males, noOptimize, search});
+        line.parser().addOptions({genotypes, design, females, males, noOptimize, search, metric});
     }
 };
 
@@ -104,6 +118,8 @@ std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options
     const bool noOptimize = parser.isSet(cl.noOptimize);
 
     options->genotypesFile = values.value(QStringLiteral("--genotypes"));
+    if (options->genotypesFile.isEmpty())
+        return InputError{QStringLiteral("--genotypes needs a file name")};
     const QString designName = values.value(QStringLiteral("--design"));
     options->design = MatingDesign::byName(designName);
     if (!options->design) {
@@ -132,6 +148,18 @@ std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options
         return InputError{
             QStringLiteral("--search must be \"tables\" or \"fast\", not \"%1\"").arg(search)};
     options->optimize = !noOptimize;
+    if (parser.isSet(cl.metric)) {
+        const QString name = parser.value(cl.metric);
+        const auto metric = RelatednessMetrics::byName(name);
+        if (!metric) {
+            QStringList names;
+            for (RelatednessMetric m : RelatednessMetrics::all())
+                names << QLatin1Char('"') + RelatednessMetrics::displayName(m) + QLatin1Char('"');
+            return InputError{QStringLiteral("unknown metric \"%1\"; the metrics are %2")
+                                  .arg(name, names.join(QStringLiteral(", ")))};
+        }
+        options->metric = *metric;
+    }
 
     const MatingDesign& design = *options->design;
     const auto females = static_cast<int>(options->females.size());
@@ -156,131 +184,34 @@ struct GenotypeFile {
 };
 
 QVariant cellValue(const QString& text, bool idColumn) {
-    static const QRegularExpression decimal(
-        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
     if (idColumn)
         return text;
     if (text.isEmpty())
         return QVariant(); // a missing allele
-    if (decimal.match(text).hasMatch())
+    if (CsvFile::isNumber(text))
         return text.toDouble();
     return text;
 }
 
 std::optional<InputError> readGenotypeFile(const QString& path, GenotypeFile* file) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return InputError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return InputError{QStringLiteral("%1 is not valid UTF-8 text").arg(path)};
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
-    // RFC 4180 records; a quoted cell may hold commas, doubled quotes and line breaks.
-    int line = 1;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    int columns = -1;
-    while (i < n) {
-        const int recordLine = line;
-        QStringList cells;
-        QString cell;
-        bool quotedCell = false;
-        bool endOfRecord = false;
-        while (!endOfRecord) {
-            if (i < n && text.at(i) == QLatin1Char('"') && cell.isEmpty() && !quotedCell) {
-                quotedCell = true;
-                ++i;
-                bool closed = false;
-                while (i < n) {
-                    const QChar c = text.at(i);
-                    if (c == QLatin1Char('"')) {
-                        if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                            cell += QLatin1Char('"');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        closed = true;
-                        break;
-                    }
-                    if (c == QLatin1Char('\n'))
-                        ++line;
-                    cell += c;
-                    ++i;
-                }
-                if (!closed)
-                    return InputError{QStringLiteral("%1 line %2: a quoted cell is not closed")
-                                          .arg(path)
-                                          .arg(recordLine)};
-                if (i < n && text.at(i) != QLatin1Char(',') && text.at(i) != QLatin1Char('\r') &&
-                    text.at(i) != QLatin1Char('\n'))
-                    return InputError{
-                        QStringLiteral("%1 line %2: text after the closing quote of a cell")
-                            .arg(path)
-                            .arg(line)};
-                continue;
-            }
-            if (i >= n) {
-                cells << cell;
-                endOfRecord = true;
-                break;
-            }
-            const QChar c = text.at(i);
-            if (c == QLatin1Char(',')) {
-                cells << cell;
-                cell.clear();
-                quotedCell = false;
-                ++i;
-            } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                cells << cell;
-                if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                    ++i;
-                ++i;
-                ++line;
-                endOfRecord = true;
-            } else if (c == QLatin1Char('"')) {
-                return InputError{QStringLiteral("%1 line %2: a quote inside an unquoted cell")
-                                      .arg(path)
-                                      .arg(line)};
-            } else {
-                cell += c;
-                ++i;
-            }
-        }
-        // A blank line holds no record.
-        if (cells.size() == 1 && cells.front().isEmpty() && !quotedCell)
-            continue;
-        if (columns < 0) {
-            columns = static_cast<int>(cells.size());
-            if (columns < 1 || (columns - 1) % 2 != 0)
-                return InputError{QStringLiteral("%1 line %2: the header has %3 allele columns; "
-                                                 "each locus needs two")
-                                      .arg(path)
-                                      .arg(recordLine)
-                                      .arg(columns - 1)};
-            file->lociCount = (columns - 1) / 2;
-            continue;
-        }
-        if (cells.size() != columns)
-            return InputError{QStringLiteral("%1 line %2: %3 cells where the header has %4")
-                                  .arg(path)
-                                  .arg(recordLine)
-                                  .arg(cells.size())
-                                  .arg(columns)};
+    CsvFile csv;
+    if (const QString error = csv.read(path); !error.isEmpty())
+        return InputError{error};
+    const auto columns = static_cast<int>(csv.header.size());
+    if (columns < 1 || (columns - 1) % 2 != 0)
+        return InputError{QStringLiteral("%1 line %2: the header has %3 allele columns; "
+                                         "each locus needs two")
+                              .arg(path)
+                              .arg(csv.headerLine)
+                              .arg(columns - 1)};
+    file->lociCount = (columns - 1) / 2;
+    for (const CsvFile::Record& record : csv.records) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row << cellValue(cells.at(c), c == 0);
+            row << cellValue(record.cells.at(c), c == 0);
         file->rows << row;
     }
-    if (columns < 0)
-        return InputError{QStringLiteral("%1 line 1: the header line is missing").arg(path)};
     return std::nullopt;
 }
 
@@ -321,18 +252,36 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     }
     const CandidateGenotypes genotypes =
         getAlleles(file.rows, GenotypeLayout{file.lociCount, 1, 0}, positionIds, options.males);
-    const DistanceMatrix distances = propSA(genotypes);
+    // The reference population of the frequency-based estimators is every animal in the file,
+    // each counted once (by its first row, as the lookup reads it).
+    AlleleFrequencies frequencies;
+    if (RelatednessMetrics::usesAlleleFrequencies(options.metric)) {
+        QList<QVariantList> firstRows;
+        QSet<QString> seen;
+        for (const QVariantList& row : file.rows) {
+            const QString id = row.at(0).toString().toUpper();
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                firstRows << row;
+            }
+        }
+        frequencies = AlleleFrequencies::fromRows(firstRows, GenotypeLayout{file.lociCount, 1, 0});
+    }
+    const MetricMatrices matrices = metricMatrices(options.metric, genotypes, &frequencies);
+    const DistanceMatrix& distances = matrices.distances;
 
     PermutationTables tables;
     if (options.optimize && options.method == SearchMethod::Tables)
         tables.build();
-    const PairingResult result =
+    PairingResult result =
         options.optimize ? optimizePairing(design, females, distances, options.method, &tables)
                          : naturalPairing(distances, k, design.isGroupDesign());
     if (result.isEmpty()) {
         err << "pair: no pairing for these numbers of females and males" << Qt::endl;
         return 2;
     }
+
+    applyRelatedness(result, matrices.relatedness);
 
     auto scored = [&](int position, int male) {
         return genotypes.females[std::size_t(position - 1)].scoredLoci > 0 &&
@@ -345,7 +294,7 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         const int shown = result.shownPosition[i];
         const int male = result.chosenMale[i];
         const int natural = result.naturalMale[i];
-        const float naturalRelatedness = relatednessOfDistance(distances.at(p - 1, natural - 1));
+        const float naturalRelatedness = matrices.relatedness.at(p - 1, natural - 1);
         out << (p - 1) << ',' << csvField(positionIds.at(shown - 1)) << ','
             << csvField(options.males.at(male - 1)) << ','
             << relatednessText(result.pairRelatedness[i], scored(shown, male), c) << ','

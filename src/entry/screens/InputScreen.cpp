@@ -2,6 +2,7 @@
 
 #include "board/MatingBoard.h"
 #include "database/DatabaseSettings.h"
+#include "entry/ProceedAction.h"
 #include "entry/screens/AddIndividualDialogs.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Prompter.h"
@@ -523,9 +524,7 @@ void frmInput::useClicked(int i, bool checked) {
 void frmInput::optimizeClicked(bool checked) {
     if (checked)
         return;
-    if (!m_prompter.askYesNo(u"Disable Optimization"_s,
-                             u"Confirm that you want to disable mating optimization"_s,
-                             Prompter::Answer::No))
+    if (!ProceedAction::confirmDisableOptimization(m_prompter))
         m_chkOptimize->setChecked(true);
 }
 

@@ -1,0 +1,261 @@
+// The relatedness thresholds of one population of genotyped animals (20 loci) on a SQLite file:
+// the in-memory count per value against a table of one row per pair read back sorted.
+//
+//   bench_thresholds --benchmark_filter=5000
+//
+// The counter peak_extra_MB is the growth of the resident set during one calculation (the peak
+// is reset through /proc/self/clear_refs before it starts).
+#include "database/DatabaseSettings.h"
+#include "database/MatingDatabase.h"
+#include "pairing/Genotypes.h"
+#include "pairing/Relatedness.h"
+#include "warnings/RelatednessDistribution.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int loci = 20;
+
+QString alleleColumn(int locus, int k) {
+    return u"L%1_%2"_s.arg(locus + 1, 2, 10, QLatin1Char('0')).arg(k + 1);
+}
+
+// A genetics table of `animals` animals of one population, two cohorts, 20 loci of 8 to 15
+// alleles each with a few missing values.
+struct GeneticsFile {
+    QTemporaryDir dir;
+    QString path;
+    DatabaseSettings settings;
+
+    explicit GeneticsFile(int animals) {
+        path = dir.filePath(u"genetics.sqlite"_s);
+        MatingDatabase db;
+        db.open(path, MatingDatabase::OpenMode::CreateIfMissing);
+        QList<ColumnDef> columns{
+            {u"ID"_s, u"Text"_s}, {u"Population"_s, u"Text"_s}, {u"Cohort"_s, u"Long Integer"_s}};
+        for (int l = 0; l < loci; ++l)
+            for (int k = 0; k < 2; ++k)
+                columns.append({alleleColumn(l, k), u"Long Integer"_s});
+        db.createTable(u"genetics"_s, columns);
+        QRandomGenerator random(20);
+        DatabaseTransaction transaction(db);
+        for (int a = 0; a < animals; ++a) {
+            DbValues values{{u"ID"_s, u"A%1"_s.arg(a)},
+                            {u"Population"_s, u"North Fork"_s},
+                            {u"Cohort"_s, 2020 + a % 2}};
+            for (int l = 0; l < loci; ++l) {
+                const bool missing = random.bounded(40) == 0;
+                for (int k = 0; k < 2; ++k) {
+                    if (!missing)
+                        values.append(
+                            {alleleColumn(l, k), 100 + 2 * int(random.bounded(8 + l % 8))});
+                }
+            }
+            db.addRecord(u"genetics"_s, values);
+        }
+        transaction.commit();
+
+        settings.databasePath = path;
+        settings.geneticsTable = u"genetics"_s;
+        settings.uniqueIdColumn = {u"ID"_s, 0};
+        settings.usePopulation = true;
+        settings.populationColumn = {u"Population"_s, 1};
+        settings.useCohort = true;
+        settings.cohortColumn = {u"Cohort"_s, 2};
+        settings.lociCount = QString::number(loci);
+        settings.firstLocusColumn = {alleleColumn(0, 0), 3};
+    }
+};
+
+GeneticsFile& fileOf(int animals) {
+    static std::map<int, std::unique_ptr<GeneticsFile>> files;
+    auto& f = files[animals];
+    if (!f)
+        f = std::make_unique<GeneticsFile>(animals);
+    return *f;
+}
+
+double residentMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
+    }
+    return 0.0;
+}
+
+// CPU seconds of every thread of the process so far: on a busy machine a better guide than the
+// wall clock to what the calculation costs.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+void inMemory(benchmark::State& state) {
+    GeneticsFile& file = fileOf(int(state.range(0)));
+    const int threads = int(state.range(1));
+    double extra = 0.0;
+    double cpu = 0.0;
+    int threshold = -1;
+    for (auto _ : state) {
+        resetPeak();
+        const double before = residentMB("VmRSS");
+        const double cpuBefore = processCpuSeconds();
+        const auto result =
+            RelatednessDistribution::calculate(file.settings, u"95"_s, u"1"_s, {}, threads);
+        cpu += processCpuSeconds() - cpuBefore;
+        extra = std::max(extra, residentMB("VmHWM") - before);
+        threshold = result.populations.at(0).thresholdThousandths.value_or(-1);
+    }
+    state.counters["cpu_s_all_threads"] = cpu / double(state.iterations());
+    const double n = double(state.range(0));
+    state.counters["pairs"] = n * (n - 1) / 2;
+    state.counters["peak_extra_MB"] = extra;
+    state.counters["threshold"] = threshold;
+}
+BENCHMARK(inMemory)
+    ->Args({5000, 2})
+    ->Args({5000, 1})
+    ->Args({20000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The two halves: reading the genetics table into genotype codes, and counting the pairs.
+void readOnly(benchmark::State& state) {
+    GeneticsFile& file = fileOf(int(state.range(0)));
+    for (auto _ : state) {
+        MatingDatabase db;
+        db.open(file.path);
+        benchmark::DoNotOptimize(RelatednessDistribution::select(db, file.settings, 1));
+    }
+}
+BENCHMARK(readOnly)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void countOnly(benchmark::State& state) {
+    GeneticsFile& file = fileOf(int(state.range(0)));
+    MatingDatabase db;
+    db.open(file.path);
+    const auto selection = RelatednessDistribution::select(db, file.settings, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RelatednessDistribution::count(selection.codes, selection.groups,
+                                                                u"95"_s, {}, int(state.range(1))));
+}
+BENCHMARK(countOnly)
+    ->Args({5000, 2})
+    ->Args({5000, 1})
+    ->Args({20000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One row per pair appended to a "Temp" table (prepared statement, one transaction), then the
+// values read back sorted and the one at the percentile taken.
+void tableMethod(benchmark::State& state) {
+    GeneticsFile& file = fileOf(int(state.range(0)));
+    double extra = 0.0;
+    int threshold = -1;
+    for (auto _ : state) {
+        resetPeak();
+        const double before = residentMB("VmRSS");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"table-method"_s);
+            db.setDatabaseName(file.path);
+            db.open();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(u"SELECT * FROM genetics ORDER BY Population"_s);
+            std::vector<std::vector<AlleleValue>> rows;
+            while (q.next()) {
+                std::vector<AlleleValue> g;
+                for (int c = 0; c < 2 * loci; ++c)
+                    g.push_back(AlleleValue::fromVariant(q.value(3 + c)));
+                rows.push_back(std::move(g));
+            }
+            q.exec(u"DROP TABLE IF EXISTS Temp"_s);
+            q.exec(u"CREATE TABLE Temp (Population TEXT, PropShared REAL)"_s);
+            db.transaction();
+            QSqlQuery insert(db);
+            insert.prepare(u"INSERT INTO Temp (Population, PropShared) VALUES (?, ?)"_s);
+            const QVariant population(u"North Fork"_s);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                for (size_t j = i + 1; j < rows.size(); ++j) {
+                    int total = 0;
+                    int shared = 0;
+                    for (size_t l = 0; l < 2 * loci; l += 2) {
+                        if (!rows[i][l].isPresent() || !rows[j][l].isPresent())
+                            continue;
+                        total += 2;
+                        shared += sharedAllelesAtLocus(rows[i][l], rows[i][l + 1], rows[j][l],
+                                                       rows[j][l + 1]);
+                    }
+                    insert.bindValue(0, population);
+                    insert.bindValue(
+                        1, total == 0
+                               ? QVariant()
+                               : QVariant(float(roundToThousandths(double(shared) / total))));
+                    insert.exec();
+                }
+            }
+            db.commit();
+            q.exec(u"SELECT count(*) FROM Temp WHERE Population = 'North Fork'"_s);
+            q.next();
+            const qint64 m = q.value(0).toLongLong();
+            const auto pos = RelatednessDistribution::position(u"95"_s, quint64(m));
+            q.exec(u"SELECT PropShared FROM Temp WHERE Population = 'North Fork' "
+                   "ORDER BY PropShared"_s);
+            for (qint64 k = 0; q.next(); ++k) {
+                if (pos && quint64(k) == *pos) {
+                    threshold =
+                        q.value(0).isNull() ? -1 : int(std::lround(q.value(0).toDouble() * 1000));
+                    break;
+                }
+            }
+            q.finish();
+            q.exec(u"DROP TABLE Temp"_s);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"table-method"_s);
+        extra = std::max(extra, residentMB("VmHWM") - before);
+    }
+    const double n = double(state.range(0));
+    state.counters["pairs"] = n * (n - 1) / 2;
+    state.counters["peak_extra_MB"] = extra;
+    state.counters["threshold"] = threshold;
+}
+BENCHMARK(tableMethod)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

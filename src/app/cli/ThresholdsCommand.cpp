@@ -1,0 +1,172 @@
+#include "app/cli/CliCommands.h"
+#include "app/cli/CommandLine.h"
+
+#include "database/DatabaseScreenState.h"
+#include "database/DatabaseSettings.h"
+#include "database/DatabaseSettingsFile.h"
+#include "database/MatingDatabase.h"
+#include "database/NumberText.h"
+#include "database/SettingsFolder.h"
+#include "ui/Prompter.h"
+#include "warnings/FlagSettings.h"
+#include "warnings/RelatednessDistribution.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Loading the settings may want to tell the operator something; a command has nobody to ask,
+// so every message gets its default answer and the first one is kept for the error line.
+class QuietPrompter final : public Prompter {
+public:
+    Answer message(const QString&, const QString& text, Icon, Buttons,
+                   Answer defaultAnswer) override {
+        if (m_first.isEmpty())
+            m_first = QString(text).replace(u'\n', u' ');
+        return defaultAnswer;
+    }
+    QString promptText(const QString&, const QString&, const QString& offered) override {
+        return offered;
+    }
+    void setBusy(bool) override {}
+    const QString& first() const { return m_first; }
+
+private:
+    QString m_first;
+};
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+QString csvField(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+QString outcomeText(RelatednessDistribution::Outcome outcome) {
+    using Calc = RelatednessDistribution::Outcome;
+    switch (outcome) {
+    case Calc::NoGenotypedIndividuals:
+        return u"no individual in the calculation has allelic information"_s;
+    case Calc::NoPopulationValues:
+        return u"no individual in the genetics table has a population"_s;
+    case Calc::NoCohortValues:
+        return u"no individual in the genetics table has a cohort"_s;
+    case Calc::Cancelled:
+        return u"cancelled"_s;
+    case Calc::Calculated:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+// pairloom-cli thresholds [--settings-dir DIR] [--percentile P] [--cohorts-back N] [--save]
+//
+// The relatedness thresholds of the configured database, as Calculate Relatedness Values works
+// them out, with the percentile and Cohorts to go Back of the warning settings unless given.
+// Prints "population,threshold,values": per population the threshold with three decimals
+// (empty when it has none) and the number of pair values, empty ones included. --save writes
+// "perc_settings.plf" as Save on the Warning Flag Settings screen does.
+// Exit status: 0 done, 1 nothing calculated or a database failure, 2 bad input.
+int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    CommandLine commandLine(
+        u"thresholds"_s, u"[--settings-dir DIR] [--percentile P] [--cohorts-back N] [--save]"_s,
+        u"Calculates the relatedness threshold of every population of the configured database "
+        "as Calculate Relatedness Values does, and prints population,threshold,values as CSV: "
+        "the threshold with three decimals (empty when the population has none) and the number "
+        "of pair values, empty ones included."_s);
+    QCommandLineParser& parser = commandLine.parser();
+    const QCommandLineOption settingsDir(
+        u"settings-dir"_s, u"The settings folder (default: the per-user one)."_s, u"DIR"_s);
+    const QCommandLineOption percentile(
+        u"percentile"_s, u"Maximum Percentile, 0 to 100 (default: the warning settings)."_s,
+        u"P"_s);
+    const QCommandLineOption cohortsBack(
+        u"cohorts-back"_s, u"Cohorts to go Back, 0 or more (default: the warning settings)."_s,
+        u"N"_s);
+    const QCommandLineOption save(u"save"_s,
+                                  u"Write the thresholds to perc_settings.plf, as Save does."_s);
+    parser.addOptions({settingsDir, percentile, cohortsBack, save});
+    if (const auto status = commandLine.parse(args, out, err))
+        return *status;
+    if (!parser.positionalArguments().isEmpty())
+        return commandLine.refuse(err,
+                                  u"unexpected argument "_s + parser.positionalArguments().first());
+    if (parser.isSet(settingsDir) && parser.value(settingsDir).isEmpty())
+        return commandLine.refuse(err, u"--settings-dir needs a folder"_s);
+    const SettingsFolder folder =
+        parser.isSet(settingsDir) ? SettingsFolder(parser.value(settingsDir)) : SettingsFolder();
+
+    QuietPrompter prompter;
+    DatabaseSettings settings;
+    {
+        DatabaseScreenState state;
+        MatingDatabase db;
+        // The matings part may be incomplete: the genetics part is all the calculation needs.
+        if (!importDbaseSettings(folder, settings, state, db, prompter) &&
+            checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
+            return commandLine.refuse(
+                err, u"the database settings in "_s + folder.path() +
+                         u" are missing or incomplete"_s +
+                         (prompter.first().isEmpty() ? QString() : u": "_s + prompter.first()));
+        }
+    }
+    FlagSettings flags(settings);
+    const bool flagsRead = flags.importFlagSettings(folder, prompter);
+
+    const QString p = parser.isSet(percentile) ? parser.value(percentile) : flags.values().maxPerc;
+    if (p.isEmpty() && !parser.isSet(percentile)) {
+        return commandLine.refuse(
+            err, flagsRead ? u"the warning settings hold no Maximum Percentile: give --percentile"_s
+                           : u"no warning settings: give --percentile"_s);
+    }
+    const auto pValue = NumberText::parse(p);
+    if (!pValue || *pValue < 0.0 || *pValue > 100.0) {
+        return commandLine.refuse(err, u"the percentile must be a number from 0 to 100"_s);
+    }
+    const QString back =
+        parser.isSet(cohortsBack) ? parser.value(cohortsBack) : flags.values().yearsBack;
+    if (settings.useCohort && back.isEmpty() && !parser.isSet(cohortsBack)) {
+        return commandLine.refuse(
+            err, u"the warning settings hold no Cohorts to go Back: give --cohorts-back"_s);
+    }
+    if (settings.useCohort || parser.isSet(cohortsBack)) {
+        const auto v = NumberText::parse(back);
+        if (!v || *v < 0.0 || !NumberText::roundToInt(*v)) {
+            return commandLine.refuse(err,
+                                      u"Cohorts to go Back must be a whole number of 0 or more"_s);
+        }
+    }
+
+    RelatednessDistribution::Result result;
+    try {
+        result = RelatednessDistribution::calculate(settings, p, back);
+    } catch (const DatabaseError& e) {
+        err << "thresholds: " << QString(e.report()).replace(u'\n', u' ') << Qt::endl;
+        return 1;
+    }
+    out << "population,threshold,values\n";
+    if (result.outcome != RelatednessDistribution::Outcome::Calculated) {
+        out.flush();
+        err << "thresholds: nothing calculated: " << outcomeText(result.outcome) << Qt::endl;
+        return 1;
+    }
+    for (const auto& population : result.populations) {
+        const auto t = population.threshold();
+        out << csvField(population.name) << ','
+            << (t ? QString::number(double(*t), 'f', 3) : QString()) << ',' << population.values
+            << '\n';
+    }
+    out.flush();
+    if (parser.isSet(save)) {
+        QString error;
+        if (!result.thresholds().write(folder, &error)) {
+            err << "thresholds: " << folder.filePath(SettingsFolder::percSettingsFile)
+                << " could not be written: " << error << Qt::endl;
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "database/AccessImport.h"
+#include "database/ColumnRules.h"
+#include "database/DatabaseScreenState.h"
+#include "database/DatabaseSettings.h"
+#include "database/SettingsFolder.h"
+#include "ui/Outcome.h"
+
+#include <QString>
+
+class LociWarningLink;
+class MatingDatabase;
+class Prompter;
+
+// What the buttons and choices of the database settings screen do, without the widgets: the
+// screen forwards each action here and then shows `settings` and `state` again. The pick rules
+// themselves are ColumnRules; loading and saving are DatabaseSettingsFile.
+class DatabaseSettingsEditor {
+public:
+    DatabaseSettingsEditor(DatabaseSettings& settings, DatabaseScreenState& state,
+                           MatingDatabase& db, Prompter& prompter, SettingsFolder folder,
+                           LociWarningLink* flags = nullptr);
+
+    DatabaseSettings& settings() { return m_settings; }
+    DatabaseScreenState& state() { return m_state; }
+    ColumnRules& rules() { return m_rules; }
+    LociWarningLink* flags() const { return m_flags; }
+    void setFlags(LociWarningLink* flags) { m_flags = flags; }
+
+    // Before the screen shows: opens databasePath in the screen's database when it is set. A
+    // database that cannot be opened is reported.
+    void formShow();
+    // When the screen hides: closes the screen's database.
+    void formHide();
+
+    // A new location from the file chooser or the shared-database entry. Any change of the
+    // location (also a file of the same name in another folder) reopens the database and lists
+    // its tables, which clears every table and column choice; a location that cannot be opened
+    // is reported and lists nothing.
+    void setDatabasePath(const QString& location);
+    // The refresh picture: lists the tables of the open database again.
+    void refreshTables();
+
+    void pickGeneticsTable(const QString& name);
+    void pickMatingsTable(const QString& name);
+    void setMatingsTableMode(MatingsTableMode mode);
+
+    // The "Clear Fields" buttons: `all` also empties the lists; otherwise only the selections
+    // (and for the genetics side the number of loci) are cleared.
+    void clearGenetics(bool all);
+    void clearMatings(bool all);
+    // Start-up shows the screen after a failed load with the side of a table not chosen disabled.
+    void disableGenFrame() { m_state.geneticsSideEnabled = false; }
+    void disableMatFrame() { m_state.matingsSideEnabled = false; }
+
+    // Save: Done or Confirmed when the settings were written, NotDone when the screen stays open.
+    Outcome save();
+    // Cancel: everything back to the saved copy, through the pick rules, with the screen hidden;
+    // the screen's database is closed afterwards.
+    void doCancel();
+
+    // An Access file chosen as the database: asks whether to copy it into a new SQLite file
+    // beside it and, when the copy succeeds, uses that file. False when nothing changed.
+    static bool isAccessFile(const QString& path);
+    static QString accessImportTarget(const QString& accessPath);
+    bool importAccess(const QString& accessPath, const AccessImport::Progress& progress = {});
+
+    // "Shared database...": a postgresql:// location without a password. A location that holds
+    // a password is refused; one that cannot be reached is reported with the server's words.
+    // True when the location was taken.
+    bool useSharedDatabase(const QString& location);
+
+    // "Import CSV...": creates `tableName` from the CSV file in the open database, lists it in
+    // both table lists and picks it as the genetics table. Failures are reported.
+    bool importCsv(const QString& csvPath, const QString& tableName);
+
+private:
+    void clearTableLists();
+
+    DatabaseSettings& m_settings;
+    DatabaseScreenState& m_state;
+    MatingDatabase& m_db;
+    Prompter& m_prompter;
+    SettingsFolder m_folder;
+    LociWarningLink* m_flags;
+    ColumnRules m_rules;
+};

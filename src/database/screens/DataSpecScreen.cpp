@@ -1,0 +1,550 @@
+#include "database/screens/DataSpecScreen.h"
+
+#include "database/MatingDatabase.h"
+#include "database/screens/FileChooser.h"
+#include "ui/Prompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct GeneticsControl {
+    GeneticsChoice choice;
+    const char16_t* label;
+    const char16_t* toolTip;
+};
+
+// The genetics choices that sit in the grid with their own label; the three switched ones
+// carry their switch as label.
+const GeneticsControl labelledGenetics[] = {
+    {GeneticsChoice::UniqueId, u"Unique Identifier",
+     u"Column containing the unique identifier for an individual (e.g. PIT tag number)"},
+    {GeneticsChoice::Sex, u"Sex", u"Column containing the individual's gender (e.g. M, F, U)"},
+    {GeneticsChoice::FirstLocus, u"First Locus",
+     u"Column in the table containing the first allele for the first locus. NOTE: This program "
+     u"assumes that genetic information is arranged so that alleles for the same locus are next "
+     u"to each other and all loci are contiguous."},
+    {GeneticsChoice::GenComments, u"Comments",
+     u"Column in the table containing any comments about the individual, also included when new "
+     u"individuals are added to the genetics table"},
+};
+
+const char16_t* const matingsToolTips[matingsColumnCount] = {
+    u"Column containing the batch number which identifies all mating pairs that were mated at "
+    u"the same time and thus available for optimization",
+    u"Column containing the identifier for all offspring from a mated pair",
+    u"Column containing the unique identerifier for the dam (mother)",
+    u"Column containing the population information (if available) for the dam (mother)",
+    u"Column containing the cohort information (if available) for the dam (mother)",
+    u"Column containing the number of loci that had allelic information for the dam (mother)",
+    u"Column showing whether the dam (mother) was released after mating",
+    u"Column containing the unique identerifier for the sire (father)",
+    u"Column containing the population information (if available) for the sire (father)",
+    u"Column containing the cohort information (if available) for the sire (father)",
+    u"Column containing the number of loci that had allelic information for the sire (father)",
+    u"Column showing whether the sire (father) was released after mating",
+    u"Column containing the metric used to calculate pairwise genetic relatedness",
+    u"Column containing the genetic relatedness measure for the dam (mother) and sire (father) "
+    u"in the mating pair",
+    nullptr, // cmbMatDes
+    u"Column recording wheter the mating pair were selected by minimizing genetic relatedness "
+    u"among all mating pairs in the batch",
+    u"Column containing the date that the dam (mother) and sire (father) were mated",
+    nullptr, // cmbTime
+    u"Column containing comments about this mating pair, including any mating flags that are "
+    u"raised by this pairing",
+};
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QComboBox* choice(const QString& name, const QString& toolTip, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setToolTip(toolTip);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(14);
+    return combo;
+}
+
+// Fills a list only when its items differ, then selects `index` (-1 for none).
+void showList(QComboBox* combo, const QStringList& items, int index) {
+    QStringList current;
+    for (int i = 0; i < combo->count(); ++i)
+        current << combo->itemText(i);
+    if (current != items) {
+        combo->clear();
+        combo->addItems(items);
+    }
+    combo->setCurrentIndex(index < combo->count() ? index : -1);
+}
+
+QStringList namesOf(const QList<ColumnInfo>& columns) {
+    QStringList names;
+    for (const ColumnInfo& c : columns)
+        names << c.name;
+    return names;
+}
+
+} // namespace
+
+frmDataSpec::frmDataSpec(DatabaseSettings& settings, DatabaseScreenState& state, MatingDatabase& db,
+                         Prompter& prompter, FileChooser& chooser, SettingsFolder folder,
+                         LociWarningLink* flags, QWidget* parent)
+    : QDialog(parent)
+    , m_editor(std::make_unique<DatabaseSettingsEditor>(settings, state, db, prompter,
+                                                        std::move(folder), flags))
+    , m_prompter(prompter)
+    , m_chooser(chooser) {
+    setObjectName(u"frmDataSpec"_s);
+    setWindowTitle(u"Database Specifications"_s);
+    setModal(true);
+    buildWidgets();
+    showState();
+}
+
+frmDataSpec::~frmDataSpec() = default;
+
+template <class Action>
+void frmDataSpec::act(Action action) {
+    if (m_showing)
+        return;
+    action();
+    showState();
+}
+
+void frmDataSpec::buildWidgets() {
+    auto* top = new QVBoxLayout(this);
+
+    // Mating Database
+    top->addWidget(heading(u"Mating Database"_s, this));
+    auto* fileRow = new QHBoxLayout;
+    m_txtDBFile = new QLineEdit(this);
+    m_txtDBFile->setObjectName(u"txtDBFile"_s);
+    m_txtDBFile->setReadOnly(true);
+    m_cmdDBFile = new QPushButton(u"..."_s, this);
+    m_cmdDBFile->setObjectName(u"cmdDBFile"_s);
+    m_cmdDBFile->setToolTip(u"Click to select the Access database containing individual genetic "
+                            "information and recorded matings if used previously "_s);
+    m_cmdSharedDatabase = new QPushButton(u"Shared database..."_s, this);
+    m_cmdSharedDatabase->setObjectName(u"cmdSharedDatabase"_s);
+    m_cmdSharedDatabase->setToolTip(
+        u"Click to use a PostgreSQL database shared by several workstations"_s);
+    m_picture1 = new QToolButton(this);
+    m_picture1->setObjectName(u"Picture1"_s);
+    m_picture1->setAutoRaise(true);
+    m_picture1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_picture1->setCursor(Qt::PointingHandCursor);
+    m_picture1->setToolTip(u"Click to refresh tables listed under the 'Genetics' and 'Matings' "
+                           "table options from the associated database"_s);
+    fileRow->addWidget(m_txtDBFile, 1);
+    fileRow->addWidget(m_cmdDBFile);
+    fileRow->addWidget(m_cmdSharedDatabase);
+    fileRow->addWidget(m_picture1);
+    top->addLayout(fileRow);
+
+    auto* sides = new QHBoxLayout;
+    top->addLayout(sides);
+
+    // Genetics Table
+    auto* genColumn = new QVBoxLayout;
+    sides->addLayout(genColumn);
+    genColumn->addWidget(heading(u"Genetics Table"_s, this));
+    auto* genTableRow = new QHBoxLayout;
+    m_cmbGeneticsTable =
+        choice(u"cmbGeneticsTable"_s,
+               u"Table containing the unique identifier and genetic information"_s, this);
+    m_cmdImportCsv = new QPushButton(u"Import CSV..."_s, this);
+    m_cmdImportCsv->setObjectName(u"cmdImportCsv"_s);
+    m_cmdImportCsv->setToolTip(
+        u"Click to create a new genetics table from a CSV file of genotypes"_s);
+    genTableRow->addWidget(m_cmbGeneticsTable, 1);
+    genTableRow->addWidget(m_cmdImportCsv);
+    genColumn->addLayout(genTableRow);
+
+    m_frameGenetics = new QFrame(this);
+    m_frameGenetics->setObjectName(u"frameGenetics"_s);
+    m_frameGenetics->setFrameShape(QFrame::StyledPanel);
+    auto* genGrid = new QGridLayout(m_frameGenetics);
+    int row = 0;
+    auto addGenetics = [&](const GeneticsControl& c) {
+        QComboBox* combo = choice(ColumnRules::controlName(c.choice), QString::fromUtf16(c.toolTip),
+                                  m_frameGenetics);
+        m_genetics[size_t(c.choice)] = combo;
+        genGrid->addWidget(new QLabel(QString::fromUtf16(c.label), m_frameGenetics), row, 0);
+        genGrid->addWidget(combo, row++, 1);
+    };
+    addGenetics(labelledGenetics[0]);
+    addGenetics(labelledGenetics[1]);
+    m_txtLoci = new QLineEdit(m_frameGenetics);
+    m_txtLoci->setObjectName(u"txtLoci"_s);
+    m_txtLoci->setToolTip(u"The total number of loci comprising an individual's genotype"_s);
+    m_txtLoci->installEventFilter(this);
+    genGrid->addWidget(new QLabel(u"Number of Loci"_s, m_frameGenetics), row, 0);
+    genGrid->addWidget(m_txtLoci, row++, 1);
+    addGenetics(labelledGenetics[2]);
+    addGenetics(labelledGenetics[3]);
+
+    auto addSwitched = [&](GeneticsChoice c, QCheckBox*& box, const QString& name,
+                           const QString& caption, const QString& boxTip,
+                           const QString& choiceTip) {
+        box = new QCheckBox(caption, m_frameGenetics);
+        box->setObjectName(name);
+        box->setToolTip(boxTip);
+        QComboBox* combo = choice(ColumnRules::controlName(c), choiceTip, m_frameGenetics);
+        m_genetics[size_t(c)] = combo;
+        genGrid->addWidget(box, row, 0);
+        genGrid->addWidget(combo, row++, 1);
+    };
+    addSwitched(GeneticsChoice::Population, m_chkPop, u"chkPop"_s, u"Population"_s,
+                u"Check to set and use a field containing an individual's assigned population"_s,
+                u"Column in the table containing the assigned population for an individual"_s);
+    addSwitched(GeneticsChoice::Cohort, m_chkCohort, u"chkCohort"_s, u"Cohort"_s,
+                u"Check to set and use a field containing an individual's assigned cohort"_s,
+                u"Column in the table containing the assigned cohort for an individual"_s);
+    addSwitched(GeneticsChoice::Flag, m_chkFlag, u"chkFlag"_s, u"Flag"_s,
+                u"Check to set and use a field containing a warning or comment about that "
+                "individual that is displayed when used for mating"_s,
+                u"Column in the table containing a warning or comment about the individual that "
+                "is displayed when used for mating"_s);
+    m_cmdClearGenetics = new QPushButton(u"Clear Fields"_s, m_frameGenetics);
+    m_cmdClearGenetics->setObjectName(u"cmdClearGenetics"_s);
+    m_cmdClearGenetics->setToolTip(u"Click to clear the above fields"_s);
+    genGrid->addWidget(m_cmdClearGenetics, row++, 1, Qt::AlignRight);
+    genGrid->setRowStretch(row, 1);
+    genColumn->addWidget(m_frameGenetics, 1);
+
+    // Matings Table
+    auto* matColumn = new QVBoxLayout;
+    sides->addLayout(matColumn, 2);
+    matColumn->addWidget(heading(u"Matings Table"_s, this));
+    auto* modeRow = new QHBoxLayout;
+    const QString modeTips[2] = {
+        u"Select to map the below fields for recording mating pairs to columns present in an "
+        "existing table"_s,
+        u"Select to create a new table for recording mated pairs"_s};
+    const QString modeCaptions[2] = {u"Open Existing"_s, u"Create New"_s};
+    for (int i = 0; i < 2; ++i) {
+        auto* option = new QRadioButton(modeCaptions[i], this);
+        option->setObjectName(u"optMatingsTable_%1"_s.arg(i));
+        option->setToolTip(modeTips[i]);
+        m_optMatingsTable[size_t(i)] = option;
+        modeRow->addWidget(option);
+    }
+    modeRow->addStretch(1);
+    matColumn->addLayout(modeRow);
+    auto* tableCell = new QGridLayout;
+    m_cmbMatingsTable = choice(u"cmbMatingsTable"_s,
+                               u"Table containing records of mating pairs and their associated "
+                               "information"_s,
+                               this);
+    m_txtMatingsTable = new QLineEdit(this);
+    m_txtMatingsTable->setObjectName(u"txtMatingsTable"_s);
+    m_txtMatingsTable->setToolTip(u"Table that will be created to store records of mating pairs "
+                                  "and their associated information"_s);
+    tableCell->addWidget(m_cmbMatingsTable, 0, 0);
+    tableCell->addWidget(m_txtMatingsTable, 0, 0); // in the same place
+    matColumn->addLayout(tableCell);
+
+    m_frameMatings = new QFrame(this);
+    m_frameMatings->setObjectName(u"frameMatings"_s);
+    m_frameMatings->setFrameShape(QFrame::StyledPanel);
+    auto* matGrid = new QGridLayout(m_frameMatings);
+    auto addMatings = [&](MatingsColumn c, int gridRow, int gridColumn) {
+        const char16_t* tip = matingsToolTips[size_t(c)];
+        QComboBox* combo = choice(ColumnRules::controlName(c),
+                                  tip ? QString::fromUtf16(tip) : QString(), m_frameMatings);
+        m_matings[size_t(c)] = combo;
+        matGrid->addWidget(new QLabel(DatabaseSettings::matingsColumnCaption(c), m_frameMatings),
+                           gridRow, gridColumn);
+        matGrid->addWidget(combo, gridRow, gridColumn + 1);
+    };
+    addMatings(MatingsColumn::Batch, 0, 0);
+    addMatings(MatingsColumn::FamilyId, 0, 2);
+    matGrid->addWidget(heading(u"Dam Information"_s, m_frameMatings), 1, 0, 1, 2);
+    matGrid->addWidget(heading(u"Sire Information"_s, m_frameMatings), 1, 2, 1, 2);
+    for (int i = 0; i < 5; ++i) { // ID, population, cohort, scored loci, released
+        addMatings(MatingsColumn(int(MatingsColumn::DamId) + i), 2 + i, 0);
+        addMatings(MatingsColumn(int(MatingsColumn::SireId) + i), 2 + i, 2);
+    }
+    addMatings(MatingsColumn::Metric, 7, 0);
+    addMatings(MatingsColumn::Relatedness, 7, 2);
+    addMatings(MatingsColumn::MatingDesign, 8, 0);
+    addMatings(MatingsColumn::Optimized, 8, 2);
+    addMatings(MatingsColumn::Date, 9, 0);
+    addMatings(MatingsColumn::Time, 9, 2);
+    addMatings(MatingsColumn::Comments, 10, 0);
+    m_cmdClearMatings = new QPushButton(u"Clear Fields"_s, m_frameMatings);
+    m_cmdClearMatings->setObjectName(u"cmdClearMatings"_s);
+    m_cmdClearMatings->setToolTip(u"Click to clear the above fields"_s);
+    matGrid->addWidget(m_cmdClearMatings, 11, 3, Qt::AlignRight);
+    matColumn->addWidget(m_frameMatings, 1);
+
+    // "matings_nonopt", held but never shown.
+    auto* nonoptLabel = new QLabel(u"matings_nonopt table"_s, this);
+    nonoptLabel->setObjectName(u"lblMatingsNonopt"_s);
+    nonoptLabel->hide();
+    m_txtMatingsNonopt = new QLineEdit(this);
+    m_txtMatingsNonopt->setObjectName(u"txtMatingsNonopt"_s);
+    m_txtMatingsNonopt->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cmdCancel = new QPushButton(u"Cancel"_s, this);
+    m_cmdCancel->setObjectName(u"cmdCancel"_s);
+    m_cmdCancel->setToolTip(u"Click to cancel changes made to the form"_s);
+    m_cmdCancel->setAutoDefault(false);
+    m_cmdSave = new QPushButton(u"Save"_s, this);
+    m_cmdSave->setObjectName(u"cmdSave"_s);
+    m_cmdSave->setToolTip(u"Click to save the current database settings"_s);
+    m_cmdSave->setStyleSheet(u"QPushButton { background-color: #5cb85c; }"_s);
+    m_cmdSave->setAutoDefault(false);
+    buttons->addWidget(m_cmdCancel);
+    buttons->addWidget(m_cmdSave);
+    top->addLayout(buttons);
+
+    // What each control does.
+    DatabaseSettingsEditor& e = *m_editor;
+    connect(m_cmdDBFile, &QPushButton::clicked, this,
+            [this] { act([this] { chooseDatabaseFile(); }); });
+    connect(m_cmdSharedDatabase, &QPushButton::clicked, this,
+            [this] { act([this] { chooseSharedDatabase(); }); });
+    connect(m_picture1, &QToolButton::clicked, this,
+            [this, &e] { act([&e] { e.refreshTables(); }); });
+    connect(m_cmdImportCsv, &QPushButton::clicked, this, [this] { act([this] { importCsv(); }); });
+    connect(m_cmbGeneticsTable, &QComboBox::currentIndexChanged, this, [this, &e](int index) {
+        act([&] {
+            e.pickGeneticsTable(index >= 0 ? m_cmbGeneticsTable->itemText(index) : QString());
+        });
+    });
+    connect(m_cmbMatingsTable, &QComboBox::currentIndexChanged, this, [this, &e](int index) {
+        act([&] {
+            e.pickMatingsTable(index >= 0 ? m_cmbMatingsTable->itemText(index) : QString());
+        });
+    });
+    for (int c = 0; c <= int(GeneticsChoice::Flag); ++c) {
+        connect(m_genetics[size_t(c)], &QComboBox::currentIndexChanged, this,
+                [this, &e, c](int index) {
+                    act([&] { e.rules().selectGeneticsColumn(GeneticsChoice(c), index); });
+                });
+    }
+    for (int c = 0; c < matingsColumnCount; ++c) {
+        connect(m_matings[size_t(c)], &QComboBox::currentIndexChanged, this,
+                [this, &e, c](int index) {
+                    act([&] { e.rules().selectMatingsColumn(MatingsColumn(c), index); });
+                });
+    }
+    connect(m_txtLoci, &QLineEdit::textEdited, this,
+            [this, &e](const QString& text) { act([&] { e.rules().lociTextChanged(text); }); });
+    connect(m_chkPop, &QCheckBox::clicked, this,
+            [this, &e](bool on) { act([&] { e.rules().togglePop(on); }); });
+    connect(m_chkCohort, &QCheckBox::clicked, this,
+            [this, &e](bool on) { act([&] { e.rules().toggleCohort(on); }); });
+    connect(m_chkFlag, &QCheckBox::clicked, this,
+            [this, &e](bool on) { act([&] { e.rules().toggleFlag(on); }); });
+    connect(m_cmdClearGenetics, &QPushButton::clicked, this,
+            [this, &e] { act([&e] { e.clearGenetics(false); }); });
+    connect(m_cmdClearMatings, &QPushButton::clicked, this,
+            [this, &e] { act([&e] { e.clearMatings(false); }); });
+    for (int i = 0; i < 2; ++i) {
+        connect(m_optMatingsTable[size_t(i)], &QRadioButton::toggled, this, [this, &e, i](bool on) {
+            if (on)
+                act([&] {
+                    e.setMatingsTableMode(i == 0 ? MatingsTableMode::OpenExisting
+                                                 : MatingsTableMode::CreateNew);
+                });
+        });
+    }
+    connect(m_txtMatingsTable, &QLineEdit::textEdited, this,
+            [&e](const QString& text) { e.settings().newMatingsTableName = text; });
+    connect(m_cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_cmdCancel, &QPushButton::clicked, this, &frmDataSpec::reject);
+}
+
+void frmDataSpec::showState() {
+    const DatabaseSettings& s = m_editor->settings();
+    DatabaseScreenState& st = m_editor->state();
+    m_showing = true;
+
+    m_txtDBFile->setText(s.databaseFileName());
+    m_txtDBFile->setToolTip(s.databasePath);
+    m_cmdImportCsv->setEnabled(!s.databasePath.isEmpty());
+
+    showList(m_cmbGeneticsTable, st.tableNames, int(st.tableNames.indexOf(s.geneticsTable)));
+    m_cmbGeneticsTable->setEnabled(st.tableChoicesEnabled);
+    showList(m_cmbMatingsTable, st.tableNames,
+             s.matingsTable.isEmpty() ? -1 : int(st.tableNames.indexOf(s.matingsTable)));
+    m_cmbMatingsTable->setEnabled(st.tableChoicesEnabled);
+    if (s.geneticsTable.isEmpty())
+        m_cmbGeneticsTable->setCurrentIndex(-1);
+
+    const QStringList genNames = namesOf(st.geneticsColumns);
+    for (int c = 0; c <= int(GeneticsChoice::Flag); ++c)
+        showList(m_genetics[size_t(c)], genNames,
+                 m_editor->rules().geneticsColumn(GeneticsChoice(c)).position);
+    if (m_txtLoci->text() != s.lociCount)
+        m_txtLoci->setText(s.lociCount);
+    m_chkPop->setChecked(s.usePopulation);
+    m_chkCohort->setChecked(s.useCohort);
+    m_chkFlag->setChecked(s.useFlag);
+    m_frameGenetics->setEnabled(st.geneticsSideEnabled);
+    m_genetics[size_t(GeneticsChoice::Population)]->setEnabled(st.popChoiceEnabled);
+    m_genetics[size_t(GeneticsChoice::Cohort)]->setEnabled(st.cohortChoiceEnabled);
+    m_genetics[size_t(GeneticsChoice::Flag)]->setEnabled(st.flagChoiceEnabled);
+
+    const bool createNew = s.matingsTableMode == MatingsTableMode::CreateNew;
+    m_optMatingsTable[0]->setChecked(!createNew);
+    m_optMatingsTable[1]->setChecked(createNew);
+    m_txtMatingsTable->setVisible(st.newTableEntryShown);
+    m_cmbMatingsTable->setVisible(!st.newTableEntryShown);
+    if (m_txtMatingsTable->text() != s.newMatingsTableName)
+        m_txtMatingsTable->setText(s.newMatingsTableName);
+    const QStringList matNames = namesOf(st.matingsColumns);
+    for (int c = 0; c < matingsColumnCount; ++c)
+        showList(m_matings[size_t(c)], matNames, s.matingsColumns[size_t(c)].position);
+    m_frameMatings->setEnabled(st.matingsSideEnabled);
+    m_txtMatingsNonopt->setText(s.matingsNonoptTable);
+
+    const QString focus = st.takeFocusRequest();
+    if (!focus.isEmpty() && isVisible()) {
+        if (auto* w = findChild<QWidget*>(focus))
+            w->setFocus();
+    }
+    m_showing = false;
+}
+
+void frmDataSpec::formShow() {
+    m_editor->formShow();
+    showState();
+}
+
+int frmDataSpec::showModal() {
+    formShow();
+    return exec();
+}
+
+void frmDataSpec::disableGenFrame() {
+    m_editor->disableGenFrame();
+    showState();
+}
+
+void frmDataSpec::disableMatFrame() {
+    m_editor->disableMatFrame();
+    showState();
+}
+
+void frmDataSpec::showEvent(QShowEvent* event) {
+    m_editor->state().visible = true;
+    QDialog::showEvent(event);
+}
+
+void frmDataSpec::hideEvent(QHideEvent* event) {
+    m_editor->state().visible = false;
+    QDialog::hideEvent(event);
+}
+
+bool frmDataSpec::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving the entry, not a message box or list popping up over it.
+    if (watched == m_txtLoci && event->type() == QEvent::FocusOut && isVisible() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        act([this] { m_editor->rules().lociFocusLost(m_editor->flags()); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmDataSpec::chooseDatabaseFile() {
+    const QString current = m_editor->settings().databasePath;
+    const QString folder = current.isEmpty() || MatingDatabase::isPostgresLocation(current)
+                               ? QString()
+                               : QFileInfo(current).absolutePath();
+    const QString sqlite = u"SQLite Databases (*.sqlite *.sqlite3 *.db *.db3)"_s;
+    const QString path = m_chooser.openFileName(
+        this, u"Select Mating Database"_s, folder,
+        {sqlite, u"Access Databases (*.mdb *.accdb)"_s, u"All Files (*)"_s}, sqlite);
+    if (path.trimmed().isEmpty())
+        return;
+    if (!DatabaseSettingsEditor::isAccessFile(path)) {
+        m_editor->setDatabasePath(path);
+        return;
+    }
+    QProgressDialog progress(u"Importing the Access database..."_s, QString(), 0, 0, this);
+    progress.setWindowTitle(u"Import Access Database"_s);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    const auto report = [&progress](const QString& table, int index, int count, qint64 rows) {
+        progress.setMaximum(count);
+        progress.setValue(index);
+        progress.setLabelText(
+            u"Importing table '%1' (%2 of %3): %4 rows"_s.arg(table).arg(index + 1).arg(count).arg(
+                rows));
+        QCoreApplication::processEvents();
+    };
+    m_editor->importAccess(path, report);
+    progress.close();
+}
+
+void frmDataSpec::chooseSharedDatabase() {
+    const QString current = m_editor->settings().databasePath;
+    const QString location = m_prompter.promptText(
+        u"Shared Database"_s,
+        u"PostgreSQL location, without a password (libpq takes it from ~/.pgpass or a service "
+        "file):\npostgresql://user@host:port/dbname"_s,
+        MatingDatabase::isPostgresLocation(current) ? current : u"postgresql://"_s);
+    if (location.trimmed().isEmpty())
+        return;
+    m_editor->useSharedDatabase(location);
+}
+
+void frmDataSpec::importCsv() {
+    const QString csv = u"CSV Files (*.csv)"_s;
+    const QString path =
+        m_chooser.openFileName(this, u"Import CSV"_s, QString(), {csv, u"All Files (*)"_s}, csv);
+    if (path.trimmed().isEmpty())
+        return;
+    const QString name = m_prompter.promptText(
+        u"Import CSV"_s, u"Name of the new genetics table:"_s, QFileInfo(path).completeBaseName());
+    if (name.trimmed().isEmpty())
+        return;
+    m_editor->importCsv(path, name);
+}
+
+void frmDataSpec::save() {
+    if (!isDone(m_editor->save())) {
+        showState();
+        return;
+    }
+    m_editor->formHide();
+    showState();
+    accept();
+    emit saved();
+}
+
+void frmDataSpec::reject() {
+    QDialog::reject();
+    m_editor->doCancel();
+    showState();
+}

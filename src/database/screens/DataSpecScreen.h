@@ -1,0 +1,98 @@
+#pragma once
+
+#include "database/DatabaseSettingsEditor.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class FileChooser;
+class LociWarningLink;
+class MatingDatabase;
+class Prompter;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+// The Database Specifications screen: the database, the genetics table and the matings table,
+// and which of their columns hold what the program reads and records. It edits the one
+// DatabaseSettings in place; what its controls do is DatabaseSettingsEditor and ColumnRules,
+// and the screen only shows the settings and the screen state after each action.
+//
+// Modal; never destroyed while the program runs. Save writes the settings file and emits
+// saved(); Cancel and the close box put back the saved copies.
+class frmDataSpec : public QDialog {
+    Q_OBJECT
+public:
+    frmDataSpec(DatabaseSettings& settings, DatabaseScreenState& state, MatingDatabase& db,
+                Prompter& prompter, FileChooser& chooser, SettingsFolder folder,
+                LociWarningLink* flags = nullptr, QWidget* parent = nullptr);
+    ~frmDataSpec() override;
+
+    DatabaseSettingsEditor& editor() { return *m_editor; }
+
+    // Opens the database in the screen's own instance and shows the current settings; the
+    // caller then shows the screen modally (showModal() does both).
+    void formShow();
+    int showModal();
+    // Start-up, after a failed load: the side whose table is not chosen starts disabled.
+    void disableGenFrame();
+    void disableMatFrame();
+
+    // Shows `settings` and the screen state in the controls.
+    void showState();
+
+    void reject() override; // Cancel, Esc and the close box
+
+signals:
+    // Save succeeded: the settings file is written and the screen hidden; the other screens
+    // reconnect and the start-up hand-over goes on.
+    void saved();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWidgets();
+    void chooseDatabaseFile();
+    void chooseSharedDatabase();
+    void importCsv();
+    void save();
+    template <class Action>
+    void act(Action action);
+
+    std::unique_ptr<DatabaseSettingsEditor> m_editor;
+    Prompter& m_prompter;
+    FileChooser& m_chooser;
+    bool m_showing = false; // showState() is filling the controls: their signals are ignored
+
+    QLineEdit* m_txtDBFile = nullptr;
+    QPushButton* m_cmdDBFile = nullptr;
+    QPushButton* m_cmdSharedDatabase = nullptr;
+    QToolButton* m_picture1 = nullptr;
+    QComboBox* m_cmbGeneticsTable = nullptr;
+    QPushButton* m_cmdImportCsv = nullptr;
+    QFrame* m_frameGenetics = nullptr;
+    std::array<QComboBox*, 7> m_genetics{}; // by GeneticsChoice
+    QLineEdit* m_txtLoci = nullptr;
+    QCheckBox* m_chkPop = nullptr;
+    QCheckBox* m_chkCohort = nullptr;
+    QCheckBox* m_chkFlag = nullptr;
+    QPushButton* m_cmdClearGenetics = nullptr;
+    std::array<QRadioButton*, 2> m_optMatingsTable{};
+    QComboBox* m_cmbMatingsTable = nullptr;
+    QLineEdit* m_txtMatingsTable = nullptr;
+    QFrame* m_frameMatings = nullptr;
+    std::array<QComboBox*, matingsColumnCount> m_matings{}; // by MatingsColumn
+    QPushButton* m_cmdClearMatings = nullptr;
+    QLineEdit* m_txtMatingsNonopt = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+    QPushButton* m_cmdSave = nullptr;
+};

@@ -1,0 +1,10 @@
+#include "database/screens/FileChooser.h"
+
+#include <QFileDialog>
+
+QString QtFileChooser::openFileName(QWidget* parent, const QString& title, const QString& folder,
+                                    const QStringList& filters, const QString& selectedFilter) {
+    QString selected = selectedFilter;
+    return QFileDialog::getOpenFileName(parent, title, folder, filters.join(QStringLiteral(";;")),
+                                        &selected);
+}

@@ -1,0 +1,309 @@
+#include "pairing/RelatednessEstimators.h"
+
+#include "pairing/Relatedness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double tiny = 1e-12;
+
+// An animal's alleles as indices into the reference population's allele lists, two per locus;
+// -1 where the allele is missing or was not seen in the reference population.
+std::vector<int> resolve(const Genotype& g, const AlleleFrequencies& frequencies) {
+    const int loci = frequencies.lociCount();
+    std::vector<int> indices(static_cast<std::size_t>(2 * loci), -1);
+    if (g.absent)
+        return indices;
+    const int known = std::min(loci, g.lociCount());
+    for (int l = 0; l < known; ++l) {
+        const LocusFrequencies& locus = frequencies.locus(l);
+        for (int k = 0; k < 2; ++k) {
+            const auto i = static_cast<std::size_t>(2 * l + k);
+            if (g.alleles[i].isPresent())
+                indices[i] = locus.indexOf(g.alleles[i]);
+        }
+    }
+    return indices;
+}
+
+// The alleles of a pair at one locus: a, b of x and c, d of y, with their frequencies.
+struct LocusPair {
+    int a, b, c, d;
+    double pa, pb, pc, pd;
+    const LocusFrequencies* locus;
+};
+
+inline double same(int i, int j) {
+    return i == j ? 1.0 : 0.0;
+}
+
+// Calls `visit` for every locus that takes part for the pair.
+template <typename Visit>
+void forEachLocus(const std::vector<int>& x, const std::vector<int>& y,
+                  const AlleleFrequencies& frequencies, Visit&& visit) {
+    for (int l = 0; l < frequencies.lociCount(); ++l) {
+        const LocusFrequencies& locus = frequencies.locus(l);
+        if (locus.alleleCount() < 2)
+            continue;
+        const auto i = static_cast<std::size_t>(2 * l);
+        const int a = x[i], b = x[i + 1], c = y[i], d = y[i + 1];
+        if (a < 0 || b < 0 || c < 0 || d < 0)
+            continue;
+        const auto& p = locus.frequencies;
+        visit(LocusPair{a, b, c, d, p[std::size_t(a)], p[std::size_t(b)], p[std::size_t(c)],
+                        p[std::size_t(d)], &locus});
+    }
+}
+
+// The mean of the two reciprocal estimates; one alone when the other's denominator is zero.
+double symmetricMean(double numX, double denX, double numY, double denY) {
+    const bool hasX = std::fabs(denX) > tiny;
+    const bool hasY = std::fabs(denY) > tiny;
+    if (hasX && hasY)
+        return 0.5 * (numX / denX + numY / denY);
+    if (hasX)
+        return numX / denX;
+    if (hasY)
+        return numY / denY;
+    return notANumber;
+}
+
+// Queller and Goodnight (1989), their equation for r with x as the reference individual:
+//     r_xy = sum over loci and over x's two alleles k of (P_y(k) - p_k)
+//            / sum over loci and over x's two alleles k of (P_x(k) - p_k),
+// P_i(k) the frequency of allele k in individual i (0, 1/2 or 1) and p_k its population
+// frequency. For x = ab and y = cd at a locus this is
+//     numerator (S_ac + S_ad + S_bc + S_bd) / 2 - p_a - p_b,  denominator 1 + S_ab - p_a - p_b
+// (S_ij = 1 when alleles i and j are the same). Loci are combined by summing numerators and
+// denominators separately, as the paper prescribes; the symmetric estimate is the mean of r_xy and
+// r_yx (the form used for pairs of individuals of equal standing).
+double quellerGoodnightOf(const std::vector<int>& x, const std::vector<int>& y,
+                          const AlleleFrequencies& frequencies) {
+    double numX = 0, denX = 0, numY = 0, denY = 0;
+    bool any = false;
+    forEachLocus(x, y, frequencies, [&](const LocusPair& q) {
+        any = true;
+        const double s = 0.5 * (same(q.a, q.c) + same(q.a, q.d) + same(q.b, q.c) + same(q.b, q.d));
+        numX += s - q.pa - q.pb;
+        denX += 1.0 + same(q.a, q.b) - q.pa - q.pb;
+        numY += s - q.pc - q.pd;
+        denY += 1.0 + same(q.c, q.d) - q.pc - q.pd;
+    });
+    return any ? symmetricMean(numX, denX, numY, denY) : notANumber;
+}
+
+// Lynch and Ritland (1999), the regression estimator of r with x = ab as the reference:
+//     r_xy = [p_a (S_bc + S_bd) + p_b (S_ac + S_ad) - 4 p_a p_b]
+//            / [(1 + S_ab)(p_a + p_b) - 4 p_a p_b]
+// with the locus weight w = [(1 + S_ab)(p_a + p_b) - 4 p_a p_b] / (2 p_a p_b). Loci are combined
+// as the weighted mean sum(w r) / sum(w); the pair's estimate is the mean of r_xy and r_yx.
+double lynchRitlandOf(const std::vector<int>& x, const std::vector<int>& y,
+                      const AlleleFrequencies& frequencies) {
+    double numX = 0, denX = 0, numY = 0, denY = 0;
+    bool any = false;
+    // Weighted numerator and weight of one direction: reference alleles r1, r2, other s1, s2.
+    auto direction = [](int r1, int r2, double p1, double p2, int s1, int s2, double* num,
+                        double* weight) {
+        const double scale = 2.0 * p1 * p2;
+        *num += (p1 * (same(r2, s1) + same(r2, s2)) + p2 * (same(r1, s1) + same(r1, s2)) -
+                 4.0 * p1 * p2) /
+                scale;
+        *weight += ((1.0 + same(r1, r2)) * (p1 + p2) - 4.0 * p1 * p2) / scale;
+    };
+    forEachLocus(x, y, frequencies, [&](const LocusPair& q) {
+        any = true;
+        direction(q.a, q.b, q.pa, q.pb, q.c, q.d, &numX, &denX);
+        direction(q.c, q.d, q.pc, q.pd, q.a, q.b, &numY, &denY);
+    });
+    return any ? symmetricMean(numX, denX, numY, denY) : notANumber;
+}
+
+// Ritland (1996), the coancestry estimator for x = ab and y = cd at a locus with n alleles:
+//     theta_l = [sum over alleles i of x_i y_i / p_i - 1] / (n - 1)
+//             = [(S_ac + S_ad) / (4 p_a) + (S_bc + S_bd) / (4 p_b) - 1] / (n - 1),
+// x_i, y_i the frequency of allele i in each individual. Loci are combined with the weights n - 1
+// the paper gives, theta = sum(numerators) / sum(n - 1), and r = 2 theta.
+double ritlandOf(const std::vector<int>& x, const std::vector<int>& y,
+                 const AlleleFrequencies& frequencies) {
+    double num = 0, den = 0;
+    forEachLocus(x, y, frequencies, [&](const LocusPair& q) {
+        num += (same(q.a, q.c) + same(q.a, q.d)) / (4.0 * q.pa) +
+               (same(q.b, q.c) + same(q.b, q.d)) / (4.0 * q.pb) - 1.0;
+        den += q.locus->alleleCount() - 1;
+    });
+    return den > 0 ? 2.0 * num / den : notANumber;
+}
+
+// Wang (2002). A pair at a locus falls into one of four similarity classes: P1 identical
+// genotypes (ii/ii, ij/ij), P2 a homozygote and a heterozygote sharing an allele (ii/ij), P3 two
+// heterozygotes sharing one allele (ij/ik), or none shared. With a_k = sum of p_i^k,
+//     b = 2 a2^2 - a4                     c = a2 - 2 a2^2 + a4
+//     d = 4 (a3 - a4)                     e = 2 (a2 - 3 a3 + 2 a4)
+//     f = 4 (a2 - a2^2 - 2 a3 + 2 a4)     g = 1 - 7 a2 + 4 a2^2 + 10 a3 - 8 a4
+// the expected indicators for a pair with probabilities phi of one and Delta of two alleles
+// identical by descent are
+//     E(P1) = b + c phi + (1 - b) Delta,  E(P2) = d + e phi - d Delta,  E(P3) = f + g phi - f Delta
+// (b, d, f are the classes' probabilities for unrelated animals). The multilocus P1..P3 and b..g
+// are the means over loci weighted by 1 / u_l, u_l = 2 a2 - a3. The three equations in the two
+// unknowns are solved by least squares weighted by 1 / (1 - b), 1 / d and 1 / f, whose
+// determinant is
+//     V = (1 - b)^2 (e^2 f + d g^2) + (1 - b)(e f - d g)^2 + 2 c d f (1 - b)(g + e)
+//         + c^2 d f (d + f)  (divided by (1 - b) d f),
+// and r = phi / 2 + Delta. An equation whose class cannot occur at the loci used (P3 where every
+// locus has two alleles) is left out; the other two then give phi and Delta exactly.
+double wangOf(const std::vector<int>& x, const std::vector<int>& y,
+              const AlleleFrequencies& frequencies) {
+    double sumW = 0, p1 = 0, p2 = 0, p3 = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0;
+    forEachLocus(x, y, frequencies, [&](const LocusPair& q) {
+        const double a2 = q.locus->a2, a3 = q.locus->a3, a4 = q.locus->a4;
+        const double w = 1.0 / (2.0 * a2 - a3);
+        sumW += w;
+        const bool identical = (q.a == q.c && q.b == q.d) || (q.a == q.d && q.b == q.c);
+        const bool homX = q.a == q.b, homY = q.c == q.d;
+        const bool shares = q.a == q.c || q.a == q.d || q.b == q.c || q.b == q.d;
+        if (identical)
+            p1 += w;
+        else if (shares && homX != homY)
+            p2 += w;
+        else if (shares && !homX && !homY)
+            p3 += w;
+        b += w * (2.0 * a2 * a2 - a4);
+        c += w * (a2 - 2.0 * a2 * a2 + a4);
+        d += w * 4.0 * (a3 - a4);
+        e += w * 2.0 * (a2 - 3.0 * a3 + 2.0 * a4);
+        f += w * 4.0 * (a2 - a2 * a2 - 2.0 * a3 + 2.0 * a4);
+        g += w * (1.0 - 7.0 * a2 + 4.0 * a2 * a2 + 10.0 * a3 - 8.0 * a4);
+    });
+    if (sumW <= 0)
+        return notANumber;
+    for (double* v : {&p1, &p2, &p3, &b, &c, &d, &e, &f, &g})
+        *v /= sumW;
+
+    // Unknowns phi and Delta' = 1 - Delta: E(P1 - 1) = c phi - (1 - b) Delta',
+    // E(P2) = e phi + d Delta', E(P3) = g phi + f Delta'.
+    double a11 = 0, a12 = 0, a22 = 0, r1 = 0, r2 = 0;
+    auto equation = [&](double x1, double x2, double observed, double variance) {
+        if (variance <= tiny)
+            return;
+        const double w = 1.0 / variance;
+        a11 += w * x1 * x1;
+        a12 += w * x1 * x2;
+        a22 += w * x2 * x2;
+        r1 += w * x1 * observed;
+        r2 += w * x2 * observed;
+    };
+    equation(c, -(1.0 - b), p1 - 1.0, 1.0 - b);
+    equation(e, d, p2, d);
+    equation(g, f, p3, f);
+    const double det = a11 * a22 - a12 * a12;
+    if (!(det > tiny * a11 * a22))
+        return notANumber;
+    const double phi = (a22 * r1 - a12 * r2) / det;
+    const double deltaComplement = (a11 * r2 - a12 * r1) / det;
+    return phi / 2.0 + (1.0 - deltaComplement);
+}
+
+using Estimator = double (*)(const std::vector<int>&, const std::vector<int>&,
+                             const AlleleFrequencies&);
+
+Estimator estimatorOf(RelatednessMetric metric) {
+    switch (metric) {
+    case RelatednessMetric::QuellerGoodnight:
+        return quellerGoodnightOf;
+    case RelatednessMetric::LynchRitland:
+        return lynchRitlandOf;
+    case RelatednessMetric::Wang:
+        return wangOf;
+    case RelatednessMetric::Ritland:
+        return ritlandOf;
+    case RelatednessMetric::SharedAlleles:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+double estimateRelatedness(RelatednessMetric metric, const Genotype& x, const Genotype& y,
+                           const AlleleFrequencies& frequencies) {
+    const Estimator estimator = estimatorOf(metric);
+    if (!estimator)
+        return notANumber;
+    return estimator(resolve(x, frequencies), resolve(y, frequencies), frequencies);
+}
+
+double quellerGoodnight(const Genotype& x, const Genotype& y,
+                        const AlleleFrequencies& frequencies) {
+    return estimateRelatedness(RelatednessMetric::QuellerGoodnight, x, y, frequencies);
+}
+
+double lynchRitland(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies) {
+    return estimateRelatedness(RelatednessMetric::LynchRitland, x, y, frequencies);
+}
+
+double wang(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies) {
+    return estimateRelatedness(RelatednessMetric::Wang, x, y, frequencies);
+}
+
+double ritland(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies) {
+    return estimateRelatedness(RelatednessMetric::Ritland, x, y, frequencies);
+}
+
+float roundedEstimate(double relatedness) {
+    if (std::isnan(relatedness))
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(roundToThousandths(relatedness));
+}
+
+float distanceOfEstimate(float relatedness) {
+    if (std::isnan(relatedness))
+        return 0.0f;
+    const double distance = std::clamp(1.0 - static_cast<double>(relatedness), 0.0, 2.0);
+    return static_cast<float>(roundToThousandths(distance));
+}
+
+MetricMatrices metricMatrices(RelatednessMetric metric, const CandidateGenotypes& genotypes,
+                              const AlleleFrequencies* frequencies) {
+    const int nF = static_cast<int>(genotypes.females.size());
+    const int nM = static_cast<int>(genotypes.males.size());
+    MetricMatrices result;
+    if (metric == RelatednessMetric::SharedAlleles) {
+        result.distances = propSA(genotypes);
+        result.relatedness = DistanceMatrix(nF, nM);
+        for (int f = 0; f < nF; ++f) {
+            for (int m = 0; m < nM; ++m)
+                result.relatedness.set(f, m, relatednessOfDistance(result.distances.at(f, m)));
+        }
+        return result;
+    }
+    result.distances = DistanceMatrix(nF, nM);
+    result.relatedness = DistanceMatrix(nF, nM);
+    const AlleleFrequencies none;
+    const AlleleFrequencies& reference = frequencies ? *frequencies : none;
+    const Estimator estimator = estimatorOf(metric);
+    std::vector<std::vector<int>> males;
+    males.reserve(static_cast<std::size_t>(nM));
+    for (const Genotype& g : genotypes.males)
+        males.push_back(resolve(g, reference));
+    for (int f = 0; f < nF; ++f) {
+        const std::vector<int> female = resolve(genotypes.females[std::size_t(f)], reference);
+        for (int m = 0; m < nM; ++m) {
+            const float r = roundedEstimate(estimator(female, males[std::size_t(m)], reference));
+            result.relatedness.set(f, m, r);
+            result.distances.set(f, m, distanceOfEstimate(r));
+        }
+    }
+    return result;
+}
+
+void applyRelatedness(PairingResult& result, const DistanceMatrix& relatedness) {
+    for (int q = 0; q < result.positions(); ++q) {
+        const auto i = static_cast<std::size_t>(q);
+        result.pairRelatedness[i] =
+            relatedness.at(result.shownPosition[i] - 1, result.chosenMale[i] - 1);
+    }
+}

@@ -1,0 +1,46 @@
+#include "warnings/MetricSettings.h"
+
+#include "database/LineFile.h"
+#include "database/SettingsFolder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+MetricSettings fromLines(const LineFile::Lines& values) {
+    MetricSettings s;
+    if (!values.ok)
+        return s;
+    if (!values.lines.isEmpty())
+        s.chosen = RelatednessMetrics::byName(values.lines.at(0))
+                       .value_or(RelatednessMetrics::defaultMetric);
+    if (values.lines.size() > 1)
+        s.thresholdsMetric = RelatednessMetrics::byName(values.lines.at(1));
+    return s;
+}
+
+} // namespace
+
+MetricSettings MetricSettings::read(const SettingsFolder& folder) {
+    return fromLines(LineFile::readValues(folder.filePath(fileName)));
+}
+
+MetricSettings MetricSettings::fromFileBytes(const QByteArray& bytes) {
+    return fromLines(LineFile::parseValues(bytes));
+}
+
+bool MetricSettings::write(const SettingsFolder& folder, QString* error) const {
+    QStringList values{RelatednessMetrics::displayName(chosen)};
+    // An unknown thresholds metric is written as an empty line, which reads back as unknown.
+    values << (thresholdsMetric ? RelatednessMetrics::displayName(*thresholdsMetric) : QString());
+    return LineFile::writeValues(folder.filePath(fileName), values, error);
+}
+
+QString MetricSettings::thresholdsMismatchText() const {
+    const QString calculated =
+        thresholdsMetric ? u"\"%1\""_s.arg(RelatednessMetrics::displayName(*thresholdsMetric))
+                         : u"another metric"_s;
+    return u"The population thresholds were calculated with %1, not with \"%2\".\n"
+           u"They are not used until they are calculated again in Warning Flag Settings."_s.arg(
+               calculated, RelatednessMetrics::displayName(chosen));
+}

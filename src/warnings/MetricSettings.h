@@ -1,0 +1,37 @@
+#pragma once
+
+#include "pairing/RelatednessMetric.h"
+
+#include <QString>
+
+#include <optional>
+
+class SettingsFolder;
+
+// The relatedness metric chosen on the main screen and the metric the saved population thresholds
+// were calculated with, kept beside the flag settings in "metric_settings.plf": one display name a
+// line, the chosen metric first. The file is replaced atomically and read leniently: a missing
+// file or line gives the defaults, an unknown name on the first line "Proportion of Shared
+// Alleles".
+struct MetricSettings {
+    static inline const QString fileName = QStringLiteral("metric_settings.plf");
+
+    RelatednessMetric chosen = RelatednessMetrics::defaultMetric;
+    // Thresholds saved before the file existed were calculated with the proportion of shared
+    // alleles; none when the file names a metric this program does not know.
+    std::optional<RelatednessMetric> thresholdsMetric = RelatednessMetric::SharedAlleles;
+
+    static MetricSettings read(const SettingsFolder& folder);
+    static MetricSettings fromFileBytes(const QByteArray& bytes);
+    bool write(const SettingsFolder& folder, QString* error = nullptr) const;
+
+    // True when the thresholds were calculated with the chosen metric, so that the percentile
+    // warning and the threshold view may use them.
+    bool thresholdsFitChosen() const { return thresholdsMetric == chosen; }
+    // What the operator is told when they do not: the thresholds are not used and need a new
+    // calculation.
+    QString thresholdsMismatchText() const;
+    static QString thresholdsMismatchTitle() { return QStringLiteral("Thresholds Not Used"); }
+
+    friend bool operator==(const MetricSettings&, const MetricSettings&) = default;
+};

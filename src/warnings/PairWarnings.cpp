@@ -1,0 +1,126 @@
+#include "warnings/PairWarnings.h"
+
+#include "database/DatabaseSettings.h"
+#include "database/MatingDatabase.h"
+#include "warnings/FlagSettings.h"
+#include "warnings/PopulationThresholds.h"
+
+#include <charconv>
+
+using namespace Qt::StringLiterals;
+
+PairWarnings::PairWarnings(const FlagValues& flags, const PopulationThresholds& popRelVals,
+                           const DatabaseSettingsFields& settings, const MatingDatabase* db,
+                           Style style)
+    : m_flags(flags)
+    , m_popRelVals(popRelVals)
+    , m_settings(settings)
+    , m_db(db)
+    , m_style(style)
+    , m_locale(style == Style::Portable ? QLocale::c() : QLocale()) {}
+
+QString PairWarnings::shortestText(float value, const QLocale& locale) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc())
+        return QString::number(double(value));
+    QString text = QString::fromLatin1(buf, end - buf);
+    text.replace(u'.', locale.decimalPoint());
+    return text;
+}
+
+QString PairWarnings::flagText(const QStringList& messages) {
+    QString text;
+    for (const QString& m : messages)
+        text += m + u"\n\n"_s;
+    return text;
+}
+
+bool PairWarnings::looksUpEarlierMatings() const {
+    return m_flags.prevMating && m_db && !m_settings.matingsTable.isEmpty() &&
+           m_settings.matingsColumn(MatingsColumn::DamId).isSet() &&
+           m_settings.matingsColumn(MatingsColumn::SireId).isSet() &&
+           m_settings.matingsColumn(MatingsColumn::Date).isSet();
+}
+
+QString PairWarnings::numberText(float value) const {
+    return shortestText(value, m_locale);
+}
+
+QString PairWarnings::dateText(const QVariant& cell) const {
+    const QDateTime when = MatingDatabase::toDateTime(cell);
+    if (!when.isValid())
+        return cell.toString();
+    const bool withTime = when.time() != QTime(0, 0);
+    if (m_style == Style::Portable)
+        return when.toString(withTime ? u"yyyy-MM-dd HH:mm:ss"_s : u"yyyy-MM-dd"_s);
+    return withTime ? m_locale.toString(when, QLocale::ShortFormat)
+                    : m_locale.toString(when.date(), QLocale::ShortFormat);
+}
+
+QStringList PairWarnings::earlierMatings(const QString& femaleId, const QString& maleId) const {
+    const MatingDatabase& db = *m_db;
+    const QString table = db.quoteName(m_settings.matingsTable);
+    const auto column = [&](MatingsColumn c) {
+        return table + u'.' + db.quoteName(m_settings.matingsColumn(c).name);
+    };
+    const QString sql = u"SELECT "_s + column(MatingsColumn::Date) + u" FROM "_s + table +
+                        u" WHERE "_s + db.caseInsensitiveEquals(column(MatingsColumn::DamId)) +
+                        u" AND "_s + db.caseInsensitiveEquals(column(MatingsColumn::SireId));
+    QStringList dates;
+    for (const DbRow& row : db.query(sql, {femaleId, maleId}))
+        dates << dateText(row.value(0));
+    return dates;
+}
+
+QStringList PairWarnings::messages(const WarningPair& pair) const {
+    QStringList out;
+
+    if (m_flags.uppQuart && pair.femaleLoci > 0 && pair.maleLoci > 0) {
+        // Without a population column every female's population is empty, and so is the
+        // population of the one threshold row that then serves every pair.
+        const QString population = m_settings.usePopulation ? pair.femalePopulation : QString();
+        if (const PopulationThreshold* row = m_popRelVals.find(population)) {
+            if (const auto threshold = row->value()) {
+                const auto limit = static_cast<float>(*threshold);
+                if (pair.relatedness > limit)
+                    out << u"The pair-wise genetic relatedness for this mating ("_s +
+                               numberText(pair.relatedness) +
+                               u") exceeds the threshold value for the "_s + population +
+                               u" population (>"_s + numberText(limit) + u")."_s;
+            }
+        }
+    }
+
+    if (m_flags.noAlleles) {
+        bool ok = false;
+        const int minimum = m_flags.minLoci.trimmed().toInt(&ok);
+        if (ok) {
+            if (pair.femaleLoci < minimum)
+                out << u"This female has been scored for %1 loci, less than the specified "
+                       u"minimum number (%2)."_s.arg(pair.femaleLoci)
+                           .arg(minimum);
+            if (pair.maleLoci < minimum)
+                out << u"This male has been scored for %1 loci, less than the specified minimum "
+                       u"number (%2)."_s.arg(pair.maleLoci)
+                           .arg(minimum);
+        }
+    }
+
+    if (looksUpEarlierMatings()) {
+        for (const QString& date : earlierMatings(pair.femaleId, pair.maleId))
+            out << u"This female and male pairing was previously mated on "_s + date;
+    }
+
+    if (m_settings.usePopulation && m_flags.diffPops &&
+        pair.femalePopulation.toUpper() != pair.malePopulation.toUpper())
+        out << u"The female ("_s + pair.femalePopulation + u") and male ("_s + pair.malePopulation +
+                   u") for this mating pair come from two different populations."_s;
+
+    if (m_settings.useCohort && m_flags.diffCohorts && pair.femaleCohort != pair.maleCohort)
+        out << u"The female (%1) and male (%2) for this mating pair are from two different "
+               u"cohorts."_s.arg(pair.femaleCohort)
+                   .arg(pair.maleCohort);
+
+    return out;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class MatingDatabase;
+struct DatabaseSettingsFields;
+struct FlagValues;
+class PopulationThresholds;
+
+// The pair of a board row as the warnings see it.
+struct WarningPair {
+    QString femaleId;
+    QString maleId;
+    int femaleLoci = 0;
+    int maleLoci = 0;
+    QString femalePopulation;
+    QString malePopulation;
+    int femaleCohort = 0;
+    int maleCohort = 0;
+    float relatedness = 0.0f;
+};
+
+// The warnings of a proposed pair, in this order: relatedness above the female's population
+// threshold, too few scored loci (female, then male), each earlier mating of the two animals,
+// different populations, different cohorts. Only the warnings switched on in the warning
+// settings are tested, and those about populations and cohorts only when the database settings
+// use those columns.
+class PairWarnings {
+public:
+    // How numbers and dates are written into the messages: in the operator's locale, or with a
+    // decimal point and ISO dates for output that other programs read.
+    enum class Style { Operator, Portable };
+
+    // `db` is the connection that looks up earlier matings; it may be null when that warning is
+    // off. The references must outlive this object.
+    PairWarnings(const FlagValues& flags, const PopulationThresholds& popRelVals,
+                 const DatabaseSettingsFields& settings, const MatingDatabase* db,
+                 Style style = Style::Operator);
+
+    // The messages that apply to `pair`. Throws DatabaseError when the earlier matings cannot be
+    // read.
+    QStringList messages(const WarningPair& pair) const;
+
+    // The flag text of a row: each message followed by a blank line; empty without messages.
+    static QString flagText(const QStringList& messages);
+
+    // The shortest decimal text that reads back as the same 32-bit value (0.5, 0.834).
+    static QString shortestText(float value, const QLocale& locale);
+
+    // True when the earlier-matings warning is on and the matings table, its dam ID, sire ID
+    // and date columns are all mapped, so that it can be looked up.
+    bool looksUpEarlierMatings() const;
+
+private:
+    QString numberText(float value) const;
+    QString dateText(const QVariant& cell) const;
+    QStringList earlierMatings(const QString& femaleId, const QString& maleId) const;
+
+    const FlagValues& m_flags;
+    const PopulationThresholds& m_popRelVals;
+    const DatabaseSettingsFields& m_settings;
+    const MatingDatabase* m_db;
+    Style m_style;
+    QLocale m_locale;
+};

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "warnings/PopulationThresholds.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class DatabaseSettings;
+class MatingDatabase;
+
+// The individuals whose pairs make up the relatedness distributions, their genotypes held as
+// small integer codes: per locus, every distinct allele value gets a code (equal codes for values
+// that AlleleValue::sameAs calls equal) and every distinct (first, second) allele pair a genotype
+// code, 0 standing for a missing first allele.
+class GenotypeCodes {
+public:
+    explicit GenotypeCodes(int lociCount);
+
+    int lociCount() const { return m_loci; }
+    qsizetype rowCount() const { return m_rows; }
+
+    // Appends one individual from its 2 x loci allele cells (null: missing; a short row counts
+    // as missing at its end). An individual without any present cell forms no pair: it is not
+    // added, and the answer is false.
+    bool addRow(const QVariantList& alleleCells);
+    bool addRow(const QVariantList& cells, int firstAlleleColumn);
+
+    // Genotypes seen at a locus, the missing first allele included.
+    int genotypeCount(int locus) const { return int(m_locus[size_t(locus)].genotypes.size()); }
+    // The genotype code of a row at a locus.
+    std::uint32_t code(qsizetype row, int locus) const {
+        return m_codes[size_t(row) * size_t(m_loci) + size_t(locus)];
+    }
+    // Shared alleles of two genotypes of a locus, both first alleles present: 0, 1 or 2.
+    int shared(int locus, std::uint32_t first, std::uint32_t second) const;
+
+private:
+    struct Locus {
+        QHash<double, std::uint32_t> numberCodes; // allele value -> allele code (from 1)
+        QHash<QString, std::uint32_t> textCodes;
+        QHash<quint64, std::uint32_t> genotypeCodes; // (first, second) -> genotype code
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> genotypes{{0, 0}}; // by code
+    };
+    std::uint32_t alleleCode(Locus& locus, const QVariant& cell);
+
+    int m_loci = 0;
+    qsizetype m_rows = 0;
+    std::vector<Locus> m_locus;
+    std::vector<std::uint32_t> m_codes; // row-major: row, then locus
+};
+
+// The pairwise relatedness distribution of every population and its threshold at a percentile.
+//
+// Every unordered pair of one population's individuals counts once. A locus is compared when both
+// first alleles are present; the pair's value is shared / compared alleles rounded to three
+// decimals (a half away from zero), or empty when no locus was compared. Values are counted per
+// possible value, so memory does not grow with the number of pairs.
+class RelatednessDistribution {
+public:
+    // Why nothing was calculated, or that something was.
+    enum class Outcome {
+        Calculated,
+        Cancelled,
+        NoGenotypedIndividuals, // no individual of the selection has an allele value
+        NoPopulationValues,     // a population column is used and no individual has a population
+        NoCohortValues,         // a cohort column is used and no individual has a cohort
+    };
+
+    // Counts per value: [0] pairs without a compared locus (empty values, which sort first),
+    // [1 + k] the value k / 1000.
+    static constexpr int bucketCount = 1002;
+
+    struct Population {
+        QString name; // empty when no population column is used
+        std::vector<quint64> counts = std::vector<quint64>(bucketCount, 0);
+        quint64 values = 0; // m: every pair, empty values included
+        // The threshold in thousandths: 0 with fewer than two values; none when the value at the
+        // percentile is an empty one (the population then gets no percentile warning).
+        std::optional<int> thresholdThousandths;
+
+        // The threshold as the single-precision value the warning compares; none as above.
+        std::optional<float> threshold() const;
+    };
+
+    struct Result {
+        Outcome outcome = Outcome::Calculated;
+        QList<Population> populations; // in ascending order of population name
+
+        // percValues: one row per population; an empty threshold where there is none.
+        PopulationThresholds thresholds() const;
+    };
+
+    // Called now and then on the calling thread with the pairs counted so far and the pairs in
+    // all; answering false cancels the calculation.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+    // The individuals of one population, added in order of population name.
+    struct Group {
+        QString name;
+        qsizetype begin = 0; // rows of the GenotypeCodes
+        qsizetype end = 0;
+    };
+
+    // The selection from the genetics table of `settings`: each population with its individuals
+    // in the cohort window (its own latest cohort less `cohortsBack`), populations compared without
+    // regard to letter case. Individuals without a population take no part when a population
+    // column is used, nor those without a cohort when a cohort column is used. `outcome` is
+    // Calculated when there is something to pair.
+    struct Selection {
+        Outcome outcome = Outcome::Calculated;
+        GenotypeCodes codes{0};
+        QList<Group> groups;
+    };
+    static Selection select(MatingDatabase& db, const DatabaseSettings& settings, int cohortsBack);
+
+    // Counts the pairs of every group and takes each threshold at `percentile` (percent, 0 to
+    // 100, as typed). `threads` 0: as many as the machine has cores.
+    static Result count(const GenotypeCodes& codes, const QList<Group>& groups,
+                        const QString& percentile, const Progress& progress = {}, int threads = 0);
+
+    // The whole calculation on its own connection to the database of `settings`, with the
+    // percentile and Cohorts to go Back as typed (Cohorts to go Back rounded half to even; empty
+    // or unused without a cohort column). Database failures throw DatabaseError.
+    static Result calculate(const DatabaseSettings& settings, const QString& percentile,
+                            const QString& cohortsBack, const Progress& progress = {},
+                            int threads = 0);
+
+    // The 0-based position of the value at `percentile` percent among m sorted values:
+    // percentile x m / 100 worked out exactly from the decimal text and rounded half to even,
+    // at most m - 1. None when the text is not a number from 0 to 100.
+    static std::optional<quint64> position(const QString& percentile, quint64 m);
+};

@@ -1,0 +1,279 @@
+#include "warnings/screens/FlagsScreen.h"
+
+#include "ui/Prompter.h"
+#include "warnings/FlagSettings.h"
+#include "warnings/screens/RelatednessValuesDialog.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename W>
+W* named(W* widget, const QString& name, const QString& toolTip = QString()) {
+    widget->setObjectName(name);
+    if (!toolTip.isEmpty())
+        widget->setToolTip(toolTip);
+    return widget;
+}
+
+QLineEdit* centredBox(const QString& name, const QString& toolTip) {
+    auto* box = named(new QLineEdit, name, toolTip);
+    box->setAlignment(Qt::AlignCenter);
+    box->setMaximumWidth(70);
+    return box;
+}
+
+void setChecked(QCheckBox* box, bool on) {
+    const QSignalBlocker block(box);
+    box->setChecked(on);
+}
+
+void setText(QLineEdit* box, const QString& text) {
+    if (box->text() == text)
+        return;
+    const QSignalBlocker block(box);
+    box->setText(text);
+}
+
+} // namespace
+
+frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresholds& popRelVals,
+                   Prompter& prompter, QWidget* parent)
+    : QDialog(parent)
+    , m_flags(flags)
+    , m_folder(std::move(folder))
+    , m_popRelVals(popRelVals)
+    , m_prompter(prompter) {
+    setObjectName(u"frmFlags"_s);
+    setWindowTitle(u"Warning Flag Settings"_s);
+    setModal(true);
+
+    m_chkUppQuart = named(
+        new QCheckBox(u"Individuals in a mating pair have a genetic relatedness above the "
+                      "specified percentile among alll mating pairs in the population"_s),
+        u"chkUppQuart"_s,
+        u"Check to flag a mating where the pair-wise relatedness value between the female and "
+        "male exceeds the relatedness value corresponding to the 'Maximum Percentile' for the "
+        "population of the female"_s);
+    const QString maxPercTip = u"The maximum percentile allowed for mating-pair relatedness as "
+                               "derived from the distribution for all pair-wise relatedness "
+                               "values for the population"_s;
+    m_lblMaxPerc = named(new QLabel(u"Maximum Percentile"_s), u"lblMaxPerc"_s, maxPercTip);
+    m_txtMaxPerc = centredBox(u"txtMaxPerc"_s, maxPercTip);
+    const QString yearsBackTip = u"The number of cohorts to go back from the present to be "
+                                 "included in the calculation of the relatedness distribution "
+                                 "for the population"_s;
+    m_lblYearsBack = named(new QLabel(u"Cohorts to go Back"_s), u"lblYearsBack"_s, yearsBackTip);
+    m_txtYearsBack = centredBox(u"txtYearsBack"_s, yearsBackTip);
+    m_cmdCalcDist = named(new QPushButton(u"Calculate Relatedness Values"_s), u"cmdCalcDist"_s,
+                          u"Click to generate the pair-wise relatedness distribution for each "
+                          "population and calculate the value corresponding to the 'Maximum "
+                          "Percentile'"_s);
+    m_cmdViewQuarts = named(new QPushButton(u"View Values"_s), u"cmdViewQuarts"_s,
+                            u"Click to view relatedness values corresponding to the 'Maximum "
+                            "Percentile' for each population"_s);
+    m_chkNoAlleles =
+        named(new QCheckBox(u"One or both individuals in a mating pair have allelic information "
+                            "for less then the minimum number of loci specified"_s),
+              u"chkNoAlleles"_s,
+              u"Check to flag a mating where either the female and male have allelic information "
+              "for less than the 'Minimum Number of Loci'"_s);
+    const QString minLociTip = u"The minimum number of loci that an individual must be scored "
+                               "for in order to avoid being flagged"_s;
+    m_lblMinLoci = named(new QLabel(u"Minimum Number of Loci"_s), u"lblMinLoci"_s, minLociTip);
+    m_txtMinLoci = centredBox(u"txtMinLoci"_s, minLociTip);
+    m_chkPrevMating =
+        named(new QCheckBox(u"Individuals in a mating pair have previously reproduced"_s),
+              u"chkPrevMating"_s,
+              u"Check to flag a mating where the female and male have previously been mated"_s);
+    m_chkDiffPops =
+        named(new QCheckBox(u"Individuals in a mating pair are from different populations"_s),
+              u"chkDiffPops"_s,
+              u"Check to flag a mating where the female and male are from different "
+              "populations"_s);
+    m_chkDiffCohorts =
+        named(new QCheckBox(u"Individuals in a mating pair are from different cohorts"_s),
+              u"chkDiffCohorts"_s,
+              u"Check to flag a mating where the female and male are from different cohorts"_s);
+    m_cmdCancel = named(new QPushButton(u"Cancel"_s), u"cmdCancel"_s,
+                        u"Click to cancel changes made to the form"_s);
+    m_cmdSave = named(new QPushButton(u"Save"_s), u"cmdSave"_s,
+                      u"Click to save current warning settings"_s);
+    m_cmdSave->setStyleSheet(u"background-color: #c0ffc0"_s);
+    m_cmdSave->setAutoDefault(false);
+    m_cmdCancel->setAutoDefault(false);
+    m_cmdCalcDist->setAutoDefault(false);
+    m_cmdViewQuarts->setAutoDefault(false);
+
+    auto* heading = named(new QLabel(u"Warn me if:"_s), u"lblWarnMeIf"_s);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+
+    auto* percRow = new QHBoxLayout;
+    percRow->addSpacing(24);
+    percRow->addWidget(m_lblMaxPerc);
+    percRow->addWidget(m_txtMaxPerc);
+    percRow->addSpacing(12);
+    percRow->addWidget(m_lblYearsBack);
+    percRow->addWidget(m_txtYearsBack);
+    percRow->addSpacing(12);
+    percRow->addWidget(m_cmdCalcDist);
+    percRow->addWidget(m_cmdViewQuarts);
+    percRow->addStretch();
+    auto* lociRow = new QHBoxLayout;
+    lociRow->addSpacing(24);
+    lociRow->addWidget(m_lblMinLoci);
+    lociRow->addWidget(m_txtMinLoci);
+    lociRow->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_cmdCancel);
+    buttons->addStretch();
+    buttons->addWidget(m_cmdSave);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(m_chkUppQuart);
+    layout->addLayout(percRow);
+    layout->addWidget(m_chkNoAlleles);
+    layout->addLayout(lociRow);
+    layout->addWidget(m_chkPrevMating);
+    layout->addWidget(m_chkDiffPops);
+    layout->addWidget(m_chkDiffCohorts);
+    layout->addSpacing(12);
+    layout->addLayout(buttons);
+
+    connect(m_chkUppQuart, &QCheckBox::clicked, this, [this](bool on) {
+        m_flags.setUppQuart(on, m_prompter);
+        refresh();
+    });
+    connect(m_chkNoAlleles, &QCheckBox::clicked, this, [this](bool on) {
+        m_flags.setNoAlleles(on, m_prompter);
+        refresh();
+    });
+    // The percentile and cohort boxes are checked as the operator types; the minimum, which the
+    // check rewrites as a whole number, once the operator leaves the box.
+    connect(m_txtMaxPerc, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_flags.setMaxPerc(text, FlagSettings::Reason::Change, m_prompter);
+        refresh();
+    });
+    connect(m_txtYearsBack, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_flags.setYearsBack(text, FlagSettings::Reason::Change, m_prompter);
+        refresh();
+    });
+    connect(m_txtMinLoci, &QLineEdit::editingFinished, this, [this] {
+        if (m_txtMinLoci->text() == m_flags.values().minLoci)
+            return;
+        m_flags.setMinLoci(m_txtMinLoci->text(), FlagSettings::Reason::Change, m_prompter);
+        refresh();
+    });
+    connect(m_chkPrevMating, &QCheckBox::toggled, this,
+            [this](bool on) { m_flags.setPrevMating(on); });
+    connect(m_chkDiffPops, &QCheckBox::toggled, this, [this](bool on) { m_flags.setDiffPops(on); });
+    connect(m_chkDiffCohorts, &QCheckBox::toggled, this,
+            [this](bool on) { m_flags.setDiffCohorts(on); });
+    connect(m_cmdCalcDist, &QPushButton::clicked, this, &frmFlags::calcDist);
+    connect(m_cmdViewQuarts, &QPushButton::clicked, this, &frmFlags::viewQuarts);
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmFlags::save);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &frmFlags::reject);
+
+    refresh();
+}
+
+frmFlags::~frmFlags() = default;
+
+void frmFlags::refresh() {
+    const FlagValues& v = m_flags.values();
+    setChecked(m_chkUppQuart, v.uppQuart);
+    setText(m_txtMaxPerc, v.maxPerc);
+    setText(m_txtYearsBack, v.yearsBack);
+    setChecked(m_chkNoAlleles, v.noAlleles);
+    setText(m_txtMinLoci, v.minLoci);
+    setChecked(m_chkPrevMating, v.prevMating);
+    setChecked(m_chkDiffPops, v.diffPops);
+    setChecked(m_chkDiffCohorts, v.diffCohorts);
+    m_lblMaxPerc->setEnabled(m_flags.maxPercEnabled());
+    m_txtMaxPerc->setEnabled(m_flags.maxPercEnabled());
+    m_lblYearsBack->setEnabled(m_flags.yearsBackEnabled());
+    m_txtYearsBack->setEnabled(m_flags.yearsBackEnabled());
+    m_cmdCalcDist->setEnabled(m_flags.calcDistEnabled());
+    m_cmdViewQuarts->setEnabled(m_flags.viewQuartsEnabled());
+    m_lblMinLoci->setEnabled(m_flags.minLociEnabled());
+    m_txtMinLoci->setEnabled(m_flags.minLociEnabled());
+    applyFocusRequest();
+}
+
+void frmFlags::applyFocusRequest() {
+    const QString name = m_flags.takeFocusRequest();
+    if (name.isEmpty())
+        return;
+    if (auto* w = findChild<QWidget*>(name); w && w->isEnabled())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void frmFlags::calcDist() {
+    m_calcTimer.start();
+    auto result = m_flags.calcRelVals(m_folder, m_prompter, [this](qint64 done, qint64 total) {
+        return reportProgress(done, total);
+    });
+    m_progress.reset();
+    if (result)
+        m_distribution = std::move(result);
+    else if (!m_flags.percValues())
+        m_distribution.reset();
+    refresh();
+}
+
+bool frmFlags::reportProgress(qint64 done, qint64 total) {
+    if (!m_progress) {
+        if (m_calcTimer.elapsed() < m_progressDelay || done >= total)
+            return true;
+        m_progress = std::make_unique<QProgressDialog>(u"Calculating relatedness values..."_s,
+                                                       u"Cancel"_s, 0, 1000, this);
+        m_progress->setObjectName(u"dlgProgress"_s);
+        m_progress->setWindowTitle(u"Relatedness Values"_s);
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setMinimumDuration(0);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->show();
+    }
+    m_progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
+    QCoreApplication::processEvents();
+    return !m_progress->wasCanceled();
+}
+
+void frmFlags::viewQuarts() {
+    if (m_distribution && m_flags.percValues()) {
+        RelatednessValuesDialog dialog(*m_distribution, this);
+        dialog.exec();
+        return;
+    }
+    m_flags.viewPercs(m_prompter);
+}
+
+void frmFlags::save() {
+    if (!isDone(m_flags.saveFlags(m_folder, m_prompter, m_popRelVals))) {
+        refresh();
+        return;
+    }
+    refresh();
+    accept();
+    emit flagSettingsSaved();
+}
+
+void frmFlags::reject() {
+    m_flags.doCancel(m_prompter);
+    refresh();
+    QDialog::reject();
+}

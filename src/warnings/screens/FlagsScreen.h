@@ -1,0 +1,84 @@
+#pragma once
+
+#include "database/SettingsFolder.h"
+#include "warnings/RelatednessDistribution.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include <memory>
+#include <optional>
+
+class FlagSettings;
+class PopulationThresholds;
+class Prompter;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressDialog;
+class QPushButton;
+
+// The Warning Flag Settings screen: the five warnings with their limits, the calculation and
+// view of the relatedness thresholds, Save and Cancel. The values and rules live in
+// FlagSettings; this screen shows them and forwards what the operator does. It is created
+// once and hidden by Save and Cancel (the close box acts as Cancel).
+class frmFlags : public QDialog {
+    Q_OBJECT
+public:
+    // `popRelVals` is the pairing engine's copy of the thresholds, which Save hands over.
+    frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresholds& popRelVals,
+             Prompter& prompter, QWidget* parent = nullptr);
+    ~frmFlags() override;
+
+    // Shows the state of FlagSettings (after loading, or a change made elsewhere).
+    void refresh();
+
+    // Long calculations show a progress dialog once they have run this long.
+    void setProgressDelay(int milliseconds) { m_progressDelay = milliseconds; }
+
+    // The distribution of the last calculation of this run, while percValues holds its
+    // thresholds.
+    const std::optional<RelatednessDistribution::Result>& lastDistribution() const {
+        return m_distribution;
+    }
+
+public slots:
+    // The close box and Escape: as Cancel.
+    void reject() override;
+
+signals:
+    // Save wrote the settings and hid the screen.
+    void flagSettingsSaved();
+
+private:
+    void calcDist();
+    void viewQuarts();
+    void save();
+    bool reportProgress(qint64 done, qint64 total);
+    void applyFocusRequest();
+
+    FlagSettings& m_flags;
+    SettingsFolder m_folder;
+    PopulationThresholds& m_popRelVals;
+    Prompter& m_prompter;
+    std::optional<RelatednessDistribution::Result> m_distribution;
+    std::unique_ptr<QProgressDialog> m_progress;
+    QElapsedTimer m_calcTimer;
+    int m_progressDelay = 500;
+
+    QCheckBox* m_chkUppQuart = nullptr;
+    QLabel* m_lblMaxPerc = nullptr;
+    QLineEdit* m_txtMaxPerc = nullptr;
+    QLabel* m_lblYearsBack = nullptr;
+    QLineEdit* m_txtYearsBack = nullptr;
+    QPushButton* m_cmdCalcDist = nullptr;
+    QPushButton* m_cmdViewQuarts = nullptr;
+    QCheckBox* m_chkNoAlleles = nullptr;
+    QLabel* m_lblMinLoci = nullptr;
+    QLineEdit* m_txtMinLoci = nullptr;
+    QCheckBox* m_chkPrevMating = nullptr;
+    QCheckBox* m_chkDiffPops = nullptr;
+    QCheckBox* m_chkDiffCohorts = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+    QPushButton* m_cmdSave = nullptr;
+};

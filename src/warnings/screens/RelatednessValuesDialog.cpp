@@ -1,0 +1,122 @@
+#include "warnings/screens/RelatednessValuesDialog.h"
+
+#include "warnings/FlagSettings.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+RelatednessValuesDialog::RelatednessValuesDialog(
+    const RelatednessDistribution::Result& distribution, QWidget* parent)
+    : QDialog(parent)
+    , m_distribution(distribution) {
+    setObjectName(u"dlgRelatednessValues"_s);
+    setWindowTitle(u"Relatedness Thresholds"_s);
+
+    m_text = new QPlainTextEdit(FlagSettings::thresholdsText(distribution.thresholds()));
+    m_text->setObjectName(u"txtThresholds"_s);
+    m_text->setReadOnly(true);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setMaximumWidth(260);
+
+    m_population = new QComboBox;
+    m_population->setObjectName(u"cmbPopulation"_s);
+    for (const auto& p : distribution.populations)
+        m_population->addItem(p.name.isEmpty() ? u"(all individuals)"_s : p.name);
+
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    auto* view = new QChartView(m_chart);
+    view->setObjectName(u"chartDistribution"_s);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(480, 320);
+
+    m_note = new QLabel;
+    m_note->setObjectName(u"lblDistributionNote"_s);
+    m_note->setWordWrap(true);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_population);
+    right->addWidget(view, 1);
+    right->addWidget(m_note);
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_text);
+    body->addLayout(right, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_population, &QComboBox::currentIndexChanged, this,
+            &RelatednessValuesDialog::showPopulation);
+    if (!distribution.populations.isEmpty())
+        showPopulation(0);
+}
+
+void RelatednessValuesDialog::showPopulation(int index) {
+    m_chart->removeAllSeries();
+    for (QAbstractAxis* axis : m_chart->axes())
+        m_chart->removeAxis(axis);
+    if (index < 0 || index >= m_distribution.populations.size())
+        return;
+    const RelatednessDistribution::Population& p = m_distribution.populations[index];
+
+    // Pairs per value as steps over 0 to 1.
+    auto* counts = new QLineSeries;
+    counts->setName(u"Pairs"_s);
+    quint64 highest = 0;
+    for (int k = 0; k <= 1000; ++k) {
+        const quint64 c = p.counts[size_t(k + 1)];
+        highest = std::max(highest, c);
+        const double x = k / 1000.0;
+        counts->append(x - 0.0005, double(c));
+        counts->append(x + 0.0005, double(c));
+    }
+    m_chart->addSeries(counts);
+
+    auto* x = new QValueAxis;
+    x->setRange(0.0, 1.0);
+    x->setLabelFormat(u"%.1f"_s);
+    x->setTitleText(u"Relatedness (proportion of shared alleles)"_s);
+    auto* y = new QValueAxis;
+    y->setRange(0.0, std::max(1.0, double(highest) * 1.05));
+    y->setLabelFormat(u"%.0f"_s);
+    y->setTitleText(u"Pairs"_s);
+    m_chart->addAxis(x, Qt::AlignBottom);
+    m_chart->addAxis(y, Qt::AlignLeft);
+    counts->attachAxis(x);
+    counts->attachAxis(y);
+
+    QString note = u"%1 pair values"_s.arg(p.values);
+    if (p.counts[0] > 0)
+        note += u", of which %1 without a locus scored in both (not drawn; they sort first)"_s.arg(
+            p.counts[0]);
+    if (const auto t = p.threshold()) {
+        auto* cut = new QLineSeries;
+        cut->setName(u"Threshold"_s);
+        cut->setColor(Qt::red);
+        cut->append(double(*t), 0.0);
+        cut->append(double(*t), y->max());
+        m_chart->addSeries(cut);
+        cut->attachAxis(x);
+        cut->attachAxis(y);
+        note += u". Threshold %1."_s.arg(double(*t), 0, 'f', 3);
+    } else {
+        note += u". No threshold: the value at the Maximum Percentile belongs to a pair without a "
+                "locus scored in both."_s;
+    }
+    m_chart->setTitle(m_population->itemText(index));
+    m_note->setText(note);
+}

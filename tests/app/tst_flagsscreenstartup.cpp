@@ -1,0 +1,95 @@
+#include "app/MainWindow.h"
+#include "app/MainWindowFactory.h"
+#include "database/DemoDatabase.h"
+#include "database/SettingsFolder.h"
+#include "warnings/FlagSettings.h"
+#include "warnings/screens/FlagsScreen.h"
+
+#include "ScriptedPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+class TestFlagsScreenStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void flagSettingsScreenAtStartUpAndFromTheMenu();
+};
+
+// The percentile warning is on and no thresholds were saved: start-up opens the Warning Flag
+// Settings screen; calculating and saving there makes the main screen ready. The menu entry
+// opens the same screen with its values.
+void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
+    QTemporaryDir dir;
+    const SettingsFolder folder(dir.path());
+    const QString database = dir.filePath("demo.sqlite");
+    DemoDatabase::write(database);
+    DatabaseSettings settings = DemoDatabase::settingsFor(database);
+    writeFile(folder.filePath(SettingsFolder::dbaseSettingsFile), "present\r\n");
+    writeFile(folder.filePath(SettingsFolder::flagSettingsFile),
+              "1\r\n95\r\n1\r\n0\r\n0\r\n0\r\n0\r\n");
+
+    ScriptedPrompter prompter;
+    FlagSettings flags(settings);
+    PopulationThresholds popRelVals;
+    StartupReaders readers;
+    readers.importDbaseSettings = [] { return true; };
+    readers.importFlagSettings = [&] { return flags.importFlagSettings(folder, prompter); };
+    readers.importPercSettings = [&] { return flags.importPercSettings(folder, popRelVals); };
+    readers.percentileWarningOn = [&] { return flags.percentileWarningOn(); };
+    frmMain window(prompter, settings, folder, readers);
+    auto* screen = new frmFlags(flags, folder, popRelVals, prompter, &window);
+    connectFlagSettingsScreen(window, *screen);
+    window.setSettingsMenuEnabled(false, true);
+    QAction* menuEntry = window.findChild<QAction*>("flagSettings");
+    QCOMPARE(menuEntry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    window.show();
+
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != screen)
+            return;
+        seen << window.findChild<QWidget*>("lblDbaseConnection")->property("text").toString();
+        QTest::mouseClick(screen->findChild<QPushButton*>("cmdCalcDist"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+    });
+    window.startUp();
+    QCOMPARE(seen, QStringList{"Calculate relatedness values by opening 'Flag Settings' under "
+                               "the 'Options' menu"});
+    QCOMPARE(prompter.titles(), QStringList{"Quartiles Calculated"});
+    QVERIFY(!screen->isVisible());
+    QCOMPARE(window.readiness(), Readiness::Ready);
+    QCOMPARE(popRelVals.size(), 3); // the demo's three populations
+    QVERIFY(QFile::exists(folder.filePath(SettingsFolder::percSettingsFile)));
+
+    // From the menu: the screen opens showing the saved percentile; Cancel closes it.
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        opened = QApplication::activeModalWidget() == screen;
+        if (opened)
+            QTest::mouseClick(screen->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    });
+    menuEntry->trigger();
+    QVERIFY(opened);
+    QCOMPARE(window.readiness(), Readiness::Ready);
+}
+
+QTEST_MAIN(TestFlagsScreenStartup)
+#include "tst_flagsscreenstartup.moc"

@@ -1,0 +1,171 @@
+#include "app/MainWindow.h"
+#include "app/MainWindowFactory.h"
+#include "database/DatabaseSettingsFile.h"
+#include "database/DemoDatabase.h"
+#include "database/LineFile.h"
+#include "database/screens/DataSpecScreen.h"
+
+#include "ScriptedChooser.h"
+#include "ScriptedPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The main screen and the Database Specifications screen assembled as the program does, with
+// scripted dialogs. The Warning Flag Settings screen is stood in for by a step that writes its
+// settings file and reports its Save.
+struct Program {
+    QTemporaryDir dir;
+    SettingsFolder folder{dir.path()};
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    DatabaseSettings settings;
+    DatabaseScreenState state;
+    MatingDatabase screenDb;
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<frmDataSpec> screen;
+    int flagScreenOpened = 0;
+
+    void start() {
+        StartupReaders readers;
+        readers.importDbaseSettings = [this] {
+            const bool read = importDbaseSettings(folder, settings, state, screenDb, prompter);
+            if (read)
+                setDBase(window->database(), settings);
+            return read;
+        };
+        readers.importFlagSettings = [] { return true; };
+        window = std::make_unique<frmMain>(prompter, settings, folder, readers);
+        screen =
+            std::make_unique<frmDataSpec>(settings, state, screenDb, prompter, chooser, folder);
+        connectDatabaseSettingsScreen(*window, *screen);
+        QObject::connect(window.get(), &frmMain::flagSettingsRequested, window.get(), [this] {
+            ++flagScreenOpened;
+            LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile), {"0"});
+            window->flagSettingsSaved();
+        });
+        window->setSettingsMenuEnabled(true, true);
+        window->show();
+        window->startUp();
+    }
+    QString status() const { return window->findChild<QLabel*>("lblDbaseConnection")->text(); }
+};
+
+// Runs `action` on the Database Specifications screen once start-up has opened it modally;
+// closes it afterwards if the action left it open, so that a failing step cannot hang the test.
+void onDataSpecScreen(std::function<void(frmDataSpec*)> action) {
+    QTimer::singleShot(0, [action] {
+        auto* screen = qobject_cast<frmDataSpec*>(QApplication::activeModalWidget());
+        QVERIFY(screen);
+        action(screen);
+        if (screen->isVisible())
+            screen->close();
+    });
+}
+
+template <class T>
+T* child(QWidget* parent, const QString& name) {
+    T* w = parent->findChild<T*>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
+void pick(QWidget* screen, const QString& name, const QString& text) {
+    auto* c = child<QComboBox>(screen, name);
+    c->setCurrentIndex(c->findText(text));
+}
+
+void click(QWidget* screen, const QString& name) {
+    QWidget* w = child<QWidget>(screen, name);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+} // namespace
+
+class TestMainWindowFactory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRunLeadsToReadyMainScreen();
+    void failedLoadOpensScreenWithSidesDisabled();
+};
+
+// An empty settings folder: the Database Specifications screen opens; choosing the demo file,
+// mapping it with a new matings table and saving leads on to the warning settings and then to
+// a main screen ready to add mating individuals.
+void TestMainWindowFactory::firstRunLeadsToReadyMainScreen() {
+    Program p;
+    const QString demo = p.dir.filePath("demo.sqlite");
+    DemoDatabase::write(demo);
+    bool screenOpened = false;
+    onDataSpecScreen([&](frmDataSpec* s) {
+        screenOpened = true;
+        QCOMPARE(p.status(), QString("Specify 'Database Settings' under the 'Options' menu"));
+        QVERIFY(!child<QWidget>(s, "frameGenetics")->isEnabled());
+        QVERIFY(!child<QWidget>(s, "frameMatings")->isEnabled());
+        p.chooser.answers.enqueue(demo);
+        click(s, "cmdDBFile");
+        pick(s, "cmbGeneticsTable", "genetics");
+        pick(s, "cmbUniqueId", "ID");
+        pick(s, "cmbSex", "Sex");
+        auto* loci = child<QLineEdit>(s, "txtLoci");
+        loci->setFocus();
+        QTest::keyClicks(loci, "12");
+        pick(s, "cmbFirstLocus", "L01_1");
+        pick(s, "cmbGenComments", "Comments");
+        click(s, "optMatingsTable_1");
+        QTest::keyClicks(child<QLineEdit>(s, "txtMatingsTable"), "Spawning2025");
+        click(s, "cmdSave");
+        QVERIFY(!s->isVisible());
+    });
+    p.start();
+    QVERIFY(screenOpened);
+    QVERIFY(p.prompter.shown().isEmpty());
+    QCOMPARE(p.flagScreenOpened, 1);
+    QCOMPARE(p.window->readiness(), Readiness::Ready);
+    QVERIFY(p.window->findChild<QPushButton*>("cmdInputPIT")->isEnabled());
+    QVERIFY(p.window->findChild<QAction*>("databaseSettings")->isEnabled());
+    QVERIFY(p.window->database().isOpen());
+    QCOMPARE(p.window->database().location(), demo);
+    QVERIFY(p.window->database().hasTable("Spawning2025"));
+    QVERIFY(!p.screenDb.isOpen());
+    QVERIFY(p.folder.fileExists(SettingsFolder::dbaseSettingsFile));
+}
+
+// Settings whose database file has gone: the screen opens with both sides disabled, and Cancel
+// leaves the main screen asking for the database settings.
+void TestMainWindowFactory::failedLoadOpensScreenWithSidesDisabled() {
+    Program p;
+    DatabaseSettings gone = DemoDatabase::settingsFor(p.dir.filePath("gone.sqlite"));
+    QVERIFY(LineFile::writeValues(p.folder.filePath(SettingsFolder::dbaseSettingsFile),
+                                  DemoDatabase::databaseSettingsLines(gone)));
+    bool screenOpened = false;
+    onDataSpecScreen([&](frmDataSpec* s) {
+        screenOpened = true;
+        QVERIFY(!child<QWidget>(s, "frameGenetics")->isEnabled());
+        QVERIFY(!child<QWidget>(s, "frameMatings")->isEnabled());
+        QVERIFY(child<QWidget>(s, "cmdDBFile")->isEnabled());
+        click(s, "cmdCancel");
+    });
+    p.start();
+    QVERIFY(screenOpened);
+    QCOMPARE(p.window->readiness(), Readiness::DatabaseSettingsMissing);
+    QCOMPARE(p.flagScreenOpened, 0);
+    QVERIFY(!p.window->findChild<QPushButton*>("cmdInputPIT")->isEnabled());
+}
+
+QTEST_MAIN(TestMainWindowFactory)
+#include "tst_mainwindowfactory.moc"

@@ -1,0 +1,427 @@
+#include "database/DatabaseSettingsFile.h"
+#include "database/DemoDatabase.h"
+#include "database/LineFile.h"
+#include "database/MatingDatabase.h"
+#include "database/MatingsTables.h"
+#include "database/screens/DataSpecScreen.h"
+
+#include "ScriptedChooser.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabases.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One Database Specifications screen on a settings folder of its own.
+struct Screen {
+    QTemporaryDir dir;
+    SettingsFolder folder{dir.path()};
+    DatabaseSettings settings;
+    DatabaseScreenState state;
+    MatingDatabase db;
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    std::unique_ptr<frmDataSpec> screen;
+
+    Screen() { make(); }
+    void make() {
+        screen = std::make_unique<frmDataSpec>(settings, state, db, prompter, chooser, folder);
+    }
+    // A demo database in a folder of its own.
+    QString demo(const QString& subfolder = "data") {
+        QDir(dir.path()).mkpath(subfolder);
+        const QString path = dir.filePath(subfolder + "/demo.sqlite");
+        DemoDatabase::write(path);
+        return path;
+    }
+    // Start-up with a settings file for `path`, as the program loads it.
+    bool load(const QString& path) {
+        const DatabaseSettings mapped = DemoDatabase::settingsFor(path);
+        LineFile::writeValues(folder.filePath("dbase_settings.plf"),
+                              DemoDatabase::databaseSettingsLines(mapped));
+        return importDbaseSettings(folder, settings, state, db, prompter);
+    }
+    void open() {
+        screen->formShow();
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    }
+
+    template <class T>
+    T* w(const QString& name) {
+        T* widget = screen->findChild<T*>(name);
+        if (!widget)
+            qFatal("no widget %s", qPrintable(name));
+        return widget;
+    }
+    QComboBox* combo(const QString& name) { return w<QComboBox>(name); }
+    // The operator picks an item of a list by its text ("" for none).
+    void pick(const QString& name, const QString& text) {
+        QComboBox* c = combo(name);
+        const int index = text.isEmpty() ? -1 : c->findText(text);
+        QVERIFY2(text.isEmpty() || index >= 0, qPrintable(name + ": " + text));
+        c->setCurrentIndex(index);
+    }
+    void click(const QString& name) {
+        QWidget* widget = w<QWidget>(name);
+        QVERIFY2(widget->isEnabled(), qPrintable(name));
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+    void chooseFile(const QString& path) {
+        chooser.answers.enqueue(path);
+        click("cmdDBFile");
+    }
+    void type(const QString& name, const QString& text) {
+        auto* edit = w<QLineEdit>(name);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // Maps the demo's genetics table on the screen.
+    void mapGenetics() {
+        pick("cmbGeneticsTable", "genetics");
+        pick("cmbUniqueId", "ID");
+        pick("cmbSex", "Sex");
+        type("txtLoci", "12");
+        pick("cmbFirstLocus", "L01_1");
+        pick("cmbGenComments", "Comments");
+        click("chkPop");
+        pick("cmbPop", "Population");
+    }
+    QStringList settingsLines() {
+        return LineFile::readValues(folder.filePath("dbase_settings.plf")).lines;
+    }
+};
+
+} // namespace
+
+class TestDataSpecScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRun();
+    void chooseMapCreateAndSave();
+    void failedSaveKeepsFileAndCancelRestores();
+    void pickRules();
+    void accessFileIsImportedAndMapped();
+    void sharedDatabase_data();
+    void sharedDatabase();
+    void importCsv();
+};
+
+// Without settings everything but the file button, the refresh picture, the mode options,
+// Cancel and Save is disabled, and Save asks for the missing fields.
+void TestDataSpecScreen::firstRun() {
+    Screen s;
+    s.open();
+    QCOMPARE(s.screen->windowTitle(), QString("Database Specifications"));
+    for (const char* on : {"cmdDBFile", "cmdSharedDatabase", "Picture1", "optMatingsTable_0",
+                           "optMatingsTable_1", "cmdCancel", "cmdSave"})
+        QVERIFY2(s.w<QWidget>(on)->isEnabled(), on);
+    for (const char* off : {"cmbGeneticsTable", "cmbMatingsTable", "frameGenetics", "frameMatings",
+                            "cmbUniqueId", "cmbBatch", "cmbPop", "cmdImportCsv"})
+        QVERIFY2(!s.w<QWidget>(off)->isEnabled(), off);
+    QVERIFY(s.w<QRadioButton>("optMatingsTable_0")->isChecked());
+    QVERIFY(!s.w<QWidget>("txtMatingsTable")->isVisible());
+    QVERIFY(!s.w<QWidget>("txtMatingsNonopt")->isVisible());
+    for (int i = 0; i < matingsColumnCount; ++i) {
+        const QString name = DatabaseSettings::matingsColumnControl(MatingsColumn(i));
+        QCOMPARE(s.screen->findChildren<QComboBox*>(name).size(), 1);
+    }
+
+    QSignalSpy saved(s.screen.get(), &frmDataSpec::saved);
+    s.click("cmdSave");
+    QCOMPARE(s.prompter.titles(), QStringList{"Missing Data"});
+    QVERIFY(s.screen->isVisible());
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(!s.folder.fileExists("dbase_settings.plf"));
+}
+
+// The operator's first configuration: the demo file, its genetics columns, a new matings table.
+void TestDataSpecScreen::chooseMapCreateAndSave() {
+    Screen s;
+    const QString path = s.demo();
+    s.open();
+    s.chooseFile(path);
+    QCOMPARE(s.chooser.calls.size(), 1);
+    const ScriptedChooser::Call& call = s.chooser.calls[0];
+    QCOMPARE(call.title, QString("Select Mating Database"));
+    QVERIFY(call.folder.isEmpty());
+    QCOMPARE(call.filters.size(), 3);
+    QCOMPARE(call.selectedFilter, call.filters[0]);
+    QVERIFY(call.filters[0].startsWith("SQLite Databases ("));
+    QCOMPARE(call.filters[1], QString("Access Databases (*.mdb *.accdb)"));
+    QCOMPARE(call.filters[2], QString("All Files (*)"));
+
+    QCOMPARE(s.w<QLineEdit>("txtDBFile")->text(), QString("demo.sqlite"));
+    QCOMPARE(s.w<QLineEdit>("txtDBFile")->toolTip(), path);
+    QCOMPARE(s.combo("cmbGeneticsTable")->count(), 3); // the marker table is not listed
+    QVERIFY(s.w<QWidget>("cmbGeneticsTable")->isEnabled());
+
+    s.mapGenetics();
+    QVERIFY(s.w<QWidget>("frameGenetics")->isEnabled());
+    QVERIFY(s.w<QWidget>("cmbPop")->isEnabled());
+    QVERIFY(!s.w<QWidget>("cmbCohort")->isEnabled());
+    s.click("optMatingsTable_1");
+    QVERIFY(s.w<QWidget>("txtMatingsTable")->isVisible());
+    QVERIFY(!s.w<QWidget>("cmbMatingsTable")->isVisible());
+    QVERIFY(!s.w<QWidget>("frameMatings")->isEnabled());
+    s.type("txtMatingsTable", "Recorded");
+
+    QSignalSpy saved(s.screen.get(), &frmDataSpec::saved);
+    s.click("cmdSave");
+    QCOMPARE(s.prompter.shown().size(), 0);
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!s.screen->isVisible());
+    QVERIFY(!s.db.isOpen());
+    const QStringList lines = s.settingsLines();
+    QCOMPARE(lines.size(), 32);
+    QCOMPARE(lines.mid(0, 9), (QStringList{path, "demo.sqlite", "genetics", "ID", "Sex", "12",
+                                           "L01_1", "Comments", "1"}));
+    QCOMPARE(lines.mid(9, 4), (QStringList{"Population", "0", "0", "Recorded"}));
+    QCOMPARE(lines.last(), QString("Comments"));
+    QCOMPARE(s.combo("cmbMatingsTable")->currentText(), QString("Recorded"));
+    QCOMPARE(s.combo("cmbMatDes")->currentText(), QString("Mating_Design"));
+    QVERIFY(s.w<QRadioButton>("optMatingsTable_0")->isChecked());
+
+    // Opening again starts the chooser in the database's folder.
+    s.open();
+    s.click("cmdDBFile");
+    QCOMPARE(s.chooser.calls.last().folder, QFileInfo(path).absolutePath());
+}
+
+// A Save whose "matings_nonopt" check fails leaves the old settings file byte for byte, and
+// Cancel then puts back every choice, the database file included.
+void TestDataSpecScreen::failedSaveKeepsFileAndCancelRestores() {
+    Screen s;
+    const QString path = s.demo();
+    QVERIFY(s.load(path));
+    const QByteArray before = fileBytes(s.folder.filePath("dbase_settings.plf"));
+    const DatabaseSettingsFields saved = s.settings.saved();
+    {
+        MatingDatabase other;
+        other.open(path);
+        other.dropTable("matings_nonopt");
+        QList<ColumnDef> defs = MatingsTables::nonoptTableDefinition();
+        defs[11].typeName = "Long Integer"; // Relatedness
+        other.createTable("matings_nonopt", defs);
+    }
+    s.open();
+    QCOMPARE(s.combo("cmbMatDes")->currentText(), QString("Mating_Design"));
+    s.pick("cmbSex", "Population");
+    s.type("txtLoci", "10");
+    s.click("chkFlag");
+    s.pick("cmbMatDes", "");
+    s.pick("cmbMatDes", "Comments"); // a duplicate: refused
+    s.pick("cmbComments", "");
+    s.pick("cmbMatDes", "Comments");
+    s.pick("cmbComments", "Mating_Design"); // the two swapped
+    s.prompter.clear();
+
+    s.click("cmdSave");
+    QCOMPARE(s.prompter.titles(), QStringList{"Wrong Data Type"});
+    QVERIFY(s.prompter.last().text.startsWith(
+        "For the 'matings_nonopt' table, the data type for 'Relatedness' must be long single."));
+    QVERIFY(s.screen->isVisible());
+    QCOMPARE(fileBytes(s.folder.filePath("dbase_settings.plf")), before);
+    QCOMPARE(s.settings.saved(), saved);
+
+    // Another file of the same name elsewhere reloads the lists, which clears every choice.
+    s.chooseFile(s.demo("elsewhere"));
+    QCOMPARE(s.settings.databasePath, s.dir.filePath("elsewhere/demo.sqlite"));
+    QCOMPARE(s.combo("cmbMatDes")->currentIndex(), -1);
+    QCOMPARE(s.combo("cmbGeneticsTable")->currentIndex(), -1);
+    QVERIFY(!s.w<QWidget>("frameGenetics")->isEnabled());
+
+    s.click("cmdCancel");
+    QVERIFY(!s.screen->isVisible());
+    QVERIFY(!s.db.isOpen());
+    DatabaseSettingsFields restored = s.settings.fields();
+    QCOMPARE(restored, saved);
+    QCOMPARE(s.w<QLineEdit>("txtDBFile")->toolTip(), path);
+    QCOMPARE(s.combo("cmbSex")->currentText(), QString("Sex"));
+    QCOMPARE(s.w<QLineEdit>("txtLoci")->text(), QString("12"));
+    QCOMPARE(s.combo("cmbMatDes")->currentText(), QString("Mating_Design"));
+    QCOMPARE(s.combo("cmbComments")->currentText(), QString("Comments"));
+    QVERIFY(s.w<QCheckBox>("chkFlag")->isChecked());
+
+    // The close box cancels as well.
+    s.open();
+    s.pick("cmbUniqueId", "Flag");
+    QVERIFY(s.screen->close());
+    QCOMPARE(s.settings.fields(), saved);
+}
+
+// The pick rules as the operator meets them on the screen.
+void TestDataSpecScreen::pickRules() {
+    Screen s;
+    QVERIFY(s.load(s.demo()));
+    s.open();
+
+    s.pick("cmbSireID", "Dam");
+    QCOMPARE(s.prompter.titles(), QStringList{"Column Already Being Used"});
+    QCOMPARE(s.prompter.last().text,
+             QString("Cannot select a column that is already selected for another field"));
+    QCOMPARE(s.combo("cmbSireID")->currentIndex(), -1);
+    QCOMPARE(s.combo("cmbDamID")->currentText(), QString("Dam"));
+
+    // Wrong type and a duplicate: only the type message.
+    s.prompter.clear();
+    s.pick("cmbOptimized", "Dam_Released");
+    QCOMPARE(s.prompter.titles(), QStringList{"Wrong Data Type"});
+    QCOMPARE(s.combo("cmbOptimized")->currentIndex(), -1);
+
+    s.prompter.clear();
+    s.pick("cmbMatingsTable", "genetics");
+    QCOMPARE(s.prompter.titles(), QStringList{"Table Already Selected"});
+    QCOMPARE(s.prompter.last().text,
+             QString("The table selected for the matings output needs to be different than the "
+                     "table selected for genetics input"));
+    QCOMPARE(s.combo("cmbMatingsTable")->currentIndex(), -1);
+    QVERIFY(!s.w<QWidget>("frameMatings")->isEnabled());
+
+    // The loci entry is checked at every keystroke.
+    s.prompter.clear();
+    s.type("txtLoci", "-");
+    QCOMPARE(s.prompter.titles(), QStringList{"Input Error"});
+    QCOMPARE(s.w<QLineEdit>("txtLoci")->text(), QString());
+    s.type("txtLoci", "1.");
+    QCOMPARE(s.w<QLineEdit>("txtLoci")->text(), QString("1"));
+
+    // Clear Fields keeps the lists and switches; the refresh picture drops every choice.
+    s.click("cmdClearGenetics");
+    QCOMPARE(s.combo("cmbUniqueId")->currentIndex(), -1);
+    QVERIFY(s.combo("cmbUniqueId")->count() > 0);
+    QVERIFY(s.w<QCheckBox>("chkPop")->isChecked());
+    s.click("Picture1");
+    QCOMPARE(s.combo("cmbGeneticsTable")->currentIndex(), -1);
+    QCOMPARE(s.combo("cmbGeneticsTable")->count(), 3);
+    QVERIFY(!s.w<QWidget>("frameGenetics")->isEnabled());
+}
+
+// An Access file chosen in the dialog is copied into a new SQLite file beside it, which becomes
+// the database; the Access file is left as it was.
+void TestDataSpecScreen::accessFileIsImportedAndMapped() {
+    Screen s;
+    const QString fixture =
+        qEnvironmentVariable("PAIRLOOM_SHARED_DIR") + "/fixtures/access/testV1997.mdb";
+    if (!QFile::exists(fixture))
+        QSKIP("the Access fixtures are not on this machine");
+    const QString access = s.dir.filePath("hatchery.mdb");
+    QVERIFY(QFile::copy(fixture, access));
+    const QByteArray accessBytes = fileBytes(access);
+    s.open();
+    s.prompter.queueAnswer(Prompter::Answer::Yes);
+    s.chooseFile(access);
+    QCOMPARE(s.prompter.titles(), QStringList{"Import Access Database"});
+    QVERIFY(s.prompter.last().text.contains("hatchery.sqlite"));
+    QCOMPARE(s.settings.databasePath, s.dir.filePath("hatchery.sqlite"));
+    QCOMPARE(s.w<QLineEdit>("txtDBFile")->text(), QString("hatchery.sqlite"));
+    QCOMPARE(s.combo("cmbGeneticsTable")->count(), 4);
+    s.pick("cmbGeneticsTable", "Table1");
+    s.pick("cmbUniqueId", "A");
+    QCOMPARE(s.settings.uniqueIdColumn, (ColumnRef{"A", 0}));
+    QCOMPARE(fileBytes(access), accessBytes);
+
+    // Declining the copy changes nothing.
+    s.prompter.queueAnswer(Prompter::Answer::No);
+    s.chooseFile(access);
+    QCOMPARE(s.settings.databasePath, s.dir.filePath("hatchery.sqlite"));
+    QVERIFY(!QFile::exists(s.dir.filePath("hatchery (2).sqlite")));
+}
+
+void TestDataSpecScreen::sharedDatabase_data() {
+    QTest::addColumn<QString>("location"); // "server": a new database on the test server
+    QTest::addColumn<QString>("refusal");  // empty when accepted
+    if (!qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
+        QTest::newRow("test server") << "server"
+                                     << "";
+    QTest::newRow("password") << "postgresql://op:secret@127.0.0.1:5432/fish"
+                              << "must not hold a password";
+    QTest::newRow("no server") << "postgresql://op@127.0.0.1:1/fish"
+                               << "Could not connect";
+    QTest::newRow("not a location") << "fish.sqlite"
+                                    << "is not a PostgreSQL location";
+}
+
+void TestDataSpecScreen::sharedDatabase() {
+    QFETCH(QString, location);
+    QFETCH(QString, refusal);
+    std::unique_ptr<ScratchDatabase> scratch;
+    if (location == "server") {
+        scratch = std::make_unique<ScratchDatabase>("postgres");
+        location = scratch->location();
+        MatingDatabase db;
+        db.open(location);
+        db.createTable("Fish", {{"ID", "Text"}});
+    }
+    Screen s;
+    s.open();
+    s.prompter.queueText(location);
+    s.click("cmdSharedDatabase");
+    if (refusal.isEmpty()) {
+        QCOMPARE(s.prompter.shown().size(), 1); // the prompt only
+        QCOMPARE(s.settings.databasePath, location);
+        const QUrl url(location);
+        QCOMPARE(s.w<QLineEdit>("txtDBFile")->text(), url.path().mid(1) + "@" + url.host());
+        QCOMPARE(s.combo("cmbGeneticsTable")->findText("Fish"), 0);
+    } else {
+        QCOMPARE(s.prompter.titles(), (QStringList{"Shared Database", "Shared Database"}));
+        QVERIFY2(s.prompter.last().text.contains(refusal), qPrintable(s.prompter.last().text));
+        if (refusal == "Could not connect") // the server's own words follow
+            QVERIFY(s.prompter.last().text.section("\n\n", 1).size() > 0);
+        QVERIFY(s.settings.databasePath.isEmpty());
+    }
+}
+
+// A spreadsheet becomes a new genetics table, which the operator then maps.
+void TestDataSpecScreen::importCsv() {
+    Screen s;
+    QVERIFY(s.load(s.demo()));
+    const QString csv = s.dir.filePath("spring.csv");
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("ID,Sex,L1a,L1b\n3D9.1,F,120,122\n3D9.2,M,118,\n");
+    f.close();
+    s.open();
+    s.chooser.answers.enqueue(csv);
+    s.prompter.queueText("Spring");
+    s.click("cmdImportCsv");
+    QCOMPARE(s.chooser.calls.last().title, QString("Import CSV"));
+    QCOMPARE(s.prompter.shown().size(), 1);
+    QCOMPARE(s.prompter.last().text, QString("Name of the new genetics table:"));
+    QCOMPARE(s.combo("cmbGeneticsTable")->currentText(), QString("Spring"));
+    QCOMPARE(s.combo("cmbMatingsTable")->findText("Spring"), 3);
+    QCOMPARE(s.combo("cmbUniqueId")->count(), 4);
+    s.pick("cmbFirstLocus", "L1a");
+    QCOMPARE(s.settings.firstLocusColumn.position, 2);
+
+    // The same name again is refused and the table stays as imported.
+    s.prompter.clear();
+    s.chooser.answers.enqueue(csv);
+    s.prompter.queueText("Spring");
+    s.click("cmdImportCsv");
+    QCOMPARE(s.prompter.titles(), (QStringList{"Import CSV", "Import CSV"}));
+    QVERIFY(s.prompter.last().text.contains("already has a table named \"Spring\""));
+    QCOMPARE(s.combo("cmbGeneticsTable")->count(), 4);
+}
+
+QTEST_MAIN(TestDataSpecScreen)
+#include "tst_dataspecscreen.moc"

@@ -1,0 +1,227 @@
+#include "app/cli/CliCommands.h"
+#include "database/MatingDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// pairloom-cli propose on the demo database and its settings.
+class tst_ProposeCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void optimizedProposal();
+    void pairsAsEnteredWithTheirWarnings();
+    void badInput_data();
+    void badInput();
+
+private:
+    int run(const QStringList& args, QString* out, QString* err);
+    QByteArray databaseHash() const;
+
+    QTemporaryDir m_dir;
+    QString m_database;
+    QStringList m_females;
+    QStringList m_males;
+    QString m_matedDam;
+    QString m_matedSire;
+};
+
+int tst_ProposeCommand::run(const QStringList& args, QString* out, QString* err) {
+    QTextStream o(out);
+    QTextStream e(err);
+    const int status =
+        runProposeCommand(QStringList{u"--settings-dir"_s, m_dir.path()} + args, o, e);
+    o.flush();
+    e.flush();
+    return status;
+}
+
+QByteArray tst_ProposeCommand::databaseHash() const {
+    QFile f(m_database);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void tst_ProposeCommand::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_database = m_dir.filePath(u"demo.sqlite"_s);
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
+    QCOMPARE(runDemoDatabaseCommand({m_database, u"--settings-dir"_s, m_dir.path()}, o, e), 0);
+
+    MatingDatabase db;
+    db.open(m_database);
+    for (const DbRow& row : db.query(u"SELECT \"ID\", \"Sex\" FROM \"genetics\""_s)) {
+        const QString sex = row.at(1).toString();
+        if (sex == u"F"_s && m_females.size() < 5)
+            m_females << row.at(0).toString().toUpper();
+        else if (sex == u"M"_s && m_males.size() < 5)
+            m_males << row.at(0).toString().toUpper();
+    }
+    QCOMPARE(m_females.size(), 5);
+    QCOMPARE(m_males.size(), 5);
+    const QList<DbRow> mated =
+        db.query(u"SELECT \"Dam\", \"Sire\" FROM \"matings\" WHERE \"Batch\" = 1"_s);
+    QVERIFY(!mated.isEmpty());
+    m_matedDam = mated.at(0).at(0).toString();
+    m_matedSire = mated.at(0).at(1).toString();
+}
+
+void tst_ProposeCommand::optimizedProposal() {
+    // Numbers come out with a decimal point whatever the locale.
+    QLocale::setDefault(QLocale(QLocale::German));
+    QString out;
+    QString err;
+    QCOMPARE(run({u"--design"_s, u"1 to 1"_s, u"--females"_s, m_females.join(u','), u"--males"_s,
+                  m_males.join(u',')},
+                 &out, &err),
+             0);
+    QCOMPARE(err, QString());
+    QVERIFY2(out.startsWith(u"{\"design\": \"1 to 1\", \"average\": \""_s), qPrintable(out));
+    QVERIFY(out.contains(u"\"rows\": [{\"row\": 0, \"family\": \"1\", \"female\": "_s));
+    QVERIFY(out.endsWith(u"]}\n"_s));
+    QJsonParseError parseError;
+    const QJsonObject proposal = QJsonDocument::fromJson(out.toUtf8(), &parseError).object();
+    QCOMPARE(parseError.error, QJsonParseError::NoError);
+
+    const QJsonArray rows = proposal.value(u"rows"_s).toArray();
+    QCOMPARE(rows.size(), 5);
+    QSet<QString> shownMales;
+    float shownSum = 0;
+    float naturalSum = 0;
+    const QRegularExpression number(u"^[01]\\.[0-9]{3}$"_s);
+    for (int r = 0; r < 5; ++r) {
+        const QJsonObject row = rows.at(r).toObject();
+        QCOMPARE(row.keys().size(), 10);
+        QCOMPARE(row.value(u"row"_s).toInt(), r);
+        QCOMPARE(row.value(u"female"_s).toString(), m_females.at(r));
+        QCOMPARE(row.value(u"natural_female"_s).toString(), m_females.at(r));
+        QCOMPARE(row.value(u"natural_male"_s).toString(), m_males.at(r));
+        QCOMPARE(row.value(u"optimized"_s).toString(), u"YES"_s);
+        QVERIFY(row.value(u"warnings"_s).isArray());
+        const QString shown = row.value(u"relatedness"_s).toString();
+        const QString natural = row.value(u"natural_relatedness"_s).toString();
+        QVERIFY2(number.match(shown).hasMatch(), qPrintable(shown));
+        QVERIFY2(number.match(natural).hasMatch(), qPrintable(natural));
+        shownSum += shown.toFloat();
+        naturalSum += natural.toFloat();
+        shownMales.insert(row.value(u"male"_s).toString());
+    }
+    QCOMPARE(shownMales, QSet<QString>(m_males.begin(), m_males.end()));
+    QVERIFY(shownSum <= naturalSum);
+    QCOMPARE(proposal.value(u"average"_s).toString(), QString::number(shownSum / 5, 'f', 3));
+}
+
+void tst_ProposeCommand::pairsAsEnteredWithTheirWarnings() {
+    QString out;
+    QString err;
+    // Lower-case IDs are taken as the program takes them: upper-cased.
+    QCOMPARE(
+        run({u"--design"_s, u"1 to 2"_s, u"--females"_s, m_matedDam.toLower(), u"--males"_s,
+             m_matedSire + u",NOT.IN.TABLE"_s, u"--family-ids"_s, u"A-1,A-2"_s, u"--no-optimize"_s},
+            &out, &err),
+        0);
+    QCOMPARE(err, QString());
+    const QJsonArray rows =
+        QJsonDocument::fromJson(out.toUtf8()).object().value(u"rows"_s).toArray();
+    QCOMPARE(rows.size(), 2);
+    const QJsonObject mated = rows.at(0).toObject();
+    QCOMPARE(mated.value(u"family"_s).toString(), u"A-1"_s);
+    QCOMPARE(mated.value(u"female"_s).toString(), m_matedDam);
+    QCOMPARE(mated.value(u"male"_s).toString(), m_matedSire);
+    QCOMPARE(mated.value(u"optimized"_s).toString(), u"NO"_s);
+    QVERIFY(mated.value(u"warnings"_s)
+                .toArray()
+                .contains(u"This female and male pairing was previously mated on 2024-04-09"_s));
+    // A male missing from the genetics table: no genotype, no population, cohort 0.
+    const QJsonObject absent = rows.at(1).toObject();
+    QCOMPARE(absent.value(u"relatedness"_s).toString(), u"NA"_s);
+    const QJsonArray warnings = absent.value(u"warnings"_s).toArray();
+    QVERIFY(warnings.contains(
+        u"This male has been scored for 0 loci, less than the specified minimum number (8)."_s));
+    QVERIFY(warnings.last().toString().contains(u"and male (0) for this mating pair"_s));
+    for (const QJsonValue& w : warnings)
+        QVERIFY(!w.toString().contains(u'\n'));
+}
+
+void tst_ProposeCommand::badInput_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message"); // a part of the one line on standard error
+    const QString f = u"F1,F2"_s;
+    const QString m = u"M1,M2"_s;
+    QTest::newRow("unknown design")
+        << QStringList{u"--design"_s, u"2 to 1"_s, u"--females"_s, f, u"--males"_s, m}
+        << u"unknown design \"2 to 1\""_s;
+    QTest::newRow("males missing")
+        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f} << u"--males is missing"_s;
+    QTest::newRow("design check")
+        << QStringList{u"--design"_s, u"1 to 2"_s, u"--females"_s, f, u"--males"_s, u"M1,M2,M3"_s}
+        << u"In a 1 to 2 mating design the number of males must be equal to or greater than "
+           u"twice the number of females."_s;
+    QTest::newRow("too many females for the design")
+        << QStringList{u"--design"_s, u"3 to 3"_s, u"--females"_s, f, u"--males"_s, m}
+        << u"the 3 to 3 design takes 3 females, not 2"_s;
+    QTest::newRow("family IDs per position")
+        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s,    f,
+                       u"--males"_s,  m,           u"--family-ids"_s, u"1,2,3"_s}
+        << u"need 2 family IDs, not 3"_s;
+    QTest::newRow("empty family ID")
+        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s,    f,
+                       u"--males"_s,  m,           u"--family-ids"_s, u"1,"_s}
+        << u"an empty family ID"_s;
+    QTest::newRow("ID listed twice")
+        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, u"F1,f1"_s, u"--males"_s, m}
+        << u"F1 is listed twice"_s;
+    QTest::newRow("female and male")
+        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f, u"--males"_s, u"M1,F2"_s}
+        << u"F2 is listed as a female and as a male"_s;
+    QTest::newRow("unknown option") << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f,
+                                                   u"--males"_s,  m,           u"--optimise"_s}
+                                    << u"optimise"_s;
+    QTest::newRow("stray argument")
+        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f, u"--males"_s, m, u"extra"_s}
+        << u"unexpected argument \"extra\""_s;
+    QTest::newRow("no settings") << QStringList{u"--settings-dir"_s, u"/nonexistent"_s,
+                                                u"--design"_s,       u"1 to 1"_s,
+                                                u"--females"_s,      f,
+                                                u"--males"_s,        m}
+                                 << u"no database settings"_s;
+}
+
+void tst_ProposeCommand::badInput() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const QByteArray before = databaseHash();
+    QString out;
+    QString err;
+    // The fixture's settings folder unless the row names its own.
+    QTextStream o(&out);
+    QTextStream e(&err);
+    const bool ownFolder = args.contains(u"--settings-dir"_s);
+    const int status = runProposeCommand(
+        ownFolder ? args : QStringList{u"--settings-dir"_s, m_dir.path()} + args, o, e);
+    o.flush();
+    e.flush();
+    QCOMPARE(status, 2);
+    QCOMPARE(out, QString());
+    QVERIFY2(err.startsWith(u"propose: "_s) && err.endsWith(u'\n') && err.count(u'\n') == 1,
+             qPrintable(err));
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QCOMPARE(databaseHash(), before);
+}
+
+QTEST_GUILESS_MAIN(tst_ProposeCommand)
+#include "tst_proposecommand.moc"

@@ -1,0 +1,379 @@
+#include "database/DatabaseSettings.h"
+#include "database/MatingDatabase.h"
+#include "pairing/Genotypes.h"
+#include "pairing/Relatedness.h"
+#include "warnings/RelatednessDistribution.h"
+
+#include "TestDatabases.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using Calc = RelatednessDistribution::Outcome;
+
+namespace {
+
+// A genetics table "Genetics" (ID, Pop, Cohort, two loci) filled from lines
+// "ID Pop Cohort L1a L1b L2a L2b", "-" standing for null.
+void fillGenetics(MatingDatabase& db, const QStringList& rows) {
+    db.createTable("Genetics", {{"ID", "Text"},
+                                {"Pop", "Text"},
+                                {"Cohort", "Long Integer"},
+                                {"L1a", "Long Integer"},
+                                {"L1b", "Long Integer"},
+                                {"L2a", "Text"},
+                                {"L2b", "Text"}});
+    const QStringList names{"ID", "Pop", "Cohort", "L1a", "L1b", "L2a", "L2b"};
+    for (const QString& line : rows) {
+        const QStringList cells = line.split(' ');
+        DbValues values;
+        for (int c = 0; c < names.size(); ++c) {
+            if (cells[c] != "-")
+                values.append({names[c], QString(cells[c]).replace('_', ' ')});
+        }
+        db.addRecord("Genetics", values);
+    }
+}
+
+DatabaseSettings settingsFor(const QString& location, bool pop, bool cohort) {
+    DatabaseSettings s;
+    s.databasePath = location;
+    s.geneticsTable = "Genetics";
+    s.uniqueIdColumn = {"ID", 0};
+    s.lociCount = "2";
+    s.firstLocusColumn = {"L1a", 3};
+    s.usePopulation = pop;
+    if (pop)
+        s.populationColumn = {"Pop", 1};
+    s.useCohort = cohort;
+    if (cohort)
+        s.cohortColumn = {"Cohort", 2};
+    return s;
+}
+
+// "Pop:0.750/3|..." or the outcome's name.
+QString summary(const RelatednessDistribution::Result& r) {
+    switch (r.outcome) {
+    case Calc::Cancelled:
+        return "cancelled";
+    case Calc::NoGenotypedIndividuals:
+        return "no genotyped";
+    case Calc::NoPopulationValues:
+        return "no populations";
+    case Calc::NoCohortValues:
+        return "no cohorts";
+    case Calc::Calculated:
+        break;
+    }
+    QStringList parts;
+    for (const auto& p : r.populations) {
+        const QString t = p.threshold() ? QString::number(double(*p.threshold()), 'f', 3) : "";
+        parts << QString("%1:%2/%3").arg(p.name, t).arg(p.values);
+    }
+    return parts.join('|');
+}
+
+// The count of one pair straight from the shared-allele rule, for comparison.
+int referenceBucket(const std::vector<AlleleValue>& a, const std::vector<AlleleValue>& b) {
+    int total = 0;
+    int shared = 0;
+    for (size_t l = 0; l + 1 < a.size(); l += 2) {
+        if (!a[l].isPresent() || !b[l].isPresent())
+            continue;
+        total += 2;
+        shared += sharedAllelesAtLocus(a[l], a[l + 1], b[l], b[l + 1]);
+    }
+    if (total == 0)
+        return 0;
+    return 1 + int(std::lround(roundToThousandths(double(shared) / total) * 1000));
+}
+
+} // namespace
+
+class TestRelatednessDistribution : public QObject {
+    Q_OBJECT
+
+private slots:
+    void thresholds_data();
+    void thresholds();
+    void position_data();
+    void position();
+    void roundsEachValueToThousandths();
+    void codesAndThreadsAgreeWithTheRule_data();
+    void codesAndThreadsAgreeWithTheRule();
+    void progressAndCancel();
+};
+
+void TestRelatednessDistribution::thresholds_data() {
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("pop");
+    QTest::addColumn<bool>("cohort");
+    QTest::addColumn<QString>("percentile");
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<QString>("expected");
+
+    // A-B share 3 of 4 (0.750), A-C and B-C 1 of 4 (0.250): sorted 0.25, 0.25, 0.75.
+    const QStringList three{"A N 2020 1 2 3 4", "B N 2020 1 3 3 4", "C N 2020 1 1 5 6"};
+    QTest::newRow("two individuals: threshold 0")
+        << QStringList{"A N 2020 1 2 3 4", "B N 2020 1 3 3 4"} << true << false << "90"
+        << ""
+        << "N:0.000/1";
+    QTest::newRow("three, 90 %: position 2.7 -> 3, the largest") << three << true << false << "90"
+                                                                 << ""
+                                                                 << "N:0.750/3";
+    QTest::newRow("three, 50 %: 1.5 -> 2") << three << true << false << "50"
+                                           << ""
+                                           << "N:0.750/3";
+    QTest::newRow("three, 40 %: 1.2 -> 1") << three << true << false << "40"
+                                           << ""
+                                           << "N:0.250/3";
+    QTest::newRow("three, 0 %") << three << true << false << "0"
+                                << ""
+                                << "N:0.250/3";
+    QTest::newRow("three, 100 %") << three << true << false << "100"
+                                  << ""
+                                  << "N:0.750/3";
+
+    // A and B have no locus scored in both: an empty value, which sorts first and counts.
+    const QStringList noCommon{"A N 1 1 1 - - 9", "B N 1 - - x x", "C N 1 1 1 x x"};
+    QTest::newRow("empty value sorts first") << noCommon << true << false << "50"
+                                             << ""
+                                             << "N:1.000/3";
+    QTest::newRow("chosen value empty: no threshold") << noCommon << true << false << "0"
+                                                      << ""
+                                                      << "N:/3";
+
+    // Five individuals, ten pairs: E shares nothing with anyone (0.000 x 4), the others share
+    // everything (1.000 x 6). 95 % of 10 is 9.5, rounded to 10, taken as the largest.
+    const QStringList ten{"A N 1 1 1 x x", "B N 1 1 1 x x", "C N 1 1 1 x x", "D N 1 1 1 x x",
+                          "E N 1 2 2 y y"};
+    QTest::newRow("95 % of 10") << ten << true << false << "95"
+                                << ""
+                                << "N:1.000/10";
+    QTest::newRow("35 % of 10: 3.5 -> 4") << ten << true << false << "35"
+                                          << ""
+                                          << "N:1.000/10";
+    QTest::newRow("45 % of 10: 4.5 -> 4") << ten << true << false << "45"
+                                          << ""
+                                          << "N:1.000/10";
+    QTest::newRow("34.9 % of 10: 3.49 -> 3") << ten << true << false << "34.9"
+                                             << ""
+                                             << "N:0.000/10";
+
+    // Populations sorted and compared without regard to letter case; quotes are plain text.
+    QTest::newRow("letter case and quotes")
+        << QStringList{"A south 1 1 1 x x",   "B South 1 1 1 x x", "C O'Brien 1 1 2 x y",
+                       "D O'Brien 1 1 3 x z", "E - 1 1 1 x x",     "F N_\"x\" 1 1 1 x x"}
+        << true << false << "50"
+        << ""
+        << "N \"x\":0.000/0|O'Brien:0.000/1|South:0.000/1";
+    QTest::newRow("individuals without alleles form no pair")
+        << QStringList{"A N 1 1 1 x x", "B N 1 - - - -", "C N 1 1 1 x x"} << true << false << "50"
+        << ""
+        << "N:0.000/1";
+
+    // Cohorts: N's latest is 2020, S's is 2018; back 0 keeps each population's own latest.
+    const QStringList cohorts{"A N 2020 1 1 x x", "B N 2020 1 2 x x", "C N 2020 1 1 x x",
+                              "D N 2019 1 1 x x", "E S 2018 1 1 x x", "F S 2018 1 1 x x",
+                              "G S 2017 1 1 x x", "H Z - 1 1 x x",    "I Z - 1 1 x x"};
+    QTest::newRow("cohorts back 0") << cohorts << true << true << "0"
+                                    << "0"
+                                    << "N:0.750/3|S:0.000/1|Z:0.000/0";
+    QTest::newRow("cohorts back 1.5 rounds to 2") << cohorts << true << true << "50"
+                                                  << "1.5"
+                                                  << "N:1.000/6|S:1.000/3|Z:0.000/0";
+    QTest::newRow("cohort column only: the table's latest") << cohorts << false << true << "0"
+                                                            << "0"
+                                                            << ":0.750/3";
+    QTest::newRow("cohort column only, back 2") << cohorts << false << true << "0"
+                                                << "2"
+                                                << ":0.750/15";
+    QTest::newRow("no population column: one row for all") << three << false << false << "90"
+                                                           << ""
+                                                           << ":0.750/3";
+
+    QTest::newRow("no population values")
+        << QStringList{"A - 1 1 1 x x", "B - 1 1 1 x x"} << true << false << "50"
+        << ""
+        << "no populations";
+    QTest::newRow("no cohort values")
+        << QStringList{"A N - 1 1 x x", "B N - 1 1 x x"} << true << true << "50"
+        << "0"
+        << "no cohorts";
+    QTest::newRow("no genotyped individuals")
+        << QStringList{"A N 1 - - - -", "B N 1 - - - -"} << true << false << "50"
+        << ""
+        << "no genotyped";
+    QTest::newRow("empty table") << QStringList{} << false << false << "50"
+                                 << ""
+                                 << "no genotyped";
+}
+
+void TestRelatednessDistribution::thresholds() {
+    QFETCH(QStringList, rows);
+    QFETCH(bool, pop);
+    QFETCH(bool, cohort);
+    QFETCH(QString, percentile);
+    QFETCH(QString, back);
+    QFETCH(QString, expected);
+    for (const QString& engine : testEngines()) {
+        ScratchDatabase scratch(engine);
+        QStringList tablesBefore;
+        {
+            MatingDatabase db;
+            db.open(scratch.location());
+            fillGenetics(db, rows);
+            // The user's own table of the name the old scratch table had is left alone.
+            db.createTable("Temp", {{"Note", "Text"}});
+            db.addRecord("Temp", {{"Note", "mine"}});
+            tablesBefore = db.tableNames();
+        }
+        const auto result = RelatednessDistribution::calculate(
+            settingsFor(scratch.location(), pop, cohort), percentile, back);
+        QCOMPARE(summary(result), expected);
+
+        MatingDatabase db;
+        db.open(scratch.location());
+        QCOMPARE(db.tableNames(), tablesBefore);
+        QCOMPARE(db.query("SELECT * FROM \"Temp\"").size(), 1);
+    }
+}
+
+void TestRelatednessDistribution::position_data() {
+    QTest::addColumn<QString>("percentile");
+    QTest::addColumn<quint64>("m");
+    QTest::addColumn<qint64>("expected"); // -1: none
+
+    QTest::newRow("90 % of 25: 22.5 -> 22") << "90" << quint64(25) << qint64(22);
+    QTest::newRow("95 % of 10: 9.5 -> 10, clamped") << "95" << quint64(10) << qint64(9);
+    QTest::newRow("100 %") << "100" << quint64(10) << qint64(9);
+    QTest::newRow("0 %") << "0" << quint64(10) << qint64(0);
+    QTest::newRow("25 % of 10: 2.5 -> 2") << "25" << quint64(10) << qint64(2);
+    QTest::newRow("35 % of 10: 3.5 -> 4") << "35" << quint64(10) << qint64(4);
+    QTest::newRow("12.5 % of 4: 0.5 -> 0") << "12.5" << quint64(4) << qint64(0);
+    QTest::newRow("37.5 % of 4: 1.5 -> 2") << "37.5" << quint64(4) << qint64(2);
+    QTest::newRow("0.1 % of 5000 exactly") << "0.1" << quint64(5000) << qint64(5);
+    QTest::newRow("exponent") << "1e1" << quint64(10) << qint64(1);
+    QTest::newRow("blanks and leading point") << " .5 " << quint64(1000) << qint64(5);
+    QTest::newRow("many pairs") << "99.99" << quint64(200000000) << qint64(199980000);
+    QTest::newRow("above 100") << "100.01" << quint64(10) << qint64(-1);
+    QTest::newRow("negative") << "-1" << quint64(10) << qint64(-1);
+    QTest::newRow("not a number") << "abc" << quint64(10) << qint64(-1);
+}
+
+void TestRelatednessDistribution::position() {
+    QFETCH(QString, percentile);
+    QFETCH(quint64, m);
+    QFETCH(qint64, expected);
+    const auto pos = RelatednessDistribution::position(percentile, m);
+    QCOMPARE(pos ? qint64(*pos) : -1, expected);
+}
+
+void TestRelatednessDistribution::roundsEachValueToThousandths() {
+    // Eight loci: one shared allele of sixteen is 0.0625, which rounds away from zero to 0.063;
+    // three loci: five of six is 0.833.
+    auto bucketOf = [](int loci, const QVariantList& a, const QVariantList& b) {
+        GenotypeCodes codes(loci);
+        codes.addRow(a);
+        codes.addRow(b);
+        const auto r = RelatednessDistribution::count(codes, {{"", 0, 2}}, "100");
+        return r.populations.at(0).thresholdThousandths.value_or(-1);
+    };
+    QVariantList a, b;
+    for (int l = 0; l < 8; ++l) {
+        a << 1 << 2;
+        b << (l == 0 ? 2 : 3) << 4;
+    }
+    QCOMPARE(bucketOf(8, a, b), 0); // fewer than two values: 0
+    GenotypeCodes codes(8);
+    codes.addRow(a);
+    codes.addRow(b);
+    codes.addRow(b);
+    // Pairs a-b twice (0.063) and b-b (1.000); 0 % takes the smallest.
+    const auto r = RelatednessDistribution::count(codes, {{"", 0, 3}}, "0");
+    QCOMPARE(r.populations.at(0).thresholdThousandths, std::optional<int>(63));
+    QCOMPARE(r.populations.at(0).counts[1 + 63], quint64(2));
+
+    GenotypeCodes six(3);
+    six.addRow({1, 2, 3, 4, 5, 6});
+    six.addRow({1, 2, 3, 4, 5, 7});
+    six.addRow({1, 2, 3, 4, 5, 7});
+    const auto s = RelatednessDistribution::count(six, {{"", 0, 3}}, "0");
+    QCOMPARE(s.populations.at(0).thresholdThousandths, std::optional<int>(833));
+}
+
+void TestRelatednessDistribution::codesAndThreadsAgreeWithTheRule_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("alleles");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("few genotypes, one thread") << 400 << 6 << 1;
+    QTest::newRow("few genotypes, three threads") << 900 << 6 << 3;
+    // Over a thousand genotypes at a locus: the shared counts are worked out row by row.
+    QTest::newRow("many genotypes, two threads") << 1500 << 60 << 2;
+}
+
+void TestRelatednessDistribution::codesAndThreadsAgreeWithTheRule() {
+    QFETCH(int, rows);
+    QFETCH(int, alleles);
+    QFETCH(int, threads);
+    const int loci = 3;
+    QRandomGenerator random(rows);
+    std::vector<std::vector<AlleleValue>> genotypes;
+    GenotypeCodes codes(loci);
+    const int split = rows / 3; // two populations
+    for (int r = 0; r < rows; ++r) {
+        QVariantList cells;
+        for (int c = 0; c < 2 * loci; ++c) {
+            const int v = random.bounded(alleles + 1);
+            // Nulls, numbers and texts ("1" and 1 are different values).
+            cells << (v == 0       ? QVariant()
+                      : c % 3 == 2 ? QVariant(QString::number(v))
+                                   : QVariant(v));
+        }
+        if (!codes.addRow(cells))
+            continue;
+        std::vector<AlleleValue> g;
+        for (const QVariant& cell : cells)
+            g.push_back(AlleleValue::fromVariant(cell));
+        genotypes.push_back(g);
+    }
+    const qsizetype n = codes.rowCount();
+    const QList<RelatednessDistribution::Group> groups{{"a", 0, split}, {"b", split, n}};
+    std::vector<std::vector<quint64>> expected(2, std::vector<quint64>(1002, 0));
+    for (int g = 0; g < 2; ++g)
+        for (qsizetype i = groups[g].begin; i < groups[g].end; ++i)
+            for (qsizetype j = i + 1; j < groups[g].end; ++j)
+                ++expected[size_t(g)]
+                          [size_t(referenceBucket(genotypes[size_t(i)], genotypes[size_t(j)]))];
+    const auto result = RelatednessDistribution::count(codes, groups, "50", {}, threads);
+    QCOMPARE(result.populations.size(), 2);
+    QVERIFY(result.populations[0].counts == expected[0]);
+    QVERIFY(result.populations[1].counts == expected[1]);
+}
+
+void TestRelatednessDistribution::progressAndCancel() {
+    GenotypeCodes codes(1);
+    for (int r = 0; r < 3000; ++r)
+        codes.addRow({r % 7, r % 5});
+    const QList<RelatednessDistribution::Group> all{{"", 0, codes.rowCount()}};
+    qint64 lastDone = -1, lastTotal = -1;
+    bool ordered = true;
+    const auto done = RelatednessDistribution::count(codes, all, "50", [&](qint64 d, qint64 t) {
+        ordered = ordered && d >= lastDone;
+        lastDone = d;
+        lastTotal = t;
+        return true;
+    });
+    QCOMPARE(done.outcome, Calc::Calculated);
+    QVERIFY(ordered);
+    QCOMPARE(lastTotal, qint64(3000) * 2999 / 2);
+    QCOMPARE(lastDone, lastTotal);
+
+    const auto cancelled = RelatednessDistribution::count(
+        codes, all, "50", [](qint64, qint64) { return false; }, 2);
+    QCOMPARE(cancelled.outcome, Calc::Cancelled);
+    QVERIFY(cancelled.populations.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestRelatednessDistribution)
+#include "tst_relatednessdistribution.moc"
