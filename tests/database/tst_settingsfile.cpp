@@ -411,7 +411,7 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     failing.minimum = "10";
     failing.writeFails = true;
     f.prompter.clear();
-    QCOMPARE(f.save(&failing), 0);
+    QCOMPARE(f.save(&failing), Outcome::Done);
     QCOMPARE(f.prompter.titles(), QStringList{"Settings Not Saved"});
     QVERIFY(f.prompter.last().text.contains("flag_settings.plf"));
     QVERIFY(f.prompter.last().text.contains("disk full"));

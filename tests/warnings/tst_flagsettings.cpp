@@ -539,7 +539,7 @@ void TestFlagSettings::savedAsAPair() {
     flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     flags.setPercValues(table({{"A", "0.5"}}));
     PopulationThresholds engine = table({{"Old", "0.9"}});
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), 7);
+    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::NotDone);
     QCOMPARE(prompter.titles(), QStringList{"Settings Not Saved"});
     QVERIFY(prompter.last().text.contains(blocked));
     for (const char* name : {"flag_settings.plf", "perc_settings.plf"}) {

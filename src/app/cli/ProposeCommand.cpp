@@ -198,8 +198,10 @@ std::optional<Problem> loadSettings(const SettingsFolder& folder, LoadedSettings
             u"no database settings: %1 is missing"_s.arg(where(SettingsFolder::dbaseSettingsFile))};
     DatabaseScreenState state;
     MatingDatabase screenDb;
-    if (!importDbaseSettings(folder, loaded->database, state, screenDb, prompter)) {
-        const QString cause = prompter.lastMessage();
+    if (const LoadResult read =
+            importDbaseSettings(folder, loaded->database, state, screenDb, prompter);
+        !read) {
+        const QString cause = read.error.isEmpty() ? prompter.lastMessage() : read.error;
         return Problem{u"the database settings in %1 could not be loaded%2"_s.arg(
             where(SettingsFolder::dbaseSettingsFile),
             cause.isEmpty() ? QString() : u" (%1)"_s.arg(cause))};

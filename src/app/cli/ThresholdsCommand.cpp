@@ -105,16 +105,16 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
         DatabaseScreenState state;
         MatingDatabase db;
         // The matings part may be incomplete: the genetics part is all the calculation needs.
-        if (!importDbaseSettings(folder, settings, state, db, prompter) &&
-            checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
-            return commandLine.refuse(
-                err, u"the database settings in "_s + folder.path() +
-                         u" are missing or incomplete"_s +
-                         (prompter.first().isEmpty() ? QString() : u": "_s + prompter.first()));
+        const LoadResult loaded = importDbaseSettings(folder, settings, state, db, prompter);
+        if (!loaded && checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
+            const QString why = loaded.error.isEmpty() ? prompter.first() : loaded.error;
+            return commandLine.refuse(err, u"the database settings in "_s + folder.path() +
+                                               u" are missing or incomplete"_s +
+                                               (why.isEmpty() ? QString() : u": "_s + why));
         }
     }
     FlagSettings flags(settings);
-    const bool flagsRead = flags.importFlagSettings(folder, prompter);
+    const bool flagsRead = flags.importFlagSettings(folder, prompter).ok;
 
     const QString p = parser.isSet(percentile) ? parser.value(percentile) : flags.values().maxPerc;
     if (p.isEmpty() && !parser.isSet(percentile)) {

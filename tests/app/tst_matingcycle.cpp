@@ -1,0 +1,217 @@
+#include "app/MainWindow.h"
+#include "app/MainWindowFactory.h"
+#include "app/cli/CliCommands.h"
+#include "database/DatabaseSettingsFile.h"
+#include "database/DemoDatabase.h"
+#include "database/MatingDatabase.h"
+#include "entry/screens/InputScreen.h"
+#include "warnings/FlagSettings.h"
+#include "warnings/PopulationThresholds.h"
+
+#include "ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// The operator's whole cycle on the demo database: type the candidates, Proceed, compare the
+// board with pairloom-cli propose, mark pairs mated, replace a male, Proceed again around the
+// mated pairs, record, and read both matings tables back.
+class TestMatingCycle : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    ScriptedPrompter m_prompter;
+    DatabaseSettings m_settings;
+    DatabaseScreenState m_state;
+    MatingDatabase m_screenDb;
+    FlagSettings m_flags{m_settings};
+    PopulationThresholds m_popRelVals;
+    std::unique_ptr<frmMain> m_window;
+    QStringList m_females, m_males;
+
+    template <typename T>
+    static T* child(QWidget* parent, const QString& name) {
+        T* w = parent->findChild<T*>(name);
+        if (!w)
+            qWarning("no widget %s", qPrintable(name));
+        return w;
+    }
+
+    // Shows the Individual Input screen through "Add Mating Individuals" and runs `action` on
+    // it; the action ends with Proceed (which hides the screen) or Cancel.
+    void onInputScreen(std::function<void(frmInput*)> action) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+            QVERIFY(input);
+            ran = true;
+            action(input);
+            if (input->isVisible())
+                input->reject();
+        });
+        QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QVERIFY(ran);
+    }
+    static void addCurrent(frmInput* input, const QString& id) {
+        child<QLineEdit>(input, "txtTagCur2")->setText(id);
+        QTest::mouseClick(child<QPushButton>(input, "cmdAddCurTag"), Qt::LeftButton);
+    }
+    static void setFamilyId(frmInput* input, int i, const QString& text) {
+        QLineEdit* box = child<QLineEdit>(input, QStringLiteral("txtFamID_%1").arg(i));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    QString boardText(const QString& name, int r) const {
+        return child<QLineEdit>(m_window.get(), QStringLiteral("%1_%2").arg(name).arg(r))->text();
+    }
+
+private slots:
+    void initTestCase() {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        const QString path = m_dir.filePath("demo.sqlite");
+        QCOMPARE(runDemoDatabaseCommand({path, "--settings-dir", m_dir.path()}, o, e), 0);
+        const SettingsFolder folder(m_dir.path());
+        QVERIFY(importDbaseSettings(folder, m_settings, m_state, m_screenDb, m_prompter).ok);
+        QVERIFY(m_flags.importFlagSettings(folder, m_prompter).ok);
+
+        MatingDatabase db;
+        db.open(path);
+        const auto ids = [&](const char* sex) {
+            QStringList out;
+            for (const DbRow& r :
+                 db.query("SELECT \"ID\" FROM \"genetics\" WHERE \"Sex\" = ? AND \"Flag\" IS NULL "
+                          "ORDER BY \"ID\" LIMIT 6",
+                          {QString::fromLatin1(sex)}))
+                out << r.value(0).toString().toUpper();
+            return out;
+        };
+        m_females = ids("F");
+        m_males = ids("M");
+        QCOMPARE(m_females.size(), 6);
+        QCOMPARE(m_males.size(), 6);
+
+        m_window = std::make_unique<frmMain>(m_prompter, m_settings, folder, StartupReaders{});
+        setDBase(m_window->database(), m_settings);
+        connectInputScreen(*m_window, m_prompter, m_settings, folder,
+                           {m_flags, m_popRelVals, nullptr});
+        m_window->show();
+        m_window->startUp();
+        m_window->setReadiness(Readiness::Ready);
+        m_prompter.clear();
+    }
+    void cleanupTestCase() {
+        m_window->setQuitAction({});
+        m_window.reset();
+    }
+
+    void wholeCycle() {
+        // "1 to 1", five females and five males.
+        QTest::mouseClick(m_window->findChild<QLabel*>("lblMatDes_0"), Qt::LeftButton);
+        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("5");
+        m_window->findChild<QComboBox*>("cmbMale")->setCurrentText("5");
+        const QStringList females = m_females.mid(0, 5);
+        const QStringList males = m_males.mid(0, 5);
+        onInputScreen([&](frmInput* input) {
+            for (int i = 0; i < 5; ++i) {
+                addCurrent(input, females[i].toLower());
+                addCurrent(input, males[i]);
+                setFamilyId(input, i, QString::number(i + 1));
+            }
+            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+        });
+        QVERIFY2(m_prompter.shown().isEmpty(), qPrintable(m_prompter.last().text));
+
+        // The board agrees with pairloom-cli propose on the same IDs.
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        QCOMPARE(runProposeCommand({"--settings-dir", m_dir.path(), "--design", "1 to 1",
+                                    "--females", females.join(','), "--males", males.join(',')},
+                                   o, e),
+                 0);
+        o.flush();
+        const QJsonArray rows = QJsonDocument::fromJson(out.toUtf8()).object()["rows"].toArray();
+        QCOMPARE(rows.size(), 5);
+        for (int r = 0; r < 5; ++r) {
+            const QJsonObject row = rows[r].toObject();
+            QCOMPARE(boardText("txtFem", r), row["female"].toString());
+            QCOMPARE(boardText("txtMale", r), row["male"].toString());
+            QCOMPARE(boardText("txtPShare", r), row["relatedness"].toString());
+            QCOMPARE(m_window->board().row(r).optimized, row["optimized"].toString());
+        }
+        QCOMPARE(boardText("txtAvgPShare", 0).isEmpty(), false);
+
+        // Rows 0 and 2 mated; a male of an unmated row is replaced.
+        const BoardRow mated0 = m_window->board().row(0);
+        const BoardRow mated2 = m_window->board().row(2);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_0"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_2"), Qt::LeftButton);
+        const QString replaced = m_window->board().row(1).shown.maleId;
+        onInputScreen([&](frmInput* input) {
+            int slot = -1;
+            for (int j = 0; j < 5; ++j) {
+                if (child<QLineEdit>(input, QStringLiteral("txtTagMale_%1").arg(j))->text() ==
+                    replaced)
+                    slot = j;
+            }
+            QVERIFY(slot >= 0);
+            m_prompter.queueAnswer(Prompter::Answer::No); // no reason for clearing
+            QTest::mouseClick(child<QPushButton>(input, QStringLiteral("cmdClearM_%1").arg(slot)),
+                              Qt::LeftButton);
+            addCurrent(input, m_males[5]);
+            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+        });
+        const MatingBoard& board = m_window->board();
+        QCOMPARE(board.row(0).shown, mated0.shown);
+        QCOMPARE(board.row(2).shown, mated2.shown);
+        QVERIFY(board.row(0).mated && board.row(2).mated);
+        QStringList newMales;
+        for (int r : {1, 3, 4}) {
+            QCOMPARE(board.row(r).optimized, QString("REOPTIMIZED"));
+            newMales << board.row(r).shown.maleId;
+        }
+        QVERIFY(newMales.contains(m_males[5]));
+        QVERIFY(!newMales.contains(replaced));
+
+        // Record the two mated pairs; the three others are left out after Yes.
+        m_prompter.clear();
+        m_prompter.queueAnswer(Prompter::Answer::Yes);
+        QTest::mouseClick(child<QPushButton>(m_window.get(), "cmdSpawnUp"), Qt::LeftButton);
+        QCOMPARE(m_prompter.last().title, QString("Update Complete"));
+        MatingDatabase db;
+        db.open(m_settings.databasePath);
+        for (const QString& table : {m_settings.matingsTable, m_settings.matingsNonoptTable}) {
+            const auto batch = db.query("SELECT MAX(\"Batch\") FROM " + db.quoteName(table));
+            const auto recorded = db.query("SELECT COUNT(*) FROM " + db.quoteName(table) +
+                                               " WHERE \"Batch\" = ?",
+                                           {batch.first().first()});
+            QCOMPARE(recorded.first().first().toInt(), 2);
+        }
+        const auto dams = db.query("SELECT \"Dam\" FROM " + db.quoteName(m_settings.matingsTable) +
+                                   " WHERE \"Batch\" = (SELECT MAX(\"Batch\") FROM " +
+                                   db.quoteName(m_settings.matingsTable) + ") ORDER BY \"Dam\"");
+        QStringList recordedDams;
+        for (const DbRow& r : dams)
+            recordedDams << r.value(0).toString().toUpper();
+        QStringList expected{mated0.shown.femaleId, mated2.shown.femaleId};
+        expected.sort();
+        QCOMPARE(recordedDams, expected);
+    }
+};
+
+QTEST_MAIN(TestMatingCycle)
+#include "tst_matingcycle.moc"
