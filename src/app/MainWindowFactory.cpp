@@ -72,12 +72,12 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
     auto proceed = [=, &prompter, &settings, &flags, &popRelVals] {
         frmInput* screen = *input;
         screen->saveLists();
-        const CandidateSlots& slots = screen->candidateSlots();
-        if (slots.checkFamilyIdsUnique(prompter))
+        const CandidateSlots& candidates = screen->candidateSlots();
+        if (candidates.checkFamilyIdsUnique(prompter))
             return;
-        const ProceedInput proceedInput =
-            slots.toProceedInput(main->design(), main->numberOfFemales(), main->numberOfMales(),
-                                 screen->optimizeMatings(), screen->familyIdPrefix());
+        const ProceedInput proceedInput = candidates.toProceedInput(
+            main->design(), main->numberOfFemales(), main->numberOfMales(),
+            screen->optimizeMatings(), screen->familyIdPrefix());
         const ProceedAction action(screen->database(), settings, flags, popRelVals);
         if (action.run(proceedInput, main->board(), prompter) == ProceedAction::Outcome::Done)
             screen->finishProceed();
