@@ -75,9 +75,9 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
         const CandidateSlots& candidates = screen->candidateSlots();
         if (candidates.checkFamilyIdsUnique(prompter))
             return;
-        const ProceedInput proceedInput =
-            candidates.toProceedInput(main->design(), main->numberOfFemales(), main->numberOfMales(),
-                                 screen->optimizeMatings(), screen->familyIdPrefix());
+        const ProceedInput proceedInput = candidates.toProceedInput(
+            main->design(), main->numberOfFemales(), main->numberOfMales(),
+            screen->optimizeMatings(), screen->familyIdPrefix());
         const ProceedAction action(screen->database(), settings, flags, popRelVals);
         if (action.run(proceedInput, main->board(), prompter) == ProceedAction::Outcome::Done)
             screen->finishProceed();
