@@ -64,7 +64,8 @@ const QList<RecordField>& recordFields() {
     using M = MatingsColumn;
     static const QList<RecordField> fields{
         {M::Batch, u"Batch"_s, RecordField::Always, [](S, C c) { return QVariant(c.batch); }},
-        {M::FamilyId, u"Family"_s, RecordField::Always, [](S s, C) { return text(s.row.familyId); }},
+        {M::FamilyId, u"Family"_s, RecordField::Always,
+         [](S s, C) { return text(s.row.familyId); }},
         {M::DamId, u"Dam"_s, RecordField::Always, [](S s, C) { return text(s.pair.femaleId); }},
         {M::DamPop, u"Dam_Pop"_s, RecordField::Population,
          [](S s, C) { return text(s.pair.femalePop); }},

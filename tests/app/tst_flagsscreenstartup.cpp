@@ -5,6 +5,7 @@
 #include "warnings/FlagSettings.h"
 #include "warnings/screens/FlagsScreen.h"
 
+#include "ModalWaiter.h"
 #include "ScriptedPrompter.h"
 
 #include <QAction>
@@ -62,8 +63,7 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     window.show();
 
     QStringList seen;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+    onNextModal<frmFlags>([&](frmFlags* modal) {
         if (modal != screen)
             return;
         seen << window.findChild<QWidget*>("lblDbaseConnection")->property("text").toString();
@@ -81,8 +81,8 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
 
     // From the menu: the screen opens showing the saved percentile; Cancel closes it.
     bool opened = false;
-    QTimer::singleShot(0, [&] {
-        opened = QApplication::activeModalWidget() == screen;
+    onNextModal<frmFlags>([&](frmFlags* modal) {
+        opened = modal == screen;
         if (opened)
             QTest::mouseClick(screen->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
     });

@@ -43,9 +43,8 @@ private slots:
     void initTestCase() {
         QString out, err;
         QTextStream o(&out), e(&err);
-        QCOMPARE(runDemoDatabaseCommand({m_dir.filePath("demo.sqlite"), "--settings-dir",
-                                         m_dir.path()},
-                                        o, e),
+        QCOMPARE(runDemoDatabaseCommand(
+                     {m_dir.filePath("demo.sqlite"), "--settings-dir", m_dir.path()}, o, e),
                  0);
         QVERIFY(importDbaseSettings(SettingsFolder(m_dir.path()), m_settings, m_state, m_screenDb,
                                     m_prompter)

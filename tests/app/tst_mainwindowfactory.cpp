@@ -5,6 +5,7 @@
 #include "database/LineFile.h"
 #include "database/screens/DataSpecScreen.h"
 
+#include "ModalWaiter.h"
 #include "ScriptedChooser.h"
 #include "ScriptedPrompter.h"
 
@@ -66,9 +67,7 @@ struct Program {
 // Runs `action` on the Database Specifications screen once start-up has opened it modally;
 // closes it afterwards if the action left it open, so that a failing step cannot hang the test.
 void onDataSpecScreen(std::function<void(frmDataSpec*)> action) {
-    QTimer::singleShot(0, [action] {
-        auto* screen = qobject_cast<frmDataSpec*>(QApplication::activeModalWidget());
-        QVERIFY(screen);
+    onNextModal<frmDataSpec>([action](frmDataSpec* screen) {
         action(screen);
         if (screen->isVisible())
             screen->close();

@@ -206,9 +206,9 @@ private slots:
         db.open(m_settings.databasePath);
         for (const QString& table : {m_settings.matingsTable, m_settings.matingsNonoptTable}) {
             const auto batch = db.query("SELECT MAX(\"Batch\") FROM " + db.quoteName(table));
-            const auto recorded = db.query("SELECT COUNT(*) FROM " + db.quoteName(table) +
-                                               " WHERE \"Batch\" = ?",
-                                           {batch.first().first()});
+            const auto recorded =
+                db.query("SELECT COUNT(*) FROM " + db.quoteName(table) + " WHERE \"Batch\" = ?",
+                         {batch.first().first()});
             QCOMPARE(recorded.first().first().toInt(), 2);
         }
         const auto dams = db.query("SELECT \"Dam\" FROM " + db.quoteName(m_settings.matingsTable) +
