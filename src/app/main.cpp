@@ -3,8 +3,10 @@
 #include "app/QuitOnSignal.h"
 #include "app/SplashScreen.h"
 #include "pairing/PermutationTables.h"
+#include "ui/Logo.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // The drawn logo in every window's title bar and task switcher; the desktop file names the
+    // program for desktops that match windows to menu entries.
+    QGuiApplication::setWindowIcon(QIcon(programLogo(256)));
+    QGuiApplication::setDesktopFileName(QStringLiteral("pairloom"));
     QuitOnSignal quitOnSignal;
 
     // Built once, read by every pairing search until the program ends.
