@@ -9,6 +9,7 @@
 #include "database/screens/DataSpecScreen.h"
 #include "database/screens/FileChooser.h"
 #include "entry/ProceedAction.h"
+#include "warnings/MetricSettings.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/InputScreen.h"
@@ -75,9 +76,11 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
         const CandidateSlots& slots = screen->candidateSlots();
         if (slots.checkFamilyIdsUnique(prompter))
             return;
-        const ProceedInput proceedInput =
+        ProceedInput proceedInput =
             slots.toProceedInput(main->design(), main->numberOfFemales(), main->numberOfMales(),
                                  screen->optimizeMatings(), screen->familyIdPrefix());
+        proceedInput.metric = main->chosenMetric();
+        proceedInput.thresholdsMetric = MetricSettings::read(folder).thresholdsMetric;
         const ProceedAction action(screen->database(), settings, flags, popRelVals);
         if (action.run(proceedInput, main->board(), prompter) == ProceedAction::Outcome::Done)
             screen->finishProceed();
