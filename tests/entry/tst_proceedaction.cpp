@@ -508,10 +508,12 @@ void TestProceedAction::thresholdsOfAnotherMetricNotUsed() {
     Fixture f(u"sqlite"_s);
     FlagValues flags;
     flags.uppQuart = true;
+    flags.maxPerc = u"90"_s;
     f.setFlags(flags);
+    // Every pair's -0.667 (see above) is above the threshold.
     f.popRelVals.rows = {{u"North"_s, u"-0.9"_s}};
     ProceedInput in = input(0, {u"F1,A"_s, u"o'neil,B"_s}, {u"M1"_s, u"M2"_s});
-    in.metric = RelatednessMetric::Wang;
+    in.metric = RelatednessMetric::QuellerGoodnight;
     in.thresholdsMetric = RelatednessMetric::SharedAlleles;
 
     QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
@@ -521,7 +523,7 @@ void TestProceedAction::thresholdsOfAnotherMetricNotUsed() {
 
     // Thresholds of the chosen metric are used.
     f.prompter.clear();
-    in.thresholdsMetric = RelatednessMetric::Wang;
+    in.thresholdsMetric = RelatednessMetric::QuellerGoodnight;
     QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
     QCOMPARE(f.prompter.titles(), QStringList());
     QVERIFY(f.board.row(0).flagText.contains(u"exceeds the threshold"_s));

@@ -245,7 +245,7 @@ void tst_ProposeCommand::badInput_data() {
     QTest::newRow("unknown metric")
         << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f,
                        u"--males"_s,  m,           u"--metric"_s,  u"kinship"_s}
-        << u"unknown metric \"kinship\"; the metrics are \"shared\", "_s;
+        << u"unknown metric \"kinship\"; the metrics are \"Proportion of Shared Alleles\", "_s;
     QTest::newRow("stray argument")
         << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f, u"--males"_s, m, u"extra"_s}
         << u"unexpected argument \"extra\""_s;

@@ -143,7 +143,7 @@ std::optional<Problem> parseOptions(ProposeCommandLine& cl, ProposeOptions* opti
         if (!metric) {
             QStringList names;
             for (const RelatednessMetric m : RelatednessMetrics::all())
-                names << u'"' + RelatednessMetrics::shortName(m) + u'"';
+                names << u'"' + RelatednessMetrics::displayName(m) + u'"';
             return Problem{u"unknown metric \"%1\"; the metrics are %2"_s.arg(
                 parser.value(cl.metric), names.join(u", "_s))};
         }
