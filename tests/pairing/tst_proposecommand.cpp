@@ -205,7 +205,9 @@ void tst_ProposeCommand::estimatorOfTheFemalesPopulation() {
         QCOMPARE(rows.at(r).toObject().value(u"relatedness"_s).toString(), expected);
         negative = negative || expected.startsWith(u'-');
     }
-    qDebug() << "stderr:" << err << "any negative:" << negative;
+    // The demo's warning settings have no percentile warning, so nothing is said about thresholds.
+    QCOMPARE(err, QString());
+    QVERIFY(negative); // a negative estimate keeps its sign
 }
 
 void tst_ProposeCommand::badInput_data() {
