@@ -9,12 +9,12 @@
 #include "database/screens/DataSpecScreen.h"
 #include "database/screens/FileChooser.h"
 #include "entry/ProceedAction.h"
-#include "warnings/MetricSettings.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/InputScreen.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
+#include "warnings/MetricSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/FlagsScreen.h"
 
@@ -73,12 +73,12 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
     auto proceed = [=, &prompter, &settings, &flags, &popRelVals] {
         frmInput* screen = *input;
         screen->saveLists();
-        const CandidateSlots& slots = screen->candidateSlots();
-        if (slots.checkFamilyIdsUnique(prompter))
+        const CandidateSlots& candidates = screen->candidateSlots();
+        if (candidates.checkFamilyIdsUnique(prompter))
             return;
-        ProceedInput proceedInput =
-            slots.toProceedInput(main->design(), main->numberOfFemales(), main->numberOfMales(),
-                                 screen->optimizeMatings(), screen->familyIdPrefix());
+        ProceedInput proceedInput = candidates.toProceedInput(
+            main->design(), main->numberOfFemales(), main->numberOfMales(),
+            screen->optimizeMatings(), screen->familyIdPrefix());
         proceedInput.metric = main->chosenMetric();
         proceedInput.thresholdsMetric = MetricSettings::read(folder).thresholdsMetric;
         const ProceedAction action(screen->database(), settings, flags, popRelVals);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <exception>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // An empty text is written as an empty field: a number or date column cannot take "".
@@ -26,6 +28,79 @@ bool isNumber(const QString& value) {
 struct BatchLimitReached {
     QString largest;
 };
+
+// One board row's pair as it goes into a record: the shown pair into the matings table, the
+// natural pair (as entered) into "matings_nonopt".
+struct RecordSource {
+    const BoardRow& row;
+    const BoardPair& pair;
+    QString comment;
+    bool natural;
+};
+
+// What every record of one batch shares.
+struct RecordContext {
+    int batch;
+    QString date;
+    QString time;
+    QString metric;
+    QString design;
+};
+
+// One column of the records: its matings table column, its fixed name in "matings_nonopt" (empty
+// when that table has none), when it is written, and its value (invalid: left out).
+struct RecordField {
+    enum Needs { Always, Population, Cohort };
+    MatingsColumn column;
+    QString nonoptName;
+    Needs needs;
+    QVariant (*value)(const RecordSource&, const RecordContext&);
+};
+
+// The one description of both tables' records, in column order.
+const QList<RecordField>& recordFields() {
+    using S = const RecordSource&;
+    using C = const RecordContext&;
+    using M = MatingsColumn;
+    static const QList<RecordField> fields{
+        {M::Batch, u"Batch"_s, RecordField::Always, [](S, C c) { return QVariant(c.batch); }},
+        {M::FamilyId, u"Family"_s, RecordField::Always, [](S s, C) { return text(s.row.familyId); }},
+        {M::DamId, u"Dam"_s, RecordField::Always, [](S s, C) { return text(s.pair.femaleId); }},
+        {M::DamPop, u"Dam_Pop"_s, RecordField::Population,
+         [](S s, C) { return text(s.pair.femalePop); }},
+        {M::DamCohort, u"Dam_Cohort"_s, RecordField::Cohort,
+         [](S s, C) { return text(s.pair.femaleCohort); }},
+        {M::DamLoci, u"Dam_Scored_Loci"_s, RecordField::Always,
+         [](S s, C) { return text(s.pair.femaleLoci); }},
+        {M::DamReleased, QString(), RecordField::Always,
+         [](S s, C) { return QVariant(qint16(s.row.releasedFemale ? 1 : 0)); }},
+        {M::SireId, u"Sire"_s, RecordField::Always, [](S s, C) { return text(s.pair.maleId); }},
+        {M::SirePop, u"Sire_Pop"_s, RecordField::Population,
+         [](S s, C) { return text(s.pair.malePop); }},
+        {M::SireCohort, u"Sire_Cohort"_s, RecordField::Cohort,
+         [](S s, C) { return text(s.pair.maleCohort); }},
+        {M::SireLoci, u"Sire_Scored_Loci"_s, RecordField::Always,
+         [](S s, C) { return text(s.pair.maleLoci); }},
+        {M::SireReleased, QString(), RecordField::Always,
+         [](S s, C) { return QVariant(qint16(s.row.releasedMale ? 1 : 0)); }},
+        {M::Metric, u"Metric"_s, RecordField::Always, [](S, C c) { return text(c.metric); }},
+        // A relatedness of "NA" leaves the number column empty.
+        {M::Relatedness, u"Relatedness"_s, RecordField::Always,
+         [](S s, C) {
+             return isNumber(s.pair.relatedness) ? QVariant(s.pair.relatedness) : QVariant();
+         }},
+        // The pairs as entered were, by definition, not optimized.
+        {M::Optimized, u"Optimized"_s, RecordField::Always,
+         [](S s, C) { return s.natural ? QVariant(u"No"_s) : text(s.row.optimized); }},
+        {M::Date, u"Date"_s, RecordField::Always, [](S, C c) { return QVariant(c.date); }},
+        {M::Time, u"Time"_s, RecordField::Always, [](S, C c) { return QVariant(c.time); }},
+        {M::Comments, QString(), RecordField::Always,
+         [](S s, C) { return s.comment.isEmpty() ? QVariant() : QVariant(s.comment); }},
+        {M::MatingDesign, u"Mating_Design"_s, RecordField::Always,
+         [](S, C c) { return text(c.design); }},
+    };
+    return fields;
+}
 
 } // namespace
 
@@ -103,69 +178,30 @@ void MatingsRecorder::store(const MatingBoard& board, const QString& metric) {
     const bool usePop = m_settings.usePopulation;
     const bool useCohort = m_settings.useCohort;
 
-    const auto column = [this](MatingsColumn c) { return m_settings.matingsColumn(c).name; };
     for (int r = 0; r < MatingBoard::rowCount; ++r) {
         const BoardRow& row = board.row(r);
         if (!row.inUse || !row.mated)
             continue;
-        const BoardPair& p = row.shown;
-        DbValues values;
-        values.append({column(MatingsColumn::Batch), batch});
-        values.append({column(MatingsColumn::FamilyId), text(row.familyId)});
-        values.append({column(MatingsColumn::DamId), text(p.femaleId)});
-        if (usePop)
-            values.append({column(MatingsColumn::DamPop), text(p.femalePop)});
-        if (useCohort)
-            values.append({column(MatingsColumn::DamCohort), text(p.femaleCohort)});
-        values.append({column(MatingsColumn::DamLoci), text(p.femaleLoci)});
-        values.append({column(MatingsColumn::DamReleased), qint16(row.releasedFemale ? 1 : 0)});
-        values.append({column(MatingsColumn::SireId), text(p.maleId)});
-        if (usePop)
-            values.append({column(MatingsColumn::SirePop), text(p.malePop)});
-        if (useCohort)
-            values.append({column(MatingsColumn::SireCohort), text(p.maleCohort)});
-        values.append({column(MatingsColumn::SireLoci), text(p.maleLoci)});
-        values.append({column(MatingsColumn::SireReleased), qint16(row.releasedMale ? 1 : 0)});
-        values.append({column(MatingsColumn::Metric), text(metric)});
-        if (isNumber(p.relatedness))
-            values.append({column(MatingsColumn::Relatedness), p.relatedness});
-        values.append({column(MatingsColumn::Optimized), text(row.optimized)});
-        values.append({column(MatingsColumn::Date), date});
-        values.append({column(MatingsColumn::Time), time});
-        if (!board.comment(r).isEmpty())
-            values.append({column(MatingsColumn::Comments), board.comment(r)});
-        values.append({column(MatingsColumn::MatingDesign), text(board.matingDesign())});
-        m_db.addRecord(m_settings.matingsTable, values);
-    }
-
-    for (int r = 0; r < MatingBoard::rowCount; ++r) {
-        const BoardRow& row = board.row(r);
-        if (!row.inUse || !row.mated)
-            continue;
-        const BoardPair& p = row.natural;
-        DbValues values;
-        values.append({QStringLiteral("Batch"), batch});
-        values.append({QStringLiteral("Family"), text(row.familyId)});
-        values.append({QStringLiteral("Dam"), text(p.femaleId)});
-        if (usePop)
-            values.append({QStringLiteral("Dam_Pop"), text(p.femalePop)});
-        if (useCohort)
-            values.append({QStringLiteral("Dam_Cohort"), text(p.femaleCohort)});
-        values.append({QStringLiteral("Dam_Scored_Loci"), text(p.femaleLoci)});
-        values.append({QStringLiteral("Sire"), text(p.maleId)});
-        if (usePop)
-            values.append({QStringLiteral("Sire_Pop"), text(p.malePop)});
-        if (useCohort)
-            values.append({QStringLiteral("Sire_Cohort"), text(p.maleCohort)});
-        values.append({QStringLiteral("Sire_Scored_Loci"), text(p.maleLoci)});
-        values.append({QStringLiteral("Metric"), text(metric)});
-        if (isNumber(p.relatedness))
-            values.append({QStringLiteral("Relatedness"), p.relatedness});
-        values.append({QStringLiteral("Optimized"), QStringLiteral("No")});
-        values.append({QStringLiteral("Date"), date});
-        values.append({QStringLiteral("Time"), time});
-        values.append({QStringLiteral("Mating_Design"), text(board.matingDesign())});
-        m_db.addRecord(m_settings.matingsNonoptTable, values);
+        const RecordSource shown{row, row.shown, board.comment(r), false};
+        const RecordSource natural{row, row.natural, QString(), true};
+        DbValues matings;
+        DbValues nonopt;
+        for (const RecordField& field : recordFields()) {
+            if ((field.needs == RecordField::Population && !usePop) ||
+                (field.needs == RecordField::Cohort && !useCohort))
+                continue;
+            const RecordContext context{batch, date, time, metric, board.matingDesign()};
+            const QVariant value = field.value(shown, context);
+            if (value.isValid())
+                matings.append({m_settings.matingsColumn(field.column).name, value});
+            if (field.nonoptName.isEmpty())
+                continue;
+            const QVariant naturalValue = field.value(natural, context);
+            if (naturalValue.isValid())
+                nonopt.append({field.nonoptName, naturalValue});
+        }
+        m_db.addRecord(m_settings.matingsTable, matings);
+        m_db.addRecord(m_settings.matingsNonoptTable, nonopt);
     }
 
     transaction.commit();

@@ -175,9 +175,8 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
         populations << femaleAt(input, p.index).population;
     const MetricMatrices matrices = metricMatricesOf(input.metric, genotypes, populations, layout);
     const DistanceMatrix& distances = matrices.distances;
-    PairingResult result = input.optimize
-                               ? optimizePairing(design, input.females, distances)
-                               : naturalPairing(distances, k, design.isGroupDesign());
+    PairingResult result = input.optimize ? optimizePairing(design, input.females, distances)
+                                          : naturalPairing(distances, k, design.isGroupDesign());
     if (input.metric != RelatednessMetric::SharedAlleles)
         applyRelatedness(result, matrices.relatedness);
     if (result.positions() != positions.size())
@@ -267,12 +266,12 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
 }
 
 AlleleFrequencies ProceedAction::readFrequencies(const QString& population,
-                                                const GenotypeLayout& layout) const {
+                                                 const GenotypeLayout& layout) const {
     QString sql = u"SELECT * FROM "_s + m_db.quoteName(m_settings.geneticsTable);
     QVariantList values;
     if (!population.isEmpty()) {
-        sql += u" WHERE "_s + m_db.caseInsensitiveEquals(m_db.quoteName(
-                                  m_settings.populationColumn.name));
+        sql += u" WHERE "_s +
+               m_db.caseInsensitiveEquals(m_db.quoteName(m_settings.populationColumn.name));
         values << population;
     }
     return AlleleFrequencies::fromRows(m_db.query(sql, values), layout);
@@ -309,10 +308,8 @@ MetricMatrices ProceedAction::metricMatricesOf(RelatednessMetric metric,
     MetricMatrices all{DistanceMatrix(nF, nM), DistanceMatrix(nF, nM)};
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         const QString population = spelling.value(it.key());
-        const auto frequencies =
-            frequencyCache().frequencies(database, population, version, [&] {
-                return readFrequencies(population, layout);
-            });
+        const auto frequencies = frequencyCache().frequencies(
+            database, population, version, [&] { return readFrequencies(population, layout); });
         CandidateGenotypes group;
         group.males = genotypes.males;
         for (int p : it.value())

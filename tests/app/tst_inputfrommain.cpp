@@ -140,6 +140,16 @@ private slots:
         QVERIFY(m_prompter.shown().isEmpty());
     }
 
+    void readerTagsFollowTheMainScreensPrefixOption() {
+        QTest::mouseClick(m_window->findChild<QCheckBox*>("chkPrefix"), Qt::LeftButton);
+        QString shownId;
+        open([&](frmInput* input) {
+            input->receiveTag(m_males[0]);
+            shownId = child<QLineEdit>(input, "txtTagCur2")->text();
+        });
+        QCOMPARE(shownId, m_males[0].right(10));
+    }
+
     void matedPairsAreLockedAndCancelKeepsTheSlots() {
         choose(0, 5, 6);
         open([&](frmInput* input) {

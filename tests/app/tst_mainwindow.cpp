@@ -5,8 +5,8 @@
 #include "database/DatabaseSettings.h"
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
-#include "warnings/MetricSettings.h"
 #include "pairing/MatingDesign.h"
+#include "warnings/MetricSettings.h"
 
 #include "BoardFixture.h"
 #include "ScriptedPrompter.h"
@@ -409,9 +409,10 @@ void TestMainWindow::openingChecks_data() {
         << 0 << 5 << 5 << 0 << "Record the mated pairs first"
         << "Record the mated pairs first";
     QTest::newRow("1 to 2 while a 1 to 1 pair waits")
-        << 1 << 2 << 4 << 3 << "Record the mated pairs first" << "Record the mated pairs first";
-    QTest::newRow("other numbers once nothing is mated") << 1 << 2 << 4 << -1 << QString()
-                                                         << QString();
+        << 1 << 2 << 4 << 3 << "Record the mated pairs first"
+        << "Record the mated pairs first";
+    QTest::newRow("other numbers once nothing is mated")
+        << 1 << 2 << 4 << -1 << QString() << QString();
     QTest::newRow("2 to 2 after a mating")
         << 2 << 4 << 4 << 1 << "Reoptimation Not Possible"
         << "Reoptimization is not possible for a 2 to 2 or 3 to 3 mating design when some "

@@ -463,7 +463,6 @@ void TestProceedAction::disablingOptimizationAsks() {
     QCOMPARE(prompter.last().buttons, Prompter::Buttons::YesNo);
 }
 
-
 // Queller and Goodnight's r for homozygotes 11 and 22 at both loci, with allele frequencies p1
 // and p2 of the reference population, is the mean of -2 p1 / (2 - 2 p1) and -2 p2 / (2 - 2 p2).
 void TestProceedAction::estimatorOfFemalesPopulation() {

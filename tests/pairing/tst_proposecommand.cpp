@@ -198,9 +198,9 @@ void tst_ProposeCommand::estimatorOfTheFemalesPopulation() {
             if (row.at(s.populationColumn.position).toString() == population)
                 reference << row;
         }
-        const double estimate = lynchRitland(genotypeOfRow(female, layout),
-                                       genotypeOfRow(rowOf(m_males.at(r)), layout),
-                                       AlleleFrequencies::fromRows(reference, layout));
+        const double estimate =
+            lynchRitland(genotypeOfRow(female, layout), genotypeOfRow(rowOf(m_males.at(r)), layout),
+                         AlleleFrequencies::fromRows(reference, layout));
         const QString expected = relatednessText(roundedEstimate(estimate), true, QLocale::c());
         QCOMPARE(rows.at(r).toObject().value(u"relatedness"_s).toString(), expected);
         negative = negative || expected.startsWith(u'-');
