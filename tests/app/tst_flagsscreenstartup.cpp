@@ -50,8 +50,8 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     PopulationThresholds popRelVals;
     StartupReaders readers;
     readers.importDbaseSettings = [] { return true; };
-    readers.importFlagSettings = [&] { return flags.importFlagSettings(folder, prompter); };
-    readers.importPercSettings = [&] { return flags.importPercSettings(folder, popRelVals); };
+    readers.importFlagSettings = [&] { return flags.importFlagSettings(folder, prompter).ok; };
+    readers.importPercSettings = [&] { return flags.importPercSettings(folder, popRelVals).ok; };
     readers.percentileWarningOn = [&] { return flags.percentileWarningOn(); };
     frmMain window(prompter, settings, folder, readers);
     auto* screen = new frmFlags(flags, folder, popRelVals, prompter, &window);

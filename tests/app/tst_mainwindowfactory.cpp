@@ -41,7 +41,7 @@ struct Program {
     void start() {
         StartupReaders readers;
         readers.importDbaseSettings = [this] {
-            const bool read = importDbaseSettings(folder, settings, state, screenDb, prompter);
+            const bool read = importDbaseSettings(folder, settings, state, screenDb, prompter).ok;
             if (read)
                 setDBase(window->database(), settings);
             return read;

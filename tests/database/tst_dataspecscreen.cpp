@@ -56,7 +56,7 @@ struct Screen {
         const DatabaseSettings mapped = DemoDatabase::settingsFor(path);
         LineFile::writeValues(folder.filePath("dbase_settings.plf"),
                               DemoDatabase::databaseSettingsLines(mapped));
-        return importDbaseSettings(folder, settings, state, db, prompter);
+        return importDbaseSettings(folder, settings, state, db, prompter).ok;
     }
     void open() {
         screen->formShow();

@@ -201,12 +201,15 @@ void frmInput::buildWidgets() {
         named(new QLabel(u"Males"_s, this), u"lblMales"_s, u"PIT tag number for spawning male"_s),
         0, 6);
     slotsGrid->addWidget(named(new QLabel(u"Use"_s, this), u"lblUse"_s), 0, 5);
+    // A PIT tag (three characters, ".", ten) fits its box whole.
+    const int tagWidth = fontMetrics().horizontalAdvance(u"999.0000000000"_s) + 16;
     for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
         m_lblFem[size_t(i)] =
             named(new QLabel(QString::number(i + 1), this), indexed(u"lblFem"_s, i));
         m_txtTagFem[size_t(i)] = named(new QLineEdit(this), indexed(u"txtTagFem"_s, i),
                                        u"Unique ID for mating female"_s);
         m_txtTagFem[size_t(i)]->setReadOnly(true);
+        m_txtTagFem[size_t(i)]->setMinimumWidth(tagWidth);
         m_txtFamID[size_t(i)] = named(new QLineEdit(this), indexed(u"txtFamID"_s, i),
                                       u"Family ID number associated with the female"_s);
         m_txtFamID[size_t(i)]->installEventFilter(this);
@@ -231,6 +234,7 @@ void frmInput::buildWidgets() {
         m_txtTagMale[size_t(i)] =
             named(new QLineEdit(this), indexed(u"txtTagMale"_s, i), u"Unique ID for mating male"_s);
         m_txtTagMale[size_t(i)]->setReadOnly(true);
+        m_txtTagMale[size_t(i)]->setMinimumWidth(tagWidth);
         m_cmdClearM[size_t(i)] =
             named(new QPushButton(u"Clear"_s, this), indexed(u"cmdClearM"_s, i),
                   u"Remove this male's unique ID"_s);
