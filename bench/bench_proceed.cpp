@@ -90,10 +90,18 @@ DemoProceed& demo() {
     return d;
 }
 
-void runProceed(benchmark::State& state, int design, int females, bool optimize) {
+void runProceed(benchmark::State& state, int design, int females, bool optimize,
+                RelatednessMetric metric = RelatednessMetric::SharedAlleles) {
     DemoProceed& d = demo();
     const ProceedAction action(d.db, d.settings, *d.flags, d.popRelVals);
-    const ProceedInput in = d.input(design, females, optimize);
+    ProceedInput in = d.input(design, females, optimize);
+    in.metric = metric;
+    in.thresholdsMetric = metric;
+    if (metric != RelatednessMetric::SharedAlleles) {
+        // The estimators' reference is the female's population, one of the demo's.
+        for (ProceedFemalePosition& position : in.femalePositions)
+            position.population = u"North Fork"_s;
+    }
     MatingBoard board;
     for (auto _ : state) {
         if (action.run(in, board, d.prompter) != ProceedAction::Outcome::Done) {
@@ -113,12 +121,17 @@ void BM_Proceed_1to1_10x10_NotOptimized(benchmark::State& state) {
 void BM_Proceed_1to2_5x10(benchmark::State& state) {
     runProceed(state, 1, 5, true);
 }
+// Allele frequencies are read on the first run and cached for the others.
+void BM_Proceed_1to1_10x10_Wang(benchmark::State& state) {
+    runProceed(state, 0, 10, true, RelatednessMetric::Wang);
+}
 
 } // namespace
 
 BENCHMARK(BM_Proceed_1to1_10x10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proceed_1to1_10x10_NotOptimized)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proceed_1to2_5x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proceed_1to1_10x10_Wang)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -9,8 +9,10 @@
 #include "entry/CandidateSlots.h"
 #include "entry/TagText.h"
 #include "pairing/MatingDesign.h"
+#include "pairing/RelatednessMetric.h"
 #include "ui/Logo.h"
 #include "ui/Prompter.h"
+#include "warnings/MetricSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -137,7 +140,9 @@ void frmMain::buildWidgets() {
 
     m_cmbRelMetric = new QComboBox(criteria);
     m_cmbRelMetric->setObjectName(QStringLiteral("cmbRelMetric"));
-    m_cmbRelMetric->addItem(QStringLiteral("Proportion of Shared Alleles"));
+    for (const RelatednessMetric metric : RelatednessMetrics::all())
+        m_cmbRelMetric->addItem(RelatednessMetrics::displayName(metric));
+    connect(m_cmbRelMetric, &QComboBox::currentIndexChanged, this, &frmMain::saveMetricChoice);
     m_cmbRelMetric->setToolTip(QStringLiteral("The metric that will be used to calculate pairwise "
                                               "relatedness between males and females"));
 
@@ -292,7 +297,12 @@ void frmMain::startUp() {
     // choice when the design was already selected.
     selectText(m_cmbFem, QStringLiteral("5"));
     selectText(m_cmbMale, QStringLiteral("5"));
-    m_cmbRelMetric->setCurrentIndex(0);
+    {
+        // The metric chosen in the last run.
+        const QSignalBlocker blocker(m_cmbRelMetric);
+        m_cmbRelMetric->setCurrentIndex(
+            int(RelatednessMetrics::all().indexOf(MetricSettings::read(m_folder).chosen)));
+    }
     // "Establishing database connection..." is on the screen before a slow server is asked
     // anything, rather than a window left blank until it answers.
     if (isVisible()) {
@@ -360,6 +370,19 @@ int frmMain::numberOfMales() const {
 
 QString frmMain::relatednessMetric() const {
     return m_cmbRelMetric->currentText();
+}
+
+RelatednessMetric frmMain::chosenMetric() const {
+    return RelatednessMetrics::all().value(m_cmbRelMetric->currentIndex(),
+                                           RelatednessMetrics::defaultMetric);
+}
+
+void frmMain::saveMetricChoice() {
+    MetricSettings metric = MetricSettings::read(m_folder);
+    metric.chosen = chosenMetric();
+    QString error;
+    if (!metric.write(m_folder, &error))
+        m_prompter.inform(QStringLiteral("Error"), error, Prompter::Icon::Critical);
 }
 
 void frmMain::selectDesign(int index) {

@@ -5,6 +5,7 @@
 #include "board/MatingsRecorder.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "pairing/RelatednessMetric.h"
 
 #include <QMainWindow>
 
@@ -67,6 +68,8 @@ public:
     int numberOfFemales() const;
     int numberOfMales() const;
     QString relatednessMetric() const;
+    // The metric of cmbRelMetric; the choice is kept in the settings folder for the next run.
+    RelatednessMetric chosenMetric() const;
     // The main screen's "Include Prefix": whether a reader's tags keep their prefix.
     bool includePrefix() const;
     // The caption of the Individual Input screen's design label lblMD.
@@ -99,6 +102,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void saveMetricChoice();
     void buildWidgets();
     void buildMenu();
     void applyDesign(int index);

@@ -14,6 +14,7 @@
 #include "entry/screens/InputScreen.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
+#include "warnings/MetricSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/FlagsScreen.h"
 
@@ -75,9 +76,11 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
         const CandidateSlots& candidates = screen->candidateSlots();
         if (candidates.checkFamilyIdsUnique(prompter))
             return;
-        const ProceedInput proceedInput = candidates.toProceedInput(
+        ProceedInput proceedInput = candidates.toProceedInput(
             main->design(), main->numberOfFemales(), main->numberOfMales(),
             screen->optimizeMatings(), screen->familyIdPrefix());
+        proceedInput.metric = main->chosenMetric();
+        proceedInput.thresholdsMetric = MetricSettings::read(folder).thresholdsMetric;
         const ProceedAction action(screen->database(), settings, flags, popRelVals);
         if (action.run(proceedInput, main->board(), prompter) == ProceedAction::Outcome::Done)
             screen->finishProceed();

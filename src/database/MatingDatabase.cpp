@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -445,8 +446,49 @@ QStringList MatingDatabase::queryColumnNames(const QString& sql, const QVariantL
     return names;
 }
 
+namespace {
+
+// Writes this program made, for writeVersion(): per table (case-folded name) through
+// addRecord/editRecords, and statements of unknown target through execute().
+struct WriteCounters {
+    QMutex mutex;
+    QHash<QString, quint64> tables;
+    quint64 statements = 0;
+};
+
+WriteCounters& writeCounters() {
+    static WriteCounters counters;
+    return counters;
+}
+
+void countWrite(const QString* table) {
+    WriteCounters& c = writeCounters();
+    const QMutexLocker lock(&c.mutex);
+    if (table)
+        ++c.tables[table->toCaseFolded()];
+    else
+        ++c.statements;
+}
+
+} // namespace
+
+QString MatingDatabase::writeVersion(const QString& table) {
+    WriteCounters& c = writeCounters();
+    const QMutexLocker lock(&c.mutex);
+    return QString::number(c.tables.value(table.toCaseFolded())) + QLatin1Char('.') +
+           QString::number(c.statements);
+}
+
+QString MatingDatabase::dataVersion() const {
+    if (engine() != Engine::Sqlite)
+        return {};
+    const QList<DbRow> rows = query(QStringLiteral("PRAGMA data_version"));
+    return rows.isEmpty() ? QString() : rows.first().value(0).toString();
+}
+
 int MatingDatabase::execute(const QString& sql, const QVariantList& values) {
     d->forget(); // the statement may change a table's columns
+    countWrite(nullptr);
     QSqlQuery q = d->run(sql, values);
     return q.numRowsAffected();
 }
@@ -462,6 +504,7 @@ ValueConversion::Storage storageOf(MatingDatabase::Engine engine) {
 
 void MatingDatabase::addRecord(const QString& table, const DbValues& values) {
     const QList<ColumnInfo> cols = columns(table);
+    countWrite(&table);
     QStringList names, marks;
     QVariantList bound;
     for (const auto& [name, value] : values) {
@@ -519,6 +562,7 @@ int MatingDatabase::editRecords(const QString& table, const DbValues& values,
     }
     if (sets.isEmpty())
         return 0;
+    countWrite(&table);
     const ColumnInfo& k = find(keyColumn);
     QString where;
     if (key.typeId() == QMetaType::QString && !ColumnTypes::isNumeric(k.typeName)) {

@@ -106,6 +106,16 @@ public:
     // Runs a statement; returns the number of rows it touched where the engine tells.
     int execute(const QString& sql, const QVariantList& values = {});
 
+    // A text that changes whenever this program writes to `table` through any of its
+    // connections: records added to or edited in the table, or any statement run with execute()
+    // (whose target is not known). With dataVersion() it tells a cache of the table's contents
+    // when to read the table again.
+    static QString writeVersion(const QString& table);
+    // The engine's change counter as this connection sees it: SQLite's data_version, which
+    // changes when another connection (another program included) commits a change; empty on
+    // PostgreSQL, which keeps none.
+    QString dataVersion() const;
+
     // Appends one record; columns not named stay empty. Each value is converted to its column's
     // type as the Access engine did (number texts to numbers, 0/1 to Yes/No, date texts
     // "MM/DD/YYYY" and time texts "HH:NN:SS" to date/time values).

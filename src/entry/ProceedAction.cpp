@@ -2,11 +2,18 @@
 
 #include "database/DatabaseSettings.h"
 #include "database/MatingDatabase.h"
+#include "pairing/AlleleFrequencies.h"
 #include "pairing/Genotypes.h"
 #include "pairing/PairingSearch.h"
 #include "pairing/Relatedness.h"
+#include "pairing/RelatednessEstimators.h"
 #include "ui/Prompter.h"
 #include "warnings/FlagSettings.h"
+#include "warnings/MetricSettings.h"
+#include "warnings/PopulationThresholds.h"
+
+#include <QHash>
+#include <QMap>
 
 #include <stdexcept>
 
@@ -58,6 +65,13 @@ float relatednessValue(const QString& text, const QLocale& locale) {
     bool ok = false;
     const float value = locale.toFloat(text, &ok);
     return ok ? value : QLocale::c().toFloat(text);
+}
+
+// Allele frequencies are read once per database, genetics table and population and kept for
+// every later Proceed until the table changes.
+AlleleFrequencyCache& frequencyCache() {
+    static AlleleFrequencyCache cache;
+    return cache;
 }
 
 } // namespace
@@ -156,10 +170,15 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
                                 m_settings.firstLocusColumn.position,
                                 m_settings.uniqueIdColumn.position};
     const CandidateGenotypes genotypes = getAlleles(rows, layout, femaleIds, maleIds);
-    const DistanceMatrix distances = propSA(genotypes);
-    const PairingResult result = input.optimize
-                                     ? optimizePairing(design, input.females, distances)
-                                     : naturalPairing(distances, k, design.isGroupDesign());
+    QStringList populations; // the reference population of each pairing position
+    for (const PairingPosition& p : positions)
+        populations << femaleAt(input, p.index).population;
+    const MetricMatrices matrices = metricMatricesOf(input.metric, genotypes, populations, layout);
+    const DistanceMatrix& distances = matrices.distances;
+    PairingResult result = input.optimize ? optimizePairing(design, input.females, distances)
+                                          : naturalPairing(distances, k, design.isGroupDesign());
+    if (input.metric != RelatednessMetric::SharedAlleles)
+        applyRelatedness(result, matrices.relatedness);
     if (result.positions() != positions.size())
         throw std::runtime_error("these numbers of females and males allow no pairing");
 
@@ -169,7 +188,11 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
             lockedPositions(input) > 0 && disabledMales(input) > 0 ? u"REOPTIMIZED"_s : u"YES"_s;
 
     const FlagValues& flags = m_flags.values();
-    const PairWarnings warnings(flags, m_popRelVals, m_settings, &m_db, m_style);
+    // Thresholds calculated with another metric mean nothing for this one.
+    const bool thresholdsFit = input.thresholdsMetric == input.metric;
+    const PopulationThresholds noThresholds;
+    const PairWarnings warnings(flags, thresholdsFit ? m_popRelVals : noThresholds, m_settings,
+                                &m_db, m_style);
     const auto femaleLoci = [&](int p) { return genotypes.females[std::size_t(p - 1)].scoredLoci; };
     const auto maleLoci = [&](int m) { return genotypes.males[std::size_t(m - 1)].scoredLoci; };
     // The female (pairing position p) and male (enabled male m) values of a pair on the board.
@@ -193,6 +216,9 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
     };
 
     ProceedProposal proposal;
+    if (!thresholdsFit && flags.uppQuart)
+        proposal.thresholdsNotice =
+            MetricSettings{input.metric, input.thresholdsMetric}.thresholdsMismatchText();
     proposal.rowsInUse = positionsInUse;
     proposal.design = design.name();
     for (int p = 1; p <= result.positions(); ++p) {
@@ -205,7 +231,7 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
         row.values.familyId = positions.at(s - 1).familyId;
         row.values.maleNumber = QString::number(males.at(c - 1).slot + 1);
         row.values.shown = pairValues(s, c, result.pairRelatedness[i]);
-        row.values.natural = pairValues(p, n, relatednessOfDistance(distances.at(p - 1, n - 1)));
+        row.values.natural = pairValues(p, n, matrices.relatedness.at(p - 1, n - 1));
         row.values.optimized = optimized;
 
         const ProceedFemalePosition female = femaleAt(input, positions.at(s - 1).index);
@@ -227,7 +253,9 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
         const BoardPair* pair = &board.row(r).shown;
         if (next < proposal.rows.size() && proposal.rows.at(next).row == r)
             pair = &proposal.rows.at(next++).values.shown;
-        if (pair->femaleLoci.toInt() > 0 && pair->maleLoci.toInt() > 0) {
+        // A pair without an estimate ("NA") has no value to average.
+        if (pair->femaleLoci.toInt() > 0 && pair->maleLoci.toInt() > 0 &&
+            pair->relatedness != u"NA"_s) {
             sum += relatednessValue(pair->relatedness, locale);
             ++counted;
         }
@@ -235,6 +263,66 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
     proposal.average = relatednessText(counted > 0 ? sum / static_cast<float>(counted) : 0.0f,
                                        counted > 0, locale);
     return proposal;
+}
+
+AlleleFrequencies ProceedAction::readFrequencies(const QString& population,
+                                                 const GenotypeLayout& layout) const {
+    QString sql = u"SELECT * FROM "_s + m_db.quoteName(m_settings.geneticsTable);
+    QVariantList values;
+    if (!population.isEmpty()) {
+        sql += u" WHERE "_s +
+               m_db.caseInsensitiveEquals(m_db.quoteName(m_settings.populationColumn.name));
+        values << population;
+    }
+    return AlleleFrequencies::fromRows(m_db.query(sql, values), layout);
+}
+
+MetricMatrices ProceedAction::metricMatricesOf(RelatednessMetric metric,
+                                               const CandidateGenotypes& genotypes,
+                                               const QStringList& populations,
+                                               const GenotypeLayout& layout) const {
+    if (!RelatednessMetrics::usesAlleleFrequencies(metric))
+        return metricMatrices(metric, genotypes, nullptr);
+
+    // The database as far as its genetics table goes, and that table's version.
+    const QString database =
+        QStringList{m_db.location(), m_settings.geneticsTable,
+                    m_settings.usePopulation ? m_settings.populationColumn.name : QString(),
+                    QString::number(layout.lociCount), QString::number(layout.firstLocusColumn)}
+            .join(u'\n');
+    const QString version =
+        MatingDatabase::writeVersion(m_settings.geneticsTable) + u'/' + m_db.dataVersion();
+
+    // The positions grouped by the female's population, letter case ignored; without a
+    // population column (or a female without a population) the whole table is the reference.
+    QMap<QString, std::vector<int>> groups;
+    QHash<QString, QString> spelling;
+    for (int p = 0; p < populations.size(); ++p) {
+        const QString population = m_settings.usePopulation ? populations.at(p) : QString();
+        groups[population.toCaseFolded()].push_back(p);
+        spelling.insert(population.toCaseFolded(), population);
+    }
+
+    const int nF = static_cast<int>(genotypes.females.size());
+    const int nM = static_cast<int>(genotypes.males.size());
+    MetricMatrices all{DistanceMatrix(nF, nM), DistanceMatrix(nF, nM)};
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const QString population = spelling.value(it.key());
+        const auto frequencies = frequencyCache().frequencies(
+            database, population, version, [&] { return readFrequencies(population, layout); });
+        CandidateGenotypes group;
+        group.males = genotypes.males;
+        for (int p : it.value())
+            group.females.push_back(genotypes.females[std::size_t(p)]);
+        const MetricMatrices part = metricMatrices(metric, group, frequencies.get());
+        for (std::size_t g = 0; g < it.value().size(); ++g) {
+            for (int m = 0; m < nM; ++m) {
+                all.distances.set(it.value()[g], m, part.distances.at(int(g), m));
+                all.relatedness.set(it.value()[g], m, part.relatedness.at(int(g), m));
+            }
+        }
+    }
+    return all;
 }
 
 void ProceedAction::apply(const ProceedProposal& proposal, MatingBoard& board) {
@@ -272,6 +360,8 @@ ProceedAction::Outcome ProceedAction::run(const ProceedInput& input, MatingBoard
         prompter.inform(u"Error"_s, error, Prompter::Icon::Critical);
         return Outcome::Failed;
     }
+    if (!proposal.thresholdsNotice.isEmpty())
+        prompter.inform(MetricSettings::thresholdsMismatchTitle(), proposal.thresholdsNotice);
     apply(proposal, board);
     return Outcome::Done;
 }

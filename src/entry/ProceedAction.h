@@ -2,6 +2,7 @@
 
 #include "board/MatingBoard.h"
 #include "pairing/ProceedInput.h"
+#include "pairing/RelatednessEstimators.h"
 #include "warnings/PairWarnings.h"
 
 #include <QList>
@@ -35,6 +36,9 @@ struct ProceedProposal {
     int rowsInUse = 0;       // the female positions in use; later rows are hidden
     QString average;         // "0.000" text or "NA"
     QString design;          // "1 to 1", ...
+    // Shown once before the board is filled: the thresholds were calculated with another metric
+    // and the percentile warning was left out. Empty otherwise.
+    QString thresholdsNotice;
 };
 
 // The Proceed button of the Individual Input screen: checks the candidate slots, reads the
@@ -70,6 +74,16 @@ public:
     static bool confirmDisableOptimization(Prompter& prompter);
 
 private:
+    // Distances and relatedness of every pairing position (whose female's population is
+    // `populations`[p]) and enabled male under `metric`; the estimators weigh alleles by their
+    // frequencies in the female's population.
+    MetricMatrices metricMatricesOf(RelatednessMetric metric, const CandidateGenotypes& genotypes,
+                                    const QStringList& populations,
+                                    const GenotypeLayout& layout) const;
+    // Allele frequencies of the genetics table's rows of `population` (all rows when empty).
+    AlleleFrequencies readFrequencies(const QString& population,
+                                      const GenotypeLayout& layout) const;
+
     MatingDatabase& m_db;
     const DatabaseSettings& m_settings;
     const FlagSettings& m_flags;

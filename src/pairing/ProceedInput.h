@@ -1,9 +1,12 @@
 #pragma once
 
 #include "pairing/MatingDesign.h"
+#include "pairing/RelatednessMetric.h"
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // One female position of the Individual Input screen as Proceed reads it.
 struct ProceedFemalePosition {
@@ -36,6 +39,11 @@ struct ProceedInput {
     int females = 0;     // the number of females chosen on the main screen
     int males = 0;       // the number of males chosen on the main screen
     bool optimize = true;
+    // The relatedness measure chosen on the main screen.
+    RelatednessMetric metric = RelatednessMetrics::defaultMetric;
+    // The metric the population thresholds were calculated with (none when unknown); the
+    // percentile warning is left out when it is not `metric`.
+    std::optional<RelatednessMetric> thresholdsMetric = RelatednessMetric::SharedAlleles;
     QString familyIdPrefix; // put in front of every family ID; empty when not in use
     // Positions 0..females*k-1 and slots 0..males-1; missing entries count as empty.
     QList<ProceedFemalePosition> femalePositions;

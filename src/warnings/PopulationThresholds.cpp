@@ -65,7 +65,9 @@ bool PopulationThresholds::fromFileLines(const QStringList& lines, PopulationThr
             if (!row.threshold.isEmpty() && !PopulationThreshold::parseThreshold(row.threshold))
                 return false;
         }
-        if (const auto v = row.value(); v && (*v < 0.0 || *v > 1.0))
+        // The estimators' relatedness, and so their thresholds, may be negative (down to -1,
+        // where their search distance stops growing).
+        if (const auto v = row.value(); v && (*v < -1.0 || *v > 1.0))
             return false;
         table.rows.append(row);
     }

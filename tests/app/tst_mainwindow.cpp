@@ -6,6 +6,7 @@
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
 #include "pairing/MatingDesign.h"
+#include "warnings/MetricSettings.h"
 
 #include "BoardFixture.h"
 #include "ScriptedPrompter.h"
@@ -66,6 +67,7 @@ private slots:
     void startUpReadiness();
     void startUpOpensTheSettingsScreen();
     void settingsSavedMovesToReady();
+    void metricRememberedBetweenRuns();
     void designOptionSetsLists_data();
     void designOptionSetsLists();
     void designLabelSelectsOption();
@@ -154,7 +156,10 @@ void TestMainWindow::controlsAndMenu() {
     QVERIFY(!find<QLineEdit>("txtPitCur")->isVisible());
     QVERIFY(find<QLineEdit>("txtPitCur2")->isVisible());
     QCOMPARE(items(find<QComboBox>("cmbRelMetric")),
-             QStringList{QStringLiteral("Proportion of Shared Alleles")});
+             (QStringList{QStringLiteral("Proportion of Shared Alleles"),
+                          QStringLiteral("Queller and Goodnight (1989)"),
+                          QStringLiteral("Lynch and Ritland (1999)"), QStringLiteral("Wang (2002)"),
+                          QStringLiteral("Ritland (1996)")}));
     QVERIFY(find<QLabel>("Image1"));
     for (int i = 0; i < 5; ++i)
         QVERIFY(find<QRadioButton>(QStringLiteral("optMatDes_%1").arg(i)));
@@ -294,6 +299,24 @@ void TestMainWindow::settingsSavedMovesToReady() {
     QCOMPARE(w.readiness(), Readiness::Ready);
     QVERIFY(find<QPushButton>("cmdInputPIT")->isEnabled());
     QVERIFY(!find<QLabel>("lblDbaseConnection")->isVisible());
+}
+
+void TestMainWindow::metricRememberedBetweenRuns() {
+    startWindow();
+    auto* metric = find<QComboBox>("cmbRelMetric");
+    QCOMPARE(metric->currentIndex(), 0);
+    metric->setCurrentIndex(3);
+    QCOMPARE(m_window->relatednessMetric(), QStringLiteral("Wang (2002)"));
+    // The thresholds' metric in the file is kept.
+    const MetricSettings saved = MetricSettings::read(SettingsFolder(m_dir->path()));
+    QCOMPARE(saved.chosen, RelatednessMetric::Wang);
+    QCOMPARE(saved.thresholdsMetric, std::optional(RelatednessMetric::SharedAlleles));
+
+    m_window.reset();
+    startWindow();
+    QCOMPARE(find<QComboBox>("cmbRelMetric")->currentText(), QStringLiteral("Wang (2002)"));
+    QCOMPARE(m_window->chosenMetric(), RelatednessMetric::Wang);
+    QCOMPARE(m_prompter.titles(), QStringList());
 }
 
 void TestMainWindow::designOptionSetsLists_data() {

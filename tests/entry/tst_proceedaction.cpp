@@ -155,6 +155,9 @@ private Q_SLOTS:
     void failureLeavesBoardAsItWas();
     void flagHiddenAfterCleanProceed();
     void disablingOptimizationAsks();
+    void estimatorOfFemalesPopulation_data() { addEngineColumn(); }
+    void estimatorOfFemalesPopulation();
+    void thresholdsOfAnotherMetricNotUsed();
 };
 
 void TestProceedAction::checks_data() {
@@ -458,6 +461,71 @@ void TestProceedAction::disablingOptimizationAsks() {
              (QStringList{u"Disable Optimization"_s, u"Disable Optimization"_s}));
     QCOMPARE(prompter.last().text, u"Confirm that you want to disable mating optimization"_s);
     QCOMPARE(prompter.last().buttons, Prompter::Buttons::YesNo);
+}
+
+// Queller and Goodnight's r for homozygotes 11 and 22 at both loci, with allele frequencies p1
+// and p2 of the reference population, is the mean of -2 p1 / (2 - 2 p1) and -2 p2 / (2 - 2 p2).
+void TestProceedAction::estimatorOfFemalesPopulation() {
+    QFETCH(QString, engine);
+    Fixture f(engine);
+    // Another population, all of allele 1: counted, the whole table would give -0.867.
+    for (const QString& id : {u"S1"_s, u"S2"_s, u"S3"_s, u"S4"_s})
+        f.db.addRecord(u"genetics"_s, {{u"ID"_s, id},
+                                       {u"Population"_s, u"South"_s},
+                                       {u"A1"_s, 1},
+                                       {u"B1"_s, 1},
+                                       {u"A2"_s, 1},
+                                       {u"B2"_s, 1}});
+    ProceedInput in = input(0, {u"F1,A"_s, u"o'neil,B"_s}, {u"M1"_s, u"M2"_s});
+    in.metric = RelatednessMetric::QuellerGoodnight;
+    in.thresholdsMetric = RelatednessMetric::QuellerGoodnight;
+
+    // North: p1 = p2 = 4/10, so r = -0.8 / 1.2 for the unlike pairs and 1 for like ones. The
+    // search avoids the like pairs the proportion of shared alleles would also avoid.
+    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.prompter.titles(), QStringList());
+    for (int r = 0; r < 2; ++r) {
+        QCOMPARE(f.board.row(r).shown.relatedness, u"-0.667"_s);
+        QCOMPARE(f.board.row(r).natural.relatedness, u"1.000"_s);
+    }
+    QCOMPARE(f.board.row(0).shown.maleId, u"M2"_s);
+    QCOMPARE(f.board.averageRelatedness(), u"-0.667"_s);
+
+    // A new North animal changes the frequencies (p1 = 5/11, p2 = 4/11): r = (-10/12 - 8/14) / 2.
+    f.db.addRecord(u"genetics"_s, {{u"ID"_s, u"N7"_s},
+                                   {u"Population"_s, u"north"_s},
+                                   {u"A1"_s, 1},
+                                   {u"B1"_s, 1},
+                                   {u"A2"_s, 1},
+                                   {u"B2"_s, 1}});
+    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.board.row(0).shown.relatedness, u"-0.702"_s);
+    QCOMPARE(f.board.row(1).shown.relatedness, u"-0.702"_s);
+}
+
+void TestProceedAction::thresholdsOfAnotherMetricNotUsed() {
+    Fixture f(u"sqlite"_s);
+    FlagValues flags;
+    flags.uppQuart = true;
+    flags.maxPerc = u"90"_s;
+    f.setFlags(flags);
+    // Every pair's -0.667 (see above) is above the threshold.
+    f.popRelVals.rows = {{u"North"_s, u"-0.9"_s}};
+    ProceedInput in = input(0, {u"F1,A"_s, u"o'neil,B"_s}, {u"M1"_s, u"M2"_s});
+    in.metric = RelatednessMetric::QuellerGoodnight;
+    in.thresholdsMetric = RelatednessMetric::SharedAlleles;
+
+    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.prompter.titles(), QStringList{u"Thresholds Not Used"_s});
+    QVERIFY(f.prompter.last().text.contains(u"calculated again"_s));
+    QCOMPARE(f.board.row(0).flagText, QString());
+
+    // Thresholds of the chosen metric are used.
+    f.prompter.clear();
+    in.thresholdsMetric = RelatednessMetric::QuellerGoodnight;
+    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.prompter.titles(), QStringList());
+    QVERIFY(f.board.row(0).flagText.contains(u"exceeds the threshold"_s));
 }
 
 QTEST_GUILESS_MAIN(TestProceedAction)

@@ -1,5 +1,10 @@
 #include "app/cli/CliCommands.h"
+#include "database/DatabaseSettings.h"
+#include "database/DemoDatabase.h"
 #include "database/MatingDatabase.h"
+#include "pairing/AlleleFrequencies.h"
+#include "pairing/Relatedness.h"
+#include "pairing/RelatednessEstimators.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,6 +26,7 @@ private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
     void optimizedProposal();
     void pairsAsEnteredWithTheirWarnings();
+    void estimatorOfTheFemalesPopulation();
     void badInput_data();
     void badInput();
 
@@ -157,6 +163,53 @@ void tst_ProposeCommand::pairsAsEnteredWithTheirWarnings() {
         QVERIFY(!w.toString().contains(u'\n'));
 }
 
+// --metric: each pair's relatedness is the estimator's, from the allele frequencies of the
+// female's population.
+void tst_ProposeCommand::estimatorOfTheFemalesPopulation() {
+    QString out;
+    QString err;
+    QCOMPARE(run({u"--design"_s, u"1 to 1"_s, u"--females"_s, m_females.join(u','), u"--males"_s,
+                  m_males.join(u','), u"--no-optimize"_s, u"--metric"_s, u"Lynch-Ritland"_s},
+                 &out, &err),
+             0);
+    const QJsonArray rows =
+        QJsonDocument::fromJson(out.toUtf8()).object().value(u"rows"_s).toArray();
+    QCOMPARE(rows.size(), 5);
+
+    const DatabaseSettings s = DemoDatabase::settingsFor(m_database);
+    const GenotypeLayout layout{s.lociCount.toInt(), s.firstLocusColumn.position,
+                                s.uniqueIdColumn.position};
+    MatingDatabase db;
+    db.open(m_database);
+    const QList<DbRow> table = db.query(u"SELECT * FROM \"genetics\""_s);
+    const auto rowOf = [&](const QString& id) {
+        for (const DbRow& row : table) {
+            if (row.at(s.uniqueIdColumn.position).toString().compare(id, Qt::CaseInsensitive) == 0)
+                return row;
+        }
+        return DbRow();
+    };
+    bool negative = false;
+    for (int r = 0; r < 5; ++r) {
+        const DbRow female = rowOf(m_females.at(r));
+        const QString population = female.at(s.populationColumn.position).toString();
+        QList<DbRow> reference;
+        for (const DbRow& row : table) {
+            if (row.at(s.populationColumn.position).toString() == population)
+                reference << row;
+        }
+        const double estimate =
+            lynchRitland(genotypeOfRow(female, layout), genotypeOfRow(rowOf(m_males.at(r)), layout),
+                         AlleleFrequencies::fromRows(reference, layout));
+        const QString expected = relatednessText(roundedEstimate(estimate), true, QLocale::c());
+        QCOMPARE(rows.at(r).toObject().value(u"relatedness"_s).toString(), expected);
+        negative = negative || expected.startsWith(u'-');
+    }
+    // The demo's warning settings have no percentile warning, so nothing is said about thresholds.
+    QCOMPARE(err, QString());
+    QVERIFY(negative); // a negative estimate keeps its sign
+}
+
 void tst_ProposeCommand::badInput_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message"); // a part of the one line on standard error
@@ -191,6 +244,10 @@ void tst_ProposeCommand::badInput_data() {
     QTest::newRow("unknown option") << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f,
                                                    u"--males"_s,  m,           u"--optimise"_s}
                                     << u"optimise"_s;
+    QTest::newRow("unknown metric")
+        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f,
+                       u"--males"_s,  m,           u"--metric"_s,  u"kinship"_s}
+        << u"unknown metric \"kinship\"; the metrics are \"Proportion of Shared Alleles\", "_s;
     QTest::newRow("stray argument")
         << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f, u"--males"_s, m, u"extra"_s}
         << u"unexpected argument \"extra\""_s;

@@ -160,6 +160,8 @@ void TestFlagSettings::percFileRoundTrip_data() {
     QTest::newRow("tab in a population")
         << table({{"a\tb", "0.4"}}) << QByteArray("\"a\\tb\"\t0.4\r\n");
     QTest::newRow("threshold not computed") << table({{"P", ""}}) << QByteArray("P\t\r\n");
+    QTest::newRow("an estimator's negative threshold")
+        << table({{"N", "-0.25"}, {"S", "-1"}}) << QByteArray("N\t-0.25\r\nS\t-1\r\n");
 }
 
 void TestFlagSettings::percFileRoundTrip() {
@@ -227,6 +229,7 @@ void TestFlagSettings::damagedPercFileChangesNothing_data() {
     QTest::newRow("empty line") << QByteArray("A\t0.1\r\n\r\nB\t0.2\r\n");
     QTest::newRow("threshold letters") << QByteArray("A\tlow\r\n");
     QTest::newRow("threshold above 1") << QByteArray("A\t2\r\n");
+    QTest::newRow("threshold below -1") << QByteArray("A\t-1.5\r\n");
     QTest::newRow("comma is no group separator") << QByteArray("A\t1,234\r\n");
     QTest::newRow("malformed quote") << QByteArray("\"A\t0.1\r\n");
     QTest::newRow("nul") << QByteArray("A\t0.1\0\r\n", 8);

@@ -10,8 +10,10 @@
 #include "entry/ProceedAction.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/ProceedInput.h"
+#include "pairing/RelatednessMetric.h"
 #include "ui/Prompter.h"
 #include "warnings/FlagSettings.h"
+#include "warnings/MetricSettings.h"
 #include "warnings/PopulationThresholds.h"
 
 #include <QCommandLineParser>
@@ -82,13 +84,14 @@ struct ProposeOptions {
     QStringList males;
     QStringList familyIds; // one per female position
     bool optimize = true;
+    RelatednessMetric metric = RelatednessMetrics::defaultMetric;
 };
 
 // The command line of propose.
 struct ProposeCommandLine {
     CommandLine line{u"propose"_s,
                      u"[--settings-dir DIR] --design DESIGN --females ID,... --males ID,... "
-                     u"[--family-ids FAM,...] [--no-optimize]"_s,
+                     u"[--family-ids FAM,...] [--no-optimize] [--metric NAME]"_s,
                      u"Pairs the females and males named as Proceed does, on the configured "
                      u"database and warning settings, and prints the board rows as JSON."_s};
     QCommandLineOption settingsDir{u"settings-dir"_s, u"The folder of the settings files."_s,
@@ -105,9 +108,15 @@ struct ProposeCommandLine {
                                  u"separated by commas; 1, 2, ... when left out."_s,
                                  u"FAM,..."_s};
     QCommandLineOption noOptimize{u"no-optimize"_s, u"Keep the pairs as entered."_s};
+    QCommandLineOption metric{u"metric"_s,
+                              u"The relatedness metric: \"shared\" (Proportion of Shared "
+                              u"Alleles, the default), \"queller-goodnight\", \"lynch-ritland\", "
+                              u"\"wang\" or \"ritland\"; the names of the main screen work too."_s,
+                              u"NAME"_s};
 
     ProposeCommandLine() {
-        line.parser().addOptions({settingsDir, design, females, males, familyIds, noOptimize});
+        line.parser().addOptions(
+            {settingsDir, design, females, males, familyIds, noOptimize, metric});
     }
 };
 
@@ -129,6 +138,17 @@ std::optional<Problem> parseOptions(ProposeCommandLine& cl, ProposeOptions* opti
         return Problem{u"--settings-dir needs a folder"_s};
     options->settingsDir = parser.value(settingsDir);
     options->optimize = !parser.isSet(noOptimize);
+    if (parser.isSet(cl.metric)) {
+        const auto metric = RelatednessMetrics::byName(parser.value(cl.metric).trimmed());
+        if (!metric) {
+            QStringList names;
+            for (const RelatednessMetric m : RelatednessMetrics::all())
+                names << u'"' + RelatednessMetrics::displayName(m) + u'"';
+            return Problem{u"unknown metric \"%1\"; the metrics are %2"_s.arg(
+                parser.value(cl.metric), names.join(u", "_s))};
+        }
+        options->metric = *metric;
+    }
 
     options->design = MatingDesign::byName(parser.value(design));
     if (!options->design) {
@@ -302,6 +322,8 @@ int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& er
         input.females = int(options.females.size());
         input.males = int(options.males.size());
         input.optimize = options.optimize;
+        input.metric = options.metric;
+        input.thresholdsMetric = MetricSettings::read(folder).thresholdsMetric;
         for (qsizetype f = 0; f < options.females.size(); ++f) {
             const auto [population, cohort] = lookUp(db, loaded.database, options.females.at(f));
             for (int j = 0; j < k; ++j)
@@ -321,7 +343,10 @@ int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& er
         const ProceedAction action(db, loaded.database, *loaded.flags, loaded.popRelVals,
                                    PairWarnings::Style::Portable);
         const MatingBoard board;
-        out << proposalJson(action.propose(input, board)) << Qt::endl;
+        const ProceedProposal proposal = action.propose(input, board);
+        if (!proposal.thresholdsNotice.isEmpty())
+            err << "propose: " << proposal.thresholdsNotice.simplified() << Qt::endl;
+        out << proposalJson(proposal) << Qt::endl;
         return 0;
     } catch (const DatabaseError& e) {
         err << "propose: " << e.report().simplified() << Qt::endl;
