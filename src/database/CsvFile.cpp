@@ -24,6 +24,13 @@ bool CsvFile::isNumber(const QString& cell) {
     return digits <= 15;
 }
 
+QString CsvFile::field(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
 QString CsvFile::read(const QString& path) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())

@@ -13,6 +13,10 @@ public:
     // Larger files are refused before they are read.
     static constexpr qint64 maxFileSize = qint64(1024) * 1024 * 1024;
 
+    // A field for writing CSV: quoted, inner quotes doubled, when it holds a comma, a quote or
+    // a line break; as it is otherwise.
+    static QString field(const QString& text);
+
     struct Record {
         int line = 0; // the 1-based line the record begins on
         QStringList cells;

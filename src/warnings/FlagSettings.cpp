@@ -412,27 +412,15 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, Prompter& prompter,
         return std::nullopt;
     }
     using Calc = RelatednessDistribution::Outcome;
-    const QString none = QStringLiteral("No Values Calculated");
-    switch (result.outcome) {
-    case Calc::Cancelled:
+    if (result.outcome == Calc::Cancelled)
         return std::nullopt;
-    case Calc::NoGenotypedIndividuals:
+    if (result.outcome != Calc::Calculated) {
         m_percValues.reset();
-        prompter.inform(none, QStringLiteral("No relatedness values were calculated: no individual "
-                                             "in the calculation has allelic information."));
+        prompter.inform(QStringLiteral("No Values Calculated"),
+                        QStringLiteral("No relatedness values were calculated: ") +
+                            RelatednessDistribution::outcomeText(result.outcome) +
+                            QLatin1Char('.'));
         return std::nullopt;
-    case Calc::NoPopulationValues:
-        m_percValues.reset();
-        prompter.inform(none, QStringLiteral("No relatedness values were calculated: no "
-                                             "individual in the genetics table has a population."));
-        return std::nullopt;
-    case Calc::NoCohortValues:
-        m_percValues.reset();
-        prompter.inform(none, QStringLiteral("No relatedness values were calculated: no "
-                                             "individual in the genetics table has a cohort."));
-        return std::nullopt;
-    case Calc::Calculated:
-        break;
     }
     m_percValues = result.thresholds();
     prompter.inform(QStringLiteral("Quartiles Calculated"),

@@ -565,3 +565,19 @@ RelatednessDistribution::Result RelatednessDistribution::calculate(const Databas
     }
     return count(selection.codes, selection.groups, percentile, progress, threads);
 }
+
+QString RelatednessDistribution::outcomeText(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::NoGenotypedIndividuals:
+        return QStringLiteral("no individual in the calculation has allelic information");
+    case Outcome::NoPopulationValues:
+        return QStringLiteral("no individual in the genetics table has a population");
+    case Outcome::NoCohortValues:
+        return QStringLiteral("no individual in the genetics table has a cohort");
+    case Outcome::Cancelled:
+        return QStringLiteral("cancelled");
+    case Outcome::Calculated:
+        break;
+    }
+    return QString();
+}

@@ -72,6 +72,9 @@ public:
         NoPopulationValues,     // a population column is used and no individual has a population
         NoCohortValues,         // a cohort column is used and no individual has a cohort
     };
+    // Why nothing was calculated, as the end of a sentence ("no individual ... has a cohort");
+    // "cancelled" after a cancel, empty after a calculation.
+    static QString outcomeText(Outcome outcome);
 
     // Counts per value: [0] pairs without a compared locus (empty values, which sort first),
     // [1 + k] the value k / 1000.

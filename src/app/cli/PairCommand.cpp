@@ -215,15 +215,6 @@ std::optional<InputError> readGenotypeFile(const QString& path, GenotypeFile* fi
     return std::nullopt;
 }
 
-QString csvField(const QString& value) {
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
-        !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
 
 int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -295,11 +286,12 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         const int male = result.chosenMale[i];
         const int natural = result.naturalMale[i];
         const float naturalRelatedness = matrices.relatedness.at(p - 1, natural - 1);
-        out << (p - 1) << ',' << csvField(positionIds.at(shown - 1)) << ','
-            << csvField(options.males.at(male - 1)) << ','
+        out << (p - 1) << ',' << CsvFile::field(positionIds.at(shown - 1)) << ','
+            << CsvFile::field(options.males.at(male - 1)) << ','
             << relatednessText(result.pairRelatedness[i], scored(shown, male), c) << ','
-            << csvField(positionIds.at(p - 1)) << ',' << csvField(options.males.at(natural - 1))
-            << ',' << relatednessText(naturalRelatedness, scored(p, natural), c) << '\n';
+            << CsvFile::field(positionIds.at(p - 1)) << ','
+            << CsvFile::field(options.males.at(natural - 1)) << ','
+            << relatednessText(naturalRelatedness, scored(p, natural), c) << '\n';
     }
     out.flush();
     return 0;

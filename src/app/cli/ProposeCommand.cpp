@@ -1,5 +1,6 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
+#include "app/cli/UnattendedPrompter.h"
 
 #include "board/MatingBoard.h"
 #include "database/DatabaseScreenState.h"
@@ -32,24 +33,6 @@ using namespace Qt::StringLiterals;
 // settings, for planning a spawning day from a list of tags.
 
 namespace {
-
-// Answers every question with its default, as nobody is there to answer, and keeps the
-// messages so that a failure can name its cause.
-class UnattendedPrompter final : public Prompter {
-public:
-    Answer message(const QString& title, const QString& text, Icon, Buttons,
-                   Answer defaultAnswer) override {
-        m_messages << (title + u": "_s + text).simplified();
-        return defaultAnswer;
-    }
-    QString promptText(const QString&, const QString&, const QString&) override { return {}; }
-    void setBusy(bool) override {}
-
-    QString lastMessage() const { return m_messages.isEmpty() ? QString() : m_messages.last(); }
-
-private:
-    QStringList m_messages;
-};
 
 struct Problem {
     QString message;

@@ -1,6 +1,8 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
+#include "app/cli/UnattendedPrompter.h"
 
+#include "database/CsvFile.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
@@ -12,55 +14,6 @@
 #include "warnings/RelatednessDistribution.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Loading the settings may want to tell the operator something; a command has nobody to ask,
-// so every message gets its default answer and the first one is kept for the error line.
-class QuietPrompter final : public Prompter {
-public:
-    Answer message(const QString&, const QString& text, Icon, Buttons,
-                   Answer defaultAnswer) override {
-        if (m_first.isEmpty())
-            m_first = QString(text).replace(u'\n', u' ');
-        return defaultAnswer;
-    }
-    QString promptText(const QString&, const QString&, const QString& offered) override {
-        return offered;
-    }
-    void setBusy(bool) override {}
-    const QString& first() const { return m_first; }
-
-private:
-    QString m_first;
-};
-
-// A CSV field: quoted when it holds a comma, a quote or a line break.
-QString csvField(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
-}
-
-QString outcomeText(RelatednessDistribution::Outcome outcome) {
-    using Calc = RelatednessDistribution::Outcome;
-    switch (outcome) {
-    case Calc::NoGenotypedIndividuals:
-        return u"no individual in the calculation has allelic information"_s;
-    case Calc::NoPopulationValues:
-        return u"no individual in the genetics table has a population"_s;
-    case Calc::NoCohortValues:
-        return u"no individual in the genetics table has a cohort"_s;
-    case Calc::Cancelled:
-        return u"cancelled"_s;
-    case Calc::Calculated:
-        break;
-    }
-    return QString();
-}
-
-} // namespace
 
 // pairloom-cli thresholds [--settings-dir DIR] [--percentile P] [--cohorts-back N] [--save]
 //
@@ -99,7 +52,7 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     const SettingsFolder folder =
         parser.isSet(settingsDir) ? SettingsFolder(parser.value(settingsDir)) : SettingsFolder();
 
-    QuietPrompter prompter;
+    UnattendedPrompter prompter;
     DatabaseSettings settings;
     {
         DatabaseScreenState state;
@@ -107,7 +60,7 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
         // The matings part may be incomplete: the genetics part is all the calculation needs.
         const LoadResult loaded = importDbaseSettings(folder, settings, state, db, prompter);
         if (!loaded && checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
-            const QString why = loaded.error.isEmpty() ? prompter.first() : loaded.error;
+            const QString why = loaded.error.isEmpty() ? prompter.firstText() : loaded.error;
             return commandLine.refuse(err, u"the database settings in "_s + folder.path() +
                                                u" are missing or incomplete"_s +
                                                (why.isEmpty() ? QString() : u": "_s + why));
@@ -150,12 +103,13 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     out << "population,threshold,values\n";
     if (result.outcome != RelatednessDistribution::Outcome::Calculated) {
         out.flush();
-        err << "thresholds: nothing calculated: " << outcomeText(result.outcome) << Qt::endl;
+        err << "thresholds: nothing calculated: "
+            << RelatednessDistribution::outcomeText(result.outcome) << Qt::endl;
         return 1;
     }
     for (const auto& population : result.populations) {
         const auto t = population.threshold();
-        out << csvField(population.name) << ','
+        out << CsvFile::field(population.name) << ','
             << (t ? QString::number(double(*t), 'f', 3) : QString()) << ',' << population.values
             << '\n';
     }
