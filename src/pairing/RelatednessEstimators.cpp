@@ -3,6 +3,7 @@
 #include "pairing/Relatedness.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -41,21 +42,16 @@ inline double same(int i, int j) {
     return i == j ? 1.0 : 0.0;
 }
 
-// Calls `visit` for every locus that takes part for the pair.
+// Calls `visit` with each locus that takes part for the pair and the pair's alleles there.
 template <typename Visit>
 void forEachLocus(const std::vector<int>& x, const std::vector<int>& y,
                   const AlleleFrequencies& frequencies, Visit&& visit) {
     for (int l = 0; l < frequencies.lociCount(); ++l) {
         const LocusFrequencies& locus = frequencies.locus(l);
-        if (locus.alleleCount() < 2)
-            continue;
         const auto i = static_cast<std::size_t>(2 * l);
         const int a = x[i], b = x[i + 1], c = y[i], d = y[i + 1];
-        if (a < 0 || b < 0 || c < 0 || d < 0)
-            continue;
-        const auto& p = locus.frequencies;
-        visit(LocusPair{a, b, c, d, p[std::size_t(a)], p[std::size_t(b)], p[std::size_t(c)],
-                        p[std::size_t(d)], &locus});
+        if (EstimatorTerms::takesPart(locus, a, b, c, d))
+            visit(locus, a, b, c, d);
     }
 }
 
@@ -72,6 +68,10 @@ double symmetricMean(double numX, double denX, double numY, double denY) {
     return notANumber;
 }
 
+// Every estimator below is written as the terms one locus adds to a pair's sums (each term added
+// once, so that a caller adding tabulated terms gets the same sums bit for bit) and the estimate
+// the summed terms give.
+
 // Queller and Goodnight (1989), their equation for r with x as the reference individual:
 //     r_xy = sum over loci and over x's two alleles k of (P_y(k) - p_k)
 //            / sum over loci and over x's two alleles k of (P_x(k) - p_k),
@@ -81,19 +81,17 @@ double symmetricMean(double numX, double denX, double numY, double denY) {
 // (S_ij = 1 when alleles i and j are the same). Loci are combined by summing numerators and
 // denominators separately, as the paper prescribes; the symmetric estimate is the mean of r_xy and
 // r_yx (the form used for pairs of individuals of equal standing).
-double quellerGoodnightOf(const std::vector<int>& x, const std::vector<int>& y,
-                          const AlleleFrequencies& frequencies) {
-    double numX = 0, denX = 0, numY = 0, denY = 0;
-    bool any = false;
-    forEachLocus(x, y, frequencies, [&](const LocusPair& q) {
-        any = true;
-        const double s = 0.5 * (same(q.a, q.c) + same(q.a, q.d) + same(q.b, q.c) + same(q.b, q.d));
-        numX += s - q.pa - q.pb;
-        denX += 1.0 + same(q.a, q.b) - q.pa - q.pb;
-        numY += s - q.pc - q.pd;
-        denY += 1.0 + same(q.c, q.d) - q.pc - q.pd;
-    });
-    return any ? symmetricMean(numX, denX, numY, denY) : notANumber;
+// Terms: numerator and denominator with x, then with y as the reference.
+void quellerGoodnightTerms(const LocusPair& q, double* sums) {
+    const double s = 0.5 * (same(q.a, q.c) + same(q.a, q.d) + same(q.b, q.c) + same(q.b, q.d));
+    sums[0] += s - q.pa - q.pb;
+    sums[1] += 1.0 + same(q.a, q.b) - q.pa - q.pb;
+    sums[2] += s - q.pc - q.pd;
+    sums[3] += 1.0 + same(q.c, q.d) - q.pc - q.pd;
+}
+
+double quellerGoodnightEstimate(const double* sums) {
+    return symmetricMean(sums[0], sums[1], sums[2], sums[3]);
 }
 
 // Lynch and Ritland (1999), the regression estimator of r with x = ab as the reference:
@@ -101,11 +99,9 @@ double quellerGoodnightOf(const std::vector<int>& x, const std::vector<int>& y,
 //            / [(1 + S_ab)(p_a + p_b) - 4 p_a p_b]
 // with the locus weight w = [(1 + S_ab)(p_a + p_b) - 4 p_a p_b] / (2 p_a p_b). Loci are combined
 // as the weighted mean sum(w r) / sum(w); the pair's estimate is the mean of r_xy and r_yx.
-double lynchRitlandOf(const std::vector<int>& x, const std::vector<int>& y,
-                      const AlleleFrequencies& frequencies) {
-    double numX = 0, denX = 0, numY = 0, denY = 0;
-    bool any = false;
-    // Weighted numerator and weight of one direction: reference alleles r1, r2, other s1, s2.
+// Terms: w r and w with x, then with y as the reference.
+void lynchRitlandTerms(const LocusPair& q, double* sums) {
+    // Reference alleles r1, r2, the other animal's s1, s2.
     auto direction = [](int r1, int r2, double p1, double p2, int s1, int s2, double* num,
                         double* weight) {
         const double scale = 2.0 * p1 * p2;
@@ -114,12 +110,12 @@ double lynchRitlandOf(const std::vector<int>& x, const std::vector<int>& y,
                 scale;
         *weight += ((1.0 + same(r1, r2)) * (p1 + p2) - 4.0 * p1 * p2) / scale;
     };
-    forEachLocus(x, y, frequencies, [&](const LocusPair& q) {
-        any = true;
-        direction(q.a, q.b, q.pa, q.pb, q.c, q.d, &numX, &denX);
-        direction(q.c, q.d, q.pc, q.pd, q.a, q.b, &numY, &denY);
-    });
-    return any ? symmetricMean(numX, denX, numY, denY) : notANumber;
+    direction(q.a, q.b, q.pa, q.pb, q.c, q.d, &sums[0], &sums[1]);
+    direction(q.c, q.d, q.pc, q.pd, q.a, q.b, &sums[2], &sums[3]);
+}
+
+double lynchRitlandEstimate(const double* sums) {
+    return symmetricMean(sums[0], sums[1], sums[2], sums[3]);
 }
 
 // Ritland (1996), the coancestry estimator for x = ab and y = cd at a locus with n alleles:
@@ -127,15 +123,15 @@ double lynchRitlandOf(const std::vector<int>& x, const std::vector<int>& y,
 //             = [(S_ac + S_ad) / (4 p_a) + (S_bc + S_bd) / (4 p_b) - 1] / (n - 1),
 // x_i, y_i the frequency of allele i in each individual. Loci are combined with the weights n - 1
 // the paper gives, theta = sum(numerators) / sum(n - 1), and r = 2 theta.
-double ritlandOf(const std::vector<int>& x, const std::vector<int>& y,
-                 const AlleleFrequencies& frequencies) {
-    double num = 0, den = 0;
-    forEachLocus(x, y, frequencies, [&](const LocusPair& q) {
-        num += (same(q.a, q.c) + same(q.a, q.d)) / (4.0 * q.pa) +
+// Terms: the numerator and n - 1.
+void ritlandTerms(const LocusPair& q, double* sums) {
+    sums[0] += (same(q.a, q.c) + same(q.a, q.d)) / (4.0 * q.pa) +
                (same(q.b, q.c) + same(q.b, q.d)) / (4.0 * q.pb) - 1.0;
-        den += q.locus->alleleCount() - 1;
-    });
-    return den > 0 ? 2.0 * num / den : notANumber;
+    sums[1] += q.locus->alleleCount() - 1;
+}
+
+double ritlandEstimate(const double* sums) {
+    return sums[1] > 0 ? 2.0 * sums[0] / sums[1] : notANumber;
 }
 
 // Wang (2002). A pair at a locus falls into one of four similarity classes: P1 identical
@@ -155,33 +151,35 @@ double ritlandOf(const std::vector<int>& x, const std::vector<int>& y,
 //         + c^2 d f (d + f)  (divided by (1 - b) d f),
 // and r = phi / 2 + Delta. An equation whose class cannot occur at the loci used (P3 where every
 // locus has two alleles) is left out; the other two then give phi and Delta exactly.
-double wangOf(const std::vector<int>& x, const std::vector<int>& y,
-              const AlleleFrequencies& frequencies) {
-    double sumW = 0, p1 = 0, p2 = 0, p3 = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0;
-    forEachLocus(x, y, frequencies, [&](const LocusPair& q) {
-        const double a2 = q.locus->a2, a3 = q.locus->a3, a4 = q.locus->a4;
-        const double w = 1.0 / (2.0 * a2 - a3);
-        sumW += w;
-        const bool identical = (q.a == q.c && q.b == q.d) || (q.a == q.d && q.b == q.c);
-        const bool homX = q.a == q.b, homY = q.c == q.d;
-        const bool shares = q.a == q.c || q.a == q.d || q.b == q.c || q.b == q.d;
-        if (identical)
-            p1 += w;
-        else if (shares && homX != homY)
-            p2 += w;
-        else if (shares && !homX && !homY)
-            p3 += w;
-        b += w * (2.0 * a2 * a2 - a4);
-        c += w * (a2 - 2.0 * a2 * a2 + a4);
-        d += w * 4.0 * (a3 - a4);
-        e += w * 2.0 * (a2 - 3.0 * a3 + 2.0 * a4);
-        f += w * 4.0 * (a2 - a2 * a2 - 2.0 * a3 + 2.0 * a4);
-        g += w * (1.0 - 7.0 * a2 + 4.0 * a2 * a2 + 10.0 * a3 - 8.0 * a4);
-    });
+// Terms: the weight, then P1, P2, P3 and b to g, each times the weight.
+void wangTerms(const LocusPair& q, double* sums) {
+    const double a2 = q.locus->a2, a3 = q.locus->a3, a4 = q.locus->a4;
+    const double w = 1.0 / (2.0 * a2 - a3);
+    sums[0] += w;
+    const bool identical = (q.a == q.c && q.b == q.d) || (q.a == q.d && q.b == q.c);
+    const bool homX = q.a == q.b, homY = q.c == q.d;
+    const bool shares = q.a == q.c || q.a == q.d || q.b == q.c || q.b == q.d;
+    if (identical)
+        sums[1] += w;
+    else if (shares && homX != homY)
+        sums[2] += w;
+    else if (shares && !homX && !homY)
+        sums[3] += w;
+    sums[4] += w * (2.0 * a2 * a2 - a4);
+    sums[5] += w * (a2 - 2.0 * a2 * a2 + a4);
+    sums[6] += w * 4.0 * (a3 - a4);
+    sums[7] += w * 2.0 * (a2 - 3.0 * a3 + 2.0 * a4);
+    sums[8] += w * 4.0 * (a2 - a2 * a2 - 2.0 * a3 + 2.0 * a4);
+    sums[9] += w * (1.0 - 7.0 * a2 + 4.0 * a2 * a2 + 10.0 * a3 - 8.0 * a4);
+}
+
+double wangEstimate(const double* sums) {
+    const double sumW = sums[0];
     if (sumW <= 0)
         return notANumber;
-    for (double* v : {&p1, &p2, &p3, &b, &c, &d, &e, &f, &g})
-        *v /= sumW;
+    const double p1 = sums[1] / sumW, p2 = sums[2] / sumW, p3 = sums[3] / sumW;
+    const double b = sums[4] / sumW, c = sums[5] / sumW, d = sums[6] / sumW;
+    const double e = sums[7] / sumW, f = sums[8] / sumW, g = sums[9] / sumW;
 
     // Unknowns phi and Delta' = 1 - Delta: E(P1 - 1) = c phi - (1 - b) Delta',
     // E(P2) = e phi + d Delta', E(P3) = g phi + f Delta'.
@@ -207,33 +205,63 @@ double wangOf(const std::vector<int>& x, const std::vector<int>& y,
     return phi / 2.0 + (1.0 - deltaComplement);
 }
 
-using Estimator = double (*)(const std::vector<int>&, const std::vector<int>&,
-                             const AlleleFrequencies&);
+struct Estimator {
+    int terms = 0;
+    void (*addLocus)(const LocusPair&, double*) = nullptr;
+    double (*estimate)(const double*) = nullptr;
+};
 
 Estimator estimatorOf(RelatednessMetric metric) {
     switch (metric) {
     case RelatednessMetric::QuellerGoodnight:
-        return quellerGoodnightOf;
+        return {4, quellerGoodnightTerms, quellerGoodnightEstimate};
     case RelatednessMetric::LynchRitland:
-        return lynchRitlandOf;
+        return {4, lynchRitlandTerms, lynchRitlandEstimate};
     case RelatednessMetric::Wang:
-        return wangOf;
+        return {10, wangTerms, wangEstimate};
     case RelatednessMetric::Ritland:
-        return ritlandOf;
+        return {2, ritlandTerms, ritlandEstimate};
     case RelatednessMetric::SharedAlleles:
         break;
     }
-    return nullptr;
+    return {};
+}
+
+// The estimate of a pair from its alleles as reference indices.
+double estimateOf(const EstimatorTerms& terms, const std::vector<int>& x, const std::vector<int>& y,
+                  const AlleleFrequencies& frequencies) {
+    std::array<double, EstimatorTerms::maxCount> sums{};
+    forEachLocus(x, y, frequencies, [&](const LocusFrequencies& locus, int a, int b, int c, int d) {
+        terms.addLocus(locus, a, b, c, d, sums.data());
+    });
+    return terms.estimate(sums.data());
 }
 
 } // namespace
 
+EstimatorTerms::EstimatorTerms(RelatednessMetric metric)
+    : m_metric(metric)
+    , m_count(estimatorOf(metric).terms) {}
+
+void EstimatorTerms::addLocus(const LocusFrequencies& locus, int a, int b, int c, int d,
+                              double* sums) const {
+    const auto& p = locus.frequencies;
+    const LocusPair pair{
+        a,     b, c, d, p[std::size_t(a)], p[std::size_t(b)], p[std::size_t(c)], p[std::size_t(d)],
+        &locus};
+    if (const auto add = estimatorOf(m_metric).addLocus)
+        add(pair, sums);
+}
+
+double EstimatorTerms::estimate(const double* sums) const {
+    const auto finish = estimatorOf(m_metric).estimate;
+    return finish ? finish(sums) : notANumber;
+}
+
 double estimateRelatedness(RelatednessMetric metric, const Genotype& x, const Genotype& y,
                            const AlleleFrequencies& frequencies) {
-    const Estimator estimator = estimatorOf(metric);
-    if (!estimator)
-        return notANumber;
-    return estimator(resolve(x, frequencies), resolve(y, frequencies), frequencies);
+    return estimateOf(EstimatorTerms(metric), resolve(x, frequencies), resolve(y, frequencies),
+                      frequencies);
 }
 
 double quellerGoodnight(const Genotype& x, const Genotype& y,
@@ -284,7 +312,7 @@ MetricMatrices metricMatrices(RelatednessMetric metric, const CandidateGenotypes
     result.relatedness = DistanceMatrix(nF, nM);
     const AlleleFrequencies none;
     const AlleleFrequencies& reference = frequencies ? *frequencies : none;
-    const Estimator estimator = estimatorOf(metric);
+    const EstimatorTerms terms(metric);
     std::vector<std::vector<int>> males;
     males.reserve(static_cast<std::size_t>(nM));
     for (const Genotype& g : genotypes.males)
@@ -292,7 +320,8 @@ MetricMatrices metricMatrices(RelatednessMetric metric, const CandidateGenotypes
     for (int f = 0; f < nF; ++f) {
         const std::vector<int> female = resolve(genotypes.females[std::size_t(f)], reference);
         for (int m = 0; m < nM; ++m) {
-            const float r = roundedEstimate(estimator(female, males[std::size_t(m)], reference));
+            const float r =
+                roundedEstimate(estimateOf(terms, female, males[std::size_t(m)], reference));
             result.relatedness.set(f, m, r);
             result.distances.set(f, m, distanceOfEstimate(r));
         }

@@ -34,6 +34,37 @@ double wang(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequ
 // Genetical Research 67: 175-185.
 double ritland(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies);
 
+// An estimator taken apart: the terms each locus that takes part adds to a pair's sums, and the
+// estimate the summed terms give. The estimators above are built from it; a caller working
+// through millions of pairs can work out the terms of every pair of genotypes at a locus once
+// and add them up per pair, which gives the same sums bit for bit when they are added locus by
+// locus in order, starting from zero.
+class EstimatorTerms {
+public:
+    static constexpr int maxCount = 10;
+
+    // "Proportion of Shared Alleles" has no terms and no estimate.
+    explicit EstimatorTerms(RelatednessMetric metric);
+
+    // How many sums the estimator keeps (at most maxCount).
+    int count() const { return m_count; }
+
+    // True when a locus takes part for a pair with alleles a, b and c, d there (indices into
+    // `locus`, -1 for a missing allele or one not seen in the reference population).
+    static bool takesPart(const LocusFrequencies& locus, int a, int b, int c, int d) {
+        return locus.alleleCount() >= 2 && a >= 0 && b >= 0 && c >= 0 && d >= 0;
+    }
+    // Adds the terms of a locus that takes part to `sums` (count() values): a, b the first
+    // animal's alleles, c, d the second's.
+    void addLocus(const LocusFrequencies& locus, int a, int b, int c, int d, double* sums) const;
+    // r from the sums of every locus that takes part; NaN when they give none.
+    double estimate(const double* sums) const;
+
+private:
+    RelatednessMetric m_metric;
+    int m_count = 0;
+};
+
 // The estimator of a metric that uses allele frequencies; NaN for "Proportion of Shared Alleles".
 double estimateRelatedness(RelatednessMetric metric, const Genotype& x, const Genotype& y,
                            const AlleleFrequencies& frequencies);
