@@ -118,18 +118,21 @@ void resetPeak() {
     clear << "5";
 }
 
+// Arguments: animals, threads, and the relatedness metric's place in the metric selector.
 void inMemory(benchmark::State& state) {
     GeneticsFile& file = fileOf(int(state.range(0)));
     const int threads = int(state.range(1));
+    const RelatednessMetric metric = RelatednessMetrics::all().at(state.range(2));
+    state.SetLabel(RelatednessMetrics::shortName(metric).toStdString());
     double extra = 0.0;
     double cpu = 0.0;
-    int threshold = -1;
+    qint64 threshold = -1;
     for (auto _ : state) {
         resetPeak();
         const double before = residentMB("VmRSS");
         const double cpuBefore = processCpuSeconds();
         const auto result =
-            RelatednessDistribution::calculate(file.settings, u"95"_s, u"1"_s, {}, threads);
+            RelatednessDistribution::calculate(file.settings, metric, u"95"_s, u"1"_s, {}, threads);
         cpu += processCpuSeconds() - cpuBefore;
         extra = std::max(extra, residentMB("VmHWM") - before);
         threshold = result.populations.at(0).thresholdThousandths.value_or(-1);
@@ -138,12 +141,18 @@ void inMemory(benchmark::State& state) {
     const double n = double(state.range(0));
     state.counters["pairs"] = n * (n - 1) / 2;
     state.counters["peak_extra_MB"] = extra;
-    state.counters["threshold"] = threshold;
+    state.counters["threshold"] = double(threshold) / 1000.0;
 }
 BENCHMARK(inMemory)
-    ->Args({5000, 2})
-    ->Args({5000, 1})
-    ->Args({20000, 2})
+    ->Args({5000, 2, 0})
+    ->Args({5000, 1, 0})
+    ->Args({20000, 2, 0})
+    ->Args({5000, 2, 1})
+    ->Args({5000, 2, 2})
+    ->Args({5000, 2, 3})
+    ->Args({5000, 2, 4})
+    ->Args({20000, 2, 1})
+    ->Args({20000, 2, 3})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -164,8 +173,9 @@ void countOnly(benchmark::State& state) {
     db.open(file.path);
     const auto selection = RelatednessDistribution::select(db, file.settings, 1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RelatednessDistribution::count(selection.codes, selection.groups,
-                                                                u"95"_s, {}, int(state.range(1))));
+        benchmark::DoNotOptimize(RelatednessDistribution::count(
+            selection.codes, selection.groups, RelatednessMetric::SharedAlleles, u"95"_s, {},
+            int(state.range(1))));
 }
 BENCHMARK(countOnly)
     ->Args({5000, 2})
@@ -179,7 +189,7 @@ BENCHMARK(countOnly)
 void tableMethod(benchmark::State& state) {
     GeneticsFile& file = fileOf(int(state.range(0)));
     double extra = 0.0;
-    int threshold = -1;
+    qint64 threshold = -1;
     for (auto _ : state) {
         resetPeak();
         const double before = residentMB("VmRSS");
@@ -246,7 +256,7 @@ void tableMethod(benchmark::State& state) {
     const double n = double(state.range(0));
     state.counters["pairs"] = n * (n - 1) / 2;
     state.counters["peak_extra_MB"] = extra;
-    state.counters["threshold"] = threshold;
+    state.counters["threshold"] = double(threshold) / 1000.0;
 }
 BENCHMARK(tableMethod)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -168,8 +168,8 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
 }
 
 void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {
-    QObject::connect(&window, &frmMain::flagSettingsRequested, &screen, [&screen] {
-        screen.refresh();
+    QObject::connect(&window, &frmMain::flagSettingsRequested, &screen, [&window, &screen] {
+        screen.setMetric(window.chosenMetric());
         screen.exec();
     });
     QObject::connect(&screen, &frmFlags::flagSettingsSaved, &window, &frmMain::flagSettingsSaved);

@@ -51,6 +51,13 @@ std::optional<RelatednessMetric> byName(const QString& name) {
     return std::nullopt;
 }
 
+QString unknownNameText(const QString& name) {
+    QStringList names;
+    for (const RelatednessMetric m : all())
+        names << u'"' + displayName(m) + u'"';
+    return u"unknown metric \"%1\"; the metrics are %2"_s.arg(name, names.join(u", "_s));
+}
+
 bool usesAlleleFrequencies(RelatednessMetric metric) {
     return metric != RelatednessMetric::SharedAlleles;
 }

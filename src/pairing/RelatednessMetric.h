@@ -32,6 +32,9 @@ QString shortName(RelatednessMetric metric);
 // The metric with this display name or short name, letter case ignored.
 std::optional<RelatednessMetric> byName(const QString& name);
 
+// The refusal of a name that is no metric's, listing the metrics.
+QString unknownNameText(const QString& name);
+
 // True for the estimators that weigh alleles by their frequency in a reference population.
 bool usesAlleleFrequencies(RelatednessMetric metric);
 

@@ -6,6 +6,7 @@
 #include "database/NumberText.h"
 #include "database/SettingsFolder.h"
 #include "ui/Prompter.h"
+#include "warnings/MetricSettings.h"
 
 #include <limits>
 
@@ -287,6 +288,7 @@ LoadResult FlagSettings::importPercSettings(const SettingsFolder& folder,
     if (!PopulationThresholds::fromFileLines(file.lines, &read))
         return LoadResult::failed(LineFile::unreadableText(path, {}));
     applyThresholds(read, popRelVals);
+    m_percMetric = MetricSettings::read(folder).thresholdsMetric;
     return LoadResult::done();
 }
 
@@ -337,9 +339,13 @@ Outcome FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter
     // failure of either leaves both as they were.
     QList<LineFile::FileLines> files{{folder.filePath(SettingsFolder::flagSettingsFile),
                                       LineFile::encodeValues(m_values.toFileValues())}};
-    if (m_values.uppQuart)
+    if (m_values.uppQuart) {
         files.append(
             {folder.filePath(SettingsFolder::percSettingsFile), m_percValues->toFileLines()});
+        MetricSettings metric = MetricSettings::read(folder);
+        metric.thresholdsMetric = m_percMetric;
+        files.append({folder.filePath(MetricSettings::fileName), metric.fileLines()});
+    }
     QString error;
     QString failed;
     if (!LineFile::writeLinesTogether(files, &error, &failed)) {
@@ -373,8 +379,8 @@ bool FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& 
 }
 
 std::optional<RelatednessDistribution::Result>
-FlagSettings::calcRelVals(const SettingsFolder& folder, Prompter& prompter,
-                          const RelatednessDistribution::Progress& progress) {
+FlagSettings::calcRelVals(const SettingsFolder& folder, RelatednessMetric metric,
+                          Prompter& prompter, const RelatednessDistribution::Progress& progress) {
     // The boxes may have changed since the button was enabled.
     if (!NumberText::parse(m_values.maxPerc) || !emptyOrNumberIn(m_values.maxPerc, 0.0, 100.0)) {
         prompter.inform(inputError,
@@ -405,8 +411,8 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, Prompter& prompter,
     RelatednessDistribution::Result result;
     try {
         BusyGuard busy(prompter);
-        result = RelatednessDistribution::calculate(m_dbase, m_values.maxPerc, m_values.yearsBack,
-                                                    progress);
+        result = RelatednessDistribution::calculate(m_dbase, metric, m_values.maxPerc,
+                                                    m_values.yearsBack, progress);
     } catch (const DatabaseError& e) {
         prompter.inform(QStringLiteral("Database Error"), e.report());
         return std::nullopt;
@@ -423,10 +429,23 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, Prompter& prompter,
         return std::nullopt;
     }
     m_percValues = result.thresholds();
+    m_percMetric = metric;
     prompter.inform(QStringLiteral("Quartiles Calculated"),
                     QStringLiteral("The new quartile values have been calculated for all "
                                    "drainages."));
     return result;
+}
+
+QString FlagSettings::thresholdsMetricText(RelatednessMetric chosen) const {
+    const QString name = RelatednessMetrics::displayName(chosen);
+    if (!m_percValues || m_percMetric == chosen)
+        return QStringLiteral("Thresholds use the relatedness metric \"%1\".").arg(name);
+    const QString other =
+        m_percMetric ? QStringLiteral("\"%1\"").arg(RelatednessMetrics::displayName(*m_percMetric))
+                     : QStringLiteral("another metric");
+    return QStringLiteral("These thresholds were calculated with %1: they are not used with "
+                          "\"%2\" until they are calculated again.")
+        .arg(other, name);
 }
 
 QString FlagSettings::thresholdsText(const PopulationThresholds& values, const QLocale& locale) {

@@ -78,17 +78,28 @@ public:
 
     // The working thresholds; none until loaded or calculated in this run.
     const std::optional<PopulationThresholds>& percValues() const { return m_percValues; }
-    void setPercValues(const PopulationThresholds& values) { m_percValues = values; }
+    void setPercValues(const PopulationThresholds& values,
+                       RelatednessMetric metric = RelatednessMetric::SharedAlleles) {
+        m_percValues = values;
+        m_percMetric = metric;
+    }
     void clearPercValues() { m_percValues.reset(); }
+    // The relatedness metric the working thresholds were calculated with; none when the settings
+    // name one this program does not know.
+    const std::optional<RelatednessMetric>& percMetric() const { return m_percMetric; }
+    // One line for the screen: which metric a calculation uses, and whether the working
+    // thresholds were calculated with another one (and so are not used until calculated again).
+    QString thresholdsMetricText(RelatednessMetric chosen) const;
 
     // Calculate Relatedness Values: checks Maximum Percentile (and Cohorts to go Back) again,
-    // asks before replacing the thresholds of "perc_settings.plf", and calculates on its own
-    // connection with the busy pointer, `progress` being called now and then. A calculation
-    // replaces percValues, and leaves none when nothing could be calculated (the message says
-    // why); declining, cancelling or a database failure leave percValues as it was. View Values
-    // is enabled afterwards. The answer is the distribution when one was calculated.
+    // asks before replacing the thresholds of "perc_settings.plf", and calculates with `metric`
+    // on its own connection with the busy pointer, `progress` being called now and then. A
+    // calculation replaces percValues and percMetric, and leaves no percValues when nothing could
+    // be calculated (the message says why); declining, cancelling or a database failure leave
+    // them as they were. View Values is enabled afterwards. The answer is the distribution when
+    // one was calculated.
     std::optional<RelatednessDistribution::Result>
-    calcRelVals(const SettingsFolder& folder, Prompter& prompter,
+    calcRelVals(const SettingsFolder& folder, RelatednessMetric metric, Prompter& prompter,
                 const RelatednessDistribution::Progress& progress = {});
     // View Values as a message: percValues one line a row, or that there is nothing to show.
     void viewPercs(Prompter& prompter) const;
@@ -111,14 +122,16 @@ public:
     LoadResult importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
     bool importFlagBytes(const QByteArray& bytes, Prompter& prompter);
     // Reads "perc_settings.plf" into percValues, hands it to the pairing engine (`popRelVals`)
-    // and enables View Values. A missing, empty or damaged file changes nothing: false.
+    // and enables View Values; percMetric is the thresholds' metric of "metric_settings.plf". A
+    // missing, empty or damaged file changes nothing: false.
     LoadResult importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
     bool importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals);
 
     // Save: checkFlags with Save; when NotDone nothing is written. Then the flag file, and with
-    // the percentile warning on the threshold file together with it (both or neither) and the
-    // hand-over to `popRelVals`. Returns Confirmed when saved, NotDone when not (a file that could
-    // not be written is reported through the prompter, and both files are as they were).
+    // the percentile warning on the threshold file and the thresholds' metric in
+    // "metric_settings.plf" together with it (all or none) and the hand-over to `popRelVals`.
+    // Returns Confirmed when saved, NotDone when not (a file that could not be written is reported
+    // through the prompter, and both files are as they were).
     Outcome saveFlags(const SettingsFolder& folder, Prompter& prompter,
                       PopulationThresholds& popRelVals);
 
@@ -146,6 +159,7 @@ private:
     FlagValues m_values;
     FlagValues m_saved;
     std::optional<PopulationThresholds> m_percValues;
+    std::optional<RelatednessMetric> m_percMetric = RelatednessMetric::SharedAlleles;
     bool m_maxPercEnabled = false;
     bool m_yearsBackEnabled = false;
     bool m_calcDistEnabled = false;

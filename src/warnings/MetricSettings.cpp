@@ -29,11 +29,15 @@ MetricSettings MetricSettings::fromFileBytes(const QByteArray& bytes) {
     return fromLines(LineFile::parseValues(bytes));
 }
 
-bool MetricSettings::write(const SettingsFolder& folder, QString* error) const {
+QStringList MetricSettings::fileLines() const {
     QStringList values{RelatednessMetrics::displayName(chosen)};
     // An unknown thresholds metric is written as an empty line, which reads back as unknown.
     values << (thresholdsMetric ? RelatednessMetrics::displayName(*thresholdsMetric) : QString());
-    return LineFile::writeValues(folder.filePath(fileName), values, error);
+    return LineFile::encodeValues(values);
+}
+
+bool MetricSettings::write(const SettingsFolder& folder, QString* error) const {
+    return LineFile::writeLines(folder.filePath(fileName), fileLines(), error);
 }
 
 QString MetricSettings::thresholdsMismatchText() const {

@@ -24,6 +24,8 @@ struct MetricSettings {
     static MetricSettings read(const SettingsFolder& folder);
     static MetricSettings fromFileBytes(const QByteArray& bytes);
     bool write(const SettingsFolder& folder, QString* error = nullptr) const;
+    // The file's lines as written, for a save together with other files.
+    QStringList fileLines() const;
 
     // True when the thresholds were calculated with the chosen metric, so that the percentile
     // warning and the threshold view may use them.

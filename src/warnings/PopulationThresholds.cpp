@@ -65,9 +65,13 @@ bool PopulationThresholds::fromFileLines(const QStringList& lines, PopulationThr
             if (!row.threshold.isEmpty() && !PopulationThreshold::parseThreshold(row.threshold))
                 return false;
         }
-        // The estimators' relatedness, and so their thresholds, may be negative (down to -1,
-        // where their search distance stops growing).
-        if (const auto v = row.value(); v && (*v < -1.0 || *v > 1.0))
+        // The estimators' relatedness, and so their thresholds, may lie below 0 and above 1.
+        if (const auto v = row.value(); v && !std::isfinite(*v))
+            return false;
+        // Only a table without populations has a row without one, and then only that row: a
+        // list of bare numbers is some other file.
+        if (row.population.isEmpty() && !table.rows.isEmpty() &&
+            table.rows.constFirst().population.isEmpty())
             return false;
         table.rows.append(row);
     }

@@ -42,7 +42,7 @@ public:
     // "perc_settings.plf": one line a row, the population, a tab, the threshold.
     QStringList toFileLines() const;
     // False, leaving `out` untouched, for a file without lines, an empty line, a malformed quoted
-    // population or a threshold that is not a number from -1 to 1.
+    // population, a threshold that is not a finite number or a second row without a population.
     static bool fromFileLines(const QStringList& lines, PopulationThresholds* out);
     static bool fromFileBytes(const QByteArray& bytes, PopulationThresholds* out);
     bool write(const SettingsFolder& folder, QString* error = nullptr) const;

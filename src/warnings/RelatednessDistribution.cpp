@@ -5,11 +5,13 @@
 #include "database/NumberText.h"
 #include "pairing/Genotypes.h"
 #include "pairing/Relatedness.h"
+#include "pairing/RelatednessEstimators.h"
 
 #include <QLocale>
 #include <QMap>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -43,10 +45,13 @@ std::uint32_t GenotypeCodes::alleleCode(Locus& locus, const QVariant& cell) {
         return 0;
     // Codes are shared exactly when AlleleValue::sameAs calls the values equal: numbers by value
     // (0 and -0 alike), texts exactly, a number never with a text.
-    const auto next = std::uint32_t(locus.numberCodes.size() + locus.textCodes.size() + 1);
-    if (v.kind() == AlleleValue::Kind::Number)
-        return codeOf(locus.numberCodes, v.numberValue() + 0.0, next);
-    return codeOf(locus.textCodes, v.textValue(), next);
+    const auto next = std::uint32_t(locus.alleles.size() + 1);
+    const std::uint32_t code = v.kind() == AlleleValue::Kind::Number
+                                   ? codeOf(locus.numberCodes, v.numberValue() + 0.0, next)
+                                   : codeOf(locus.textCodes, v.textValue(), next);
+    if (code == next)
+        locus.alleles.push_back(v);
+    return code;
 }
 
 bool GenotypeCodes::addRow(const QVariantList& alleleCells) {
@@ -217,64 +222,168 @@ namespace {
 constexpr int maxFullTableGenotypes = 1024;
 constexpr qsizetype rowsPerBlock = 8;
 
-// What every counting thread reads. A pair's sum is (compared loci) x stride + shared alleles,
-// shared being below the stride; pairs are counted per sum, in two interleaved lanes per
-// group so that neighbouring pairs with the same sum do not wait on each other's count.
-struct Plan {
+// Which rows pair with which: each row with the rows after it up to the end of its group.
+struct Pairing {
+    std::vector<std::uint32_t> offsets; // per locus, into the flat genotype space
+    std::vector<qsizetype> groupEnd;    // per row: end of its group
+    std::vector<int> groupOf;           // per row
+    int groups = 0;
+    qint64 totalPairs = 0;
+
+    Pairing(const GenotypeCodes& codes, const QList<RelatednessDistribution::Group>& list) {
+        offsets.push_back(0);
+        for (int l = 0; l < codes.lociCount(); ++l)
+            offsets.push_back(offsets.back() + std::uint32_t(codes.genotypeCount(l)));
+        groups = int(list.size());
+        groupEnd.assign(size_t(codes.rowCount()), 0);
+        groupOf.assign(size_t(codes.rowCount()), 0);
+        for (int g = 0; g < groups; ++g) {
+            const RelatednessDistribution::Group& group = list[g];
+            for (qsizetype r = group.begin; r < group.end; ++r) {
+                groupEnd[size_t(r)] = group.end;
+                groupOf[size_t(r)] = g;
+            }
+            const qint64 n = group.end - group.begin;
+            totalPairs += n * (n - 1) / 2;
+        }
+    }
+    // Genotypes in the flat space of every locus.
+    std::uint32_t genotypes() const { return offsets.back(); }
+};
+
+// Per row and locus: the row's genotype's place in the flat genotype space.
+template <typename Code>
+std::vector<Code> flatCodes(const GenotypeCodes& codes, const Pairing& pairing) {
+    const auto loci = size_t(codes.lociCount());
+    std::vector<Code> flat(size_t(codes.rowCount()) * loci);
+    for (qsizetype r = 0; r < codes.rowCount(); ++r)
+        for (size_t l = 0; l < loci; ++l)
+            flat[size_t(r) * loci + l] = Code(pairing.offsets[l] + codes.code(r, int(l)));
+    return flat;
+}
+
+// The loop every counter shares: blocks of rows taken in turn until none is left or `stop` is
+// set, each row paired by `countRow(row, end, tally)` with the rows after it in its group.
+template <typename CountRow, typename Tally>
+void countBlocks(const Pairing& pairing, std::atomic<qsizetype>& next, std::atomic<qint64>& done,
+                 const std::atomic<bool>& stop, Tally& tally,
+                 const std::function<bool()>& afterBlock, CountRow&& countRow) {
+    const auto rows = qsizetype(pairing.groupEnd.size());
+    while (!stop.load(std::memory_order_relaxed)) {
+        const qsizetype first = next.fetch_add(rowsPerBlock, std::memory_order_relaxed);
+        if (first >= rows)
+            break;
+        const qsizetype last = std::min(first + rowsPerBlock, rows);
+        qint64 pairs = 0;
+        for (qsizetype i = first; i < last; ++i) {
+            const qsizetype end = pairing.groupEnd[size_t(i)];
+            if (end - i < 2)
+                continue;
+            countRow(i, end, tally);
+            pairs += end - i - 1;
+        }
+        done.fetch_add(pairs, std::memory_order_relaxed);
+        if (afterBlock && !afterBlock())
+            break;
+    }
+}
+
+// Runs `counter` on `threads` threads, each with a copy of the empty `tally`, the calling thread
+// reporting progress; the other threads' tallies are then merged into `tally`. False when
+// cancelled.
+template <typename Counter, typename Tally>
+bool countAll(const Counter& counter, qint64 totalPairs,
+              const RelatednessDistribution::Progress& progress, int threads, Tally& tally) {
+    std::atomic<qsizetype> next{0};
+    std::atomic<qint64> done{0};
+    std::atomic<bool> stop{false};
+    std::vector<Tally> local(size_t(threads - 1), tally);
+    std::vector<std::thread> workers;
+    workers.reserve(local.size());
+    for (auto& t : local)
+        workers.emplace_back([&] { counter.run(next, done, stop, t, {}); });
+
+    using Clock = std::chrono::steady_clock;
+    auto lastReport = Clock::now() - std::chrono::seconds(1); // the first block reports
+    const std::function<bool()> report = [&] {
+        if (!progress || Clock::now() - lastReport < std::chrono::milliseconds(40))
+            return true;
+        lastReport = Clock::now();
+        if (!progress(done.load(std::memory_order_relaxed), totalPairs)) {
+            stop.store(true);
+            return false;
+        }
+        return true;
+    };
+    counter.run(next, done, stop, tally, report);
+    for (auto& w : workers)
+        w.join();
+    if (stop.load())
+        return false;
+    for (const auto& t : local)
+        tally.merge(t);
+    return !progress || progress(totalPairs, totalPairs);
+}
+
+int threadsFor(qint64 totalPairs, int threads) {
+    if (threads <= 0)
+        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    // Threads pay off only on real work.
+    if (totalPairs < 200000)
+        threads = 1;
+    return std::clamp(threads, 1, 16);
+}
+
+// --- The proportion of shared alleles ---------------------------------------------------------
+
+// A pair's sum is (compared loci) x stride + shared alleles, shared being below the stride; pairs
+// are counted per sum, in two interleaved lanes per group so that neighbouring pairs with the
+// same sum do not wait on each other's count.
+struct SharedPlan {
     int loci = 0;
     std::uint32_t stride = 0;
     std::size_t sums = 0;                  // (loci + 1) x stride
-    std::vector<std::uint32_t> offsets;    // per locus, into the flat genotype space
     std::vector<std::vector<quint8>> full; // per locus: shared counts of every genotype pair
-    std::vector<qsizetype> groupEnd;       // per row: end of its group
-    std::vector<int> groupOf;              // per row
-    int groups = 0;
 
     std::size_t laneSize() const { return 2 * sums; }
-    std::size_t countsSize() const { return std::size_t(groups) * laneSize(); }
+};
+
+struct SharedTally {
+    std::vector<quint64> counts; // per group: two lanes of sums
+
+    void merge(const SharedTally& other) {
+        for (size_t k = 0; k < counts.size(); ++k)
+            counts[k] += other.counts[k];
+    }
 };
 
 template <typename Code>
-class Counter {
+class SharedCounter {
 public:
-    Counter(const GenotypeCodes& codes, const Plan& plan, std::vector<Code>&& flat)
+    SharedCounter(const GenotypeCodes& codes, const Pairing& pairing, const SharedPlan& plan)
         : m_codes(codes)
+        , m_pairing(pairing)
         , m_plan(plan)
-        , m_flat(std::move(flat)) {}
+        , m_flat(flatCodes<Code>(codes, pairing)) {}
 
-    // Counts blocks of rows until none is left or `stop` is set.
     void run(std::atomic<qsizetype>& next, std::atomic<qint64>& done, const std::atomic<bool>& stop,
-             std::vector<quint64>& counts, const std::function<bool()>& afterBlock) const {
-        const qsizetype rows = m_codes.rowCount();
-        std::vector<std::uint32_t> rowTable(m_plan.offsets.back(), 0);
-        while (!stop.load(std::memory_order_relaxed)) {
-            const qsizetype first = next.fetch_add(rowsPerBlock, std::memory_order_relaxed);
-            if (first >= rows)
-                break;
-            const qsizetype last = std::min(first + rowsPerBlock, rows);
-            qint64 pairs = 0;
-            for (qsizetype i = first; i < last; ++i) {
-                const qsizetype end = m_plan.groupEnd[size_t(i)];
-                if (end - i < 2)
-                    continue;
-                fillRowTable(i, rowTable);
-                quint64* lanes =
-                    counts.data() + size_t(m_plan.groupOf[size_t(i)]) * m_plan.laneSize();
-                countRow(i, end, rowTable.data(), lanes, lanes + m_plan.sums);
-                pairs += end - i - 1;
-            }
-            done.fetch_add(pairs, std::memory_order_relaxed);
-            if (afterBlock && !afterBlock())
-                break;
-        }
+             SharedTally& tally, const std::function<bool()>& afterBlock) const {
+        std::vector<std::uint32_t> rowTable(m_pairing.genotypes(), 0);
+        countBlocks(m_pairing, next, done, stop, tally, afterBlock,
+                    [&](qsizetype i, qsizetype end, SharedTally& t) {
+                        fillRowTable(i, rowTable);
+                        quint64* lanes = t.counts.data() +
+                                         size_t(m_pairing.groupOf[size_t(i)]) * m_plan.laneSize();
+                        countRow(i, end, rowTable.data(), lanes, lanes + m_plan.sums);
+                    });
     }
 
 private:
     // What row i's genotype at each locus adds to a pair with each genotype of that locus.
     void fillRowTable(qsizetype i, std::vector<std::uint32_t>& table) const {
         for (int l = 0; l < m_plan.loci; ++l) {
-            const std::uint32_t offset = m_plan.offsets[size_t(l)];
-            const auto count = std::uint32_t(m_plan.offsets[size_t(l) + 1] - offset);
+            const std::uint32_t offset = m_pairing.offsets[size_t(l)];
+            const auto count = std::uint32_t(m_pairing.offsets[size_t(l) + 1] - offset);
             std::uint32_t* out = table.data() + offset;
             const std::uint32_t mine = m_codes.code(i, l);
             out[0] = 0;
@@ -326,68 +435,22 @@ private:
     }
 
     const GenotypeCodes& m_codes;
-    const Plan& m_plan;
-    std::vector<Code> m_flat; // per row and locus: the genotype's place in the row table
+    const Pairing& m_pairing;
+    const SharedPlan& m_plan;
+    std::vector<Code> m_flat;
 };
 
-template <typename Code>
-bool countAll(const GenotypeCodes& codes, const Plan& plan, qint64 totalPairs,
-              const RelatednessDistribution::Progress& progress, int threads,
-              std::vector<quint64>& counts) {
-    std::vector<Code> flat(size_t(codes.rowCount()) * size_t(plan.loci));
-    for (qsizetype r = 0; r < codes.rowCount(); ++r)
-        for (int l = 0; l < plan.loci; ++l)
-            flat[size_t(r) * size_t(plan.loci) + size_t(l)] =
-                Code(plan.offsets[size_t(l)] + codes.code(r, l));
-    const Counter<Code> counter(codes, plan, std::move(flat));
-
-    std::atomic<qsizetype> next{0};
-    std::atomic<qint64> done{0};
-    std::atomic<bool> stop{false};
-    std::vector<std::vector<quint64>> local(size_t(threads - 1),
-                                            std::vector<quint64>(plan.countsSize(), 0));
-    std::vector<std::thread> workers;
-    workers.reserve(local.size());
-    for (auto& c : local)
-        workers.emplace_back([&] { counter.run(next, done, stop, c, {}); });
-
-    using Clock = std::chrono::steady_clock;
-    auto lastReport = Clock::now() - std::chrono::seconds(1); // the first block reports
-    const std::function<bool()> report = [&] {
-        if (!progress || Clock::now() - lastReport < std::chrono::milliseconds(40))
-            return true;
-        lastReport = Clock::now();
-        if (!progress(done.load(std::memory_order_relaxed), totalPairs)) {
-            stop.store(true);
-            return false;
-        }
-        return true;
-    };
-    counter.run(next, done, stop, counts, report);
-    for (auto& w : workers)
-        w.join();
-    if (stop.load())
-        return false;
-    for (const auto& c : local)
-        for (size_t k = 0; k < c.size(); ++k)
-            counts[k] += c[k];
-    return !progress || progress(totalPairs, totalPairs);
-}
-
-} // namespace
-
-RelatednessDistribution::Result
-RelatednessDistribution::count(const GenotypeCodes& codes, const QList<Group>& groups,
-                               const QString& percentile, const Progress& progress, int threads) {
-    Plan plan;
+// Pairs per value of every group under the proportion of shared alleles; false when cancelled.
+bool countShared(const GenotypeCodes& codes, const Pairing& pairing,
+                 const RelatednessDistribution::Progress& progress, int threads,
+                 QList<RelatednessDistribution::Population>& populations) {
+    SharedPlan plan;
     plan.loci = codes.lociCount();
     plan.stride = std::uint32_t(2 * plan.loci + 1);
     plan.sums = size_t(plan.loci + 1) * plan.stride;
-    plan.offsets.push_back(0);
     plan.full.resize(size_t(plan.loci));
     for (int l = 0; l < plan.loci; ++l) {
         const int count = codes.genotypeCount(l);
-        plan.offsets.push_back(plan.offsets.back() + std::uint32_t(count));
         if (count > maxFullTableGenotypes)
             continue;
         auto& full = plan.full[size_t(l)];
@@ -397,69 +460,300 @@ RelatednessDistribution::count(const GenotypeCodes& codes, const QList<Group>& g
                 full[size_t(a) * size_t(count) + size_t(b)] =
                     quint8(codes.shared(l, std::uint32_t(a), std::uint32_t(b)));
     }
-    // The value bucket of every sum: empty without a compared locus, else the proportion.
-    std::vector<int> bucketOf(plan.sums, 0);
-    for (int loci = 1; loci <= plan.loci; ++loci) {
-        for (int shared = 0; shared <= 2 * loci; ++shared) {
-            const double value = roundToThousandths(double(shared) / double(2 * loci));
-            bucketOf[size_t(loci) * plan.stride + size_t(shared)] =
-                int(1 + std::lround(value * 1000.0));
-        }
-    }
-    plan.groups = int(groups.size());
-    plan.groupEnd.assign(size_t(codes.rowCount()), 0);
-    plan.groupOf.assign(size_t(codes.rowCount()), 0);
-    qint64 totalPairs = 0;
-    for (int g = 0; g < plan.groups; ++g) {
-        const Group& group = groups[g];
-        for (qsizetype r = group.begin; r < group.end; ++r) {
-            plan.groupEnd[size_t(r)] = group.end;
-            plan.groupOf[size_t(r)] = g;
-        }
-        const qint64 n = group.end - group.begin;
-        totalPairs += n * (n - 1) / 2;
-    }
 
-    if (threads <= 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    // Threads pay off only on real work.
-    if (totalPairs < 200000)
-        threads = 1;
-    threads = std::clamp(threads, 1, 16);
-
-    std::vector<quint64> counts(plan.countsSize(), 0);
-    const bool finished =
-        plan.offsets.back() <= std::numeric_limits<std::uint16_t>::max()
-            ? countAll<std::uint16_t>(codes, plan, totalPairs, progress, threads, counts)
-            : countAll<std::uint32_t>(codes, plan, totalPairs, progress, threads, counts);
-    Result result;
-    if (!finished) {
-        result.outcome = Outcome::Cancelled;
-        return result;
-    }
-    for (int g = 0; g < plan.groups; ++g) {
-        Population p;
-        p.name = groups[g].name;
-        const quint64* lanes = counts.data() + size_t(g) * plan.laneSize();
-        for (size_t s = 0; s < plan.sums; ++s)
-            p.counts[size_t(bucketOf[s])] += lanes[s] + lanes[plan.sums + s];
-        for (quint64 c : p.counts)
-            p.values += c;
-        if (p.values < 2) {
-            p.thresholdThousandths = 0;
-        } else if (const auto pos = position(percentile, p.values)) {
-            quint64 seen = 0;
-            for (int b = 0; b < bucketCount; ++b) {
-                seen += p.counts[size_t(b)];
-                if (seen > *pos) {
-                    if (b > 0)
-                        p.thresholdThousandths = b - 1;
-                    break;
+    SharedTally tally{std::vector<quint64>(size_t(pairing.groups) * plan.laneSize(), 0)};
+    const bool finished = pairing.genotypes() <= std::numeric_limits<std::uint16_t>::max()
+                              ? countAll(SharedCounter<std::uint16_t>(codes, pairing, plan),
+                                         pairing.totalPairs, progress, threads, tally)
+                              : countAll(SharedCounter<std::uint32_t>(codes, pairing, plan),
+                                         pairing.totalPairs, progress, threads, tally);
+    if (!finished)
+        return false;
+    for (int g = 0; g < pairing.groups; ++g) {
+        RelatednessDistribution::Population& p = populations[g];
+        const quint64* lanes = tally.counts.data() + size_t(g) * plan.laneSize();
+        for (int loci = 0; loci <= plan.loci; ++loci) {
+            for (int shared = 0; shared <= 2 * loci; ++shared) {
+                const size_t sum = size_t(loci) * plan.stride + size_t(shared);
+                const quint64 pairs = lanes[sum] + lanes[plan.sums + sum];
+                if (pairs == 0)
+                    continue;
+                if (loci == 0) {
+                    p.empty += pairs;
+                    continue;
                 }
+                const double value = roundToThousandths(double(shared) / double(2 * loci));
+                p.counts[std::llround(value * 1000.0)] += pairs;
             }
         }
-        result.populations.append(std::move(p));
     }
+    return true;
+}
+
+// --- The estimators ---------------------------------------------------------------------------
+
+// Pairs per value of every group: a dense stretch of values around zero, sparse beyond it.
+struct EstimateTally {
+    static constexpr qint64 core = 4000; // -4.000 to 4.000
+    static constexpr size_t width = 2 * core + 2;
+    std::vector<quint64> dense;                    // per group: [0] empty, [1 + core + k] k / 1000
+    std::vector<std::map<qint64, quint64>> beyond; // per group
+
+    explicit EstimateTally(int groups)
+        : dense(size_t(groups) * width, 0)
+        , beyond(size_t(groups)) {}
+
+    void add(int group, double estimate) {
+        quint64* counts = dense.data() + size_t(group) * width;
+        if (!std::isfinite(estimate)) {
+            ++counts[0];
+            return;
+        }
+        // Beyond a billion the thousandths no longer matter.
+        const double value = std::clamp(roundToThousandths(estimate), -1e9, 1e9);
+        const qint64 k = std::llround(value * 1000.0);
+        if (k >= -core && k <= core)
+            ++counts[size_t(1 + core + k)];
+        else
+            ++beyond[size_t(group)][k];
+    }
+    void merge(const EstimateTally& other) {
+        for (size_t k = 0; k < dense.size(); ++k)
+            dense[k] += other.dense[k];
+        for (size_t g = 0; g < beyond.size(); ++g)
+            for (const auto& [k, pairs] : other.beyond[g])
+                beyond[g][k] += pairs;
+    }
+};
+
+// A group's alleles as indices into its population's frequencies: per locus and genotype code,
+// the two indices (-1 for a missing allele or one the population does not have), and the
+// genotypes its rows have.
+struct GroupReference {
+    const AlleleFrequencies* frequencies = nullptr;
+    std::vector<std::vector<std::pair<int, int>>> indices; // per locus, per genotype code
+    std::vector<std::vector<std::uint32_t>> present;       // per locus: genotype codes seen
+
+    GroupReference(const GenotypeCodes& codes, const RelatednessDistribution::Group& group)
+        : frequencies(&group.frequencies) {
+        const int loci = codes.lociCount();
+        indices.resize(size_t(loci));
+        present.resize(size_t(loci));
+        for (int l = 0; l < loci; ++l) {
+            const bool known = l < group.frequencies.lociCount();
+            auto indexOf = [&](std::uint32_t allele) {
+                return allele == 0 || !known
+                           ? -1
+                           : group.frequencies.locus(l).indexOf(codes.allele(l, allele));
+            };
+            const int count = codes.genotypeCount(l);
+            QHash<std::uint32_t, int> alleleIndex;
+            auto& out = indices[size_t(l)];
+            out.resize(size_t(count), {-1, -1});
+            for (int g = 1; g < count; ++g) {
+                const auto [first, second] = codes.alleles(l, std::uint32_t(g));
+                for (std::uint32_t allele : {first, second})
+                    if (!alleleIndex.contains(allele))
+                        alleleIndex.insert(allele, indexOf(allele));
+                out[size_t(g)] = {alleleIndex.value(first), alleleIndex.value(second)};
+            }
+            std::vector<bool> seen(size_t(count), false);
+            for (qsizetype r = group.begin; r < group.end; ++r)
+                seen[codes.code(r, l)] = true;
+            for (int g = 1; g < count; ++g)
+                if (seen[size_t(g)])
+                    present[size_t(l)].push_back(std::uint32_t(g));
+        }
+    }
+};
+
+// A pair's estimate is worked out from the estimator's terms summed locus by locus. Row i's
+// terms with every genotype of its group are tabulated once; each of its pairs then adds up one
+// table entry per locus, in locus order from zero, which gives the sums, and so the estimate,
+// that Proceed's estimator gives.
+template <int Terms, typename Code>
+class EstimateCounter {
+public:
+    EstimateCounter(const GenotypeCodes& codes, const Pairing& pairing,
+                    const std::vector<GroupReference>& references, const EstimatorTerms& terms)
+        : m_codes(codes)
+        , m_pairing(pairing)
+        , m_references(references)
+        , m_terms(terms)
+        , m_flat(flatCodes<Code>(codes, pairing)) {}
+
+    void run(std::atomic<qsizetype>& next, std::atomic<qint64>& done, const std::atomic<bool>& stop,
+             EstimateTally& tally, const std::function<bool()>& afterBlock) const {
+        std::vector<double> rowTable(size_t(m_pairing.genotypes()) * Terms, 0.0);
+        countBlocks(m_pairing, next, done, stop, tally, afterBlock,
+                    [&](qsizetype i, qsizetype end, EstimateTally& t) {
+                        const int group = m_pairing.groupOf[size_t(i)];
+                        fillRowTable(i, m_references[size_t(group)], rowTable.data());
+                        countRow(i, end, rowTable.data(), group, t);
+                    });
+    }
+
+private:
+    // The terms row i's genotype at each locus adds with each genotype of its group there; zero
+    // where the locus does not take part.
+    void fillRowTable(qsizetype i, const GroupReference& reference, double* table) const {
+        for (int l = 0; l < m_codes.lociCount(); ++l) {
+            double* out = table + size_t(m_pairing.offsets[size_t(l)]) * Terms;
+            const auto& indices = reference.indices[size_t(l)];
+            const auto [a, b] = indices[m_codes.code(i, l)];
+            const bool known = l < reference.frequencies->lociCount();
+            for (const std::uint32_t g : reference.present[size_t(l)]) {
+                double* terms = out + size_t(g) * Terms;
+                std::fill(terms, terms + Terms, 0.0);
+                if (!known)
+                    continue;
+                const LocusFrequencies& locus = reference.frequencies->locus(l);
+                const auto [c, d] = indices[g];
+                if (EstimatorTerms::takesPart(locus, a, b, c, d))
+                    m_terms.addLocus(locus, a, b, c, d, terms);
+            }
+            // A row whose first allele is missing has genotype 0, which takes part nowhere.
+            std::fill(out, out + Terms, 0.0);
+        }
+    }
+
+    void add(const Code* codes, const double* table, double* sums) const {
+        for (int l = 0; l < m_codes.lociCount(); ++l) {
+            const double* terms = table + size_t(codes[l]) * Terms;
+            for (int k = 0; k < Terms; ++k)
+                sums[k] += terms[k];
+        }
+    }
+
+    // Row i against rows i + 1 to end - 1, two at a time.
+    void countRow(qsizetype i, qsizetype end, const double* table, int group,
+                  EstimateTally& tally) const {
+        const auto loci = size_t(m_codes.lociCount());
+        const Code* a = m_flat.data() + size_t(i + 1) * loci;
+        qsizetype j = i + 1;
+        for (; j + 1 < end; j += 2, a += 2 * loci) {
+            std::array<double, Terms> first{}, second{};
+            add(a, table, first.data());
+            add(a + loci, table, second.data());
+            tally.add(group, m_terms.estimate(first.data()));
+            tally.add(group, m_terms.estimate(second.data()));
+        }
+        if (j < end) {
+            std::array<double, Terms> sums{};
+            add(a, table, sums.data());
+            tally.add(group, m_terms.estimate(sums.data()));
+        }
+    }
+
+    const GenotypeCodes& m_codes;
+    const Pairing& m_pairing;
+    const std::vector<GroupReference>& m_references;
+    const EstimatorTerms& m_terms;
+    std::vector<Code> m_flat;
+};
+
+template <int Terms>
+bool countEstimatesWith(const GenotypeCodes& codes, const Pairing& pairing,
+                        const std::vector<GroupReference>& references, const EstimatorTerms& terms,
+                        const RelatednessDistribution::Progress& progress, int threads,
+                        EstimateTally& tally) {
+    if (pairing.genotypes() <= std::numeric_limits<std::uint16_t>::max())
+        return countAll(EstimateCounter<Terms, std::uint16_t>(codes, pairing, references, terms),
+                        pairing.totalPairs, progress, threads, tally);
+    return countAll(EstimateCounter<Terms, std::uint32_t>(codes, pairing, references, terms),
+                    pairing.totalPairs, progress, threads, tally);
+}
+
+// Pairs per value of every group under an estimator; false when cancelled.
+bool countEstimates(const GenotypeCodes& codes, const QList<RelatednessDistribution::Group>& groups,
+                    const Pairing& pairing, RelatednessMetric metric,
+                    const RelatednessDistribution::Progress& progress, int threads,
+                    QList<RelatednessDistribution::Population>& populations) {
+    const EstimatorTerms terms(metric);
+    std::vector<GroupReference> references;
+    references.reserve(size_t(groups.size()));
+    for (const auto& group : groups)
+        references.emplace_back(codes, group);
+    EstimateTally tally(pairing.groups);
+    bool finished = false;
+    switch (terms.count()) {
+    case 2:
+        finished =
+            countEstimatesWith<2>(codes, pairing, references, terms, progress, threads, tally);
+        break;
+    case 4:
+        finished =
+            countEstimatesWith<4>(codes, pairing, references, terms, progress, threads, tally);
+        break;
+    default:
+        finished = countEstimatesWith<EstimatorTerms::maxCount>(codes, pairing, references, terms,
+                                                                progress, threads, tally);
+        break;
+    }
+    if (!finished)
+        return false;
+    for (int g = 0; g < pairing.groups; ++g) {
+        RelatednessDistribution::Population& p = populations[g];
+        const quint64* dense = tally.dense.data() + size_t(g) * EstimateTally::width;
+        p.empty = dense[0];
+        for (qint64 k = -EstimateTally::core; k <= EstimateTally::core; ++k)
+            if (const quint64 pairs = dense[size_t(1 + EstimateTally::core + k)])
+                p.counts[k] = pairs;
+        for (const auto& [k, pairs] : tally.beyond[size_t(g)])
+            p.counts[k] += pairs;
+    }
+    return true;
+}
+
+// The threshold of a counted population: the value at the percentile's position among its sorted
+// values, empty ones first.
+void takeThreshold(RelatednessDistribution::Population& p, const QString& percentile) {
+    p.values = p.empty;
+    for (const auto& [k, pairs] : p.counts)
+        p.values += pairs;
+    if (p.values < 2) {
+        p.thresholdThousandths = 0;
+        return;
+    }
+    const auto pos = RelatednessDistribution::position(percentile, p.values);
+    if (!pos || *pos < p.empty)
+        return;
+    quint64 seen = p.empty;
+    for (const auto& [k, pairs] : p.counts) {
+        seen += pairs;
+        if (seen > *pos) {
+            p.thresholdThousandths = k;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+RelatednessDistribution::Result
+RelatednessDistribution::count(const GenotypeCodes& codes, const QList<Group>& groups,
+                               RelatednessMetric metric, const QString& percentile,
+                               const Progress& progress, int threads) {
+    const Pairing pairing(codes, groups);
+    threads = threadsFor(pairing.totalPairs, threads);
+    Result result;
+    result.metric = metric;
+    for (const Group& group : groups) {
+        Population p;
+        p.name = group.name;
+        result.populations.append(p);
+    }
+    const bool finished =
+        RelatednessMetrics::usesAlleleFrequencies(metric)
+            ? countEstimates(codes, groups, pairing, metric, progress, threads, result.populations)
+            : countShared(codes, pairing, progress, threads, result.populations);
+    if (!finished) {
+        result.outcome = Outcome::Cancelled;
+        result.populations.clear();
+        return result;
+    }
+    for (Population& p : result.populations)
+        takeThreshold(p, percentile);
     return result;
 }
 
@@ -468,7 +762,8 @@ RelatednessDistribution::count(const GenotypeCodes& codes, const QList<Group>& g
 
 RelatednessDistribution::Selection RelatednessDistribution::select(MatingDatabase& db,
                                                                    const DatabaseSettings& settings,
-                                                                   int cohortsBack) {
+                                                                   int cohortsBack,
+                                                                   RelatednessMetric metric) {
     Selection selection;
     bool lociOk = false;
     const int loci = settings.lociCount.toInt(&lociOk);
@@ -527,8 +822,18 @@ RelatednessDistribution::Selection RelatednessDistribution::select(MatingDatabas
         byPopulation.insert(QString(), Candidates{});
     // Without a population column the window is the latest cohort of the whole table.
     const int firstAllele = settings.firstLocusColumn.position;
+    const GenotypeLayout layout{selection.codes.lociCount(), firstAllele, 0};
+    const bool weighAlleles = RelatednessMetrics::usesAlleleFrequencies(metric);
     for (const Candidates& group : std::as_const(byPopulation)) {
         Group g{group.name, selection.codes.rowCount(), 0};
+        if (weighAlleles) {
+            // The reference is the whole population, every cohort included.
+            QList<QVariantList> populationRows;
+            populationRows.reserve(group.rows.size());
+            for (const auto& [r, cohort] : group.rows)
+                populationRows.append(rows[r]);
+            g.frequencies = AlleleFrequencies::fromRows(populationRows, layout);
+        }
         for (const auto& [r, cohort] : group.rows) {
             if (useCohort && !(cohort && group.latest && *cohort >= *group.latest - cohortsBack))
                 continue;
@@ -542,11 +847,10 @@ RelatednessDistribution::Selection RelatednessDistribution::select(MatingDatabas
     return selection;
 }
 
-RelatednessDistribution::Result RelatednessDistribution::calculate(const DatabaseSettings& settings,
-                                                                   const QString& percentile,
-                                                                   const QString& cohortsBack,
-                                                                   const Progress& progress,
-                                                                   int threads) {
+RelatednessDistribution::Result
+RelatednessDistribution::calculate(const DatabaseSettings& settings, RelatednessMetric metric,
+                                   const QString& percentile, const QString& cohortsBack,
+                                   const Progress& progress, int threads) {
     int back = 0;
     if (settings.useCohort) {
         if (const auto v = NumberText::parse(cohortsBack))
@@ -556,14 +860,15 @@ RelatednessDistribution::Result RelatednessDistribution::calculate(const Databas
     {
         MatingDatabase db;
         db.open(settings.databasePath);
-        selection = select(db, settings, back);
+        selection = select(db, settings, back, metric);
     }
     if (selection.outcome != Outcome::Calculated) {
         Result result;
         result.outcome = selection.outcome;
+        result.metric = metric;
         return result;
     }
-    return count(selection.codes, selection.groups, percentile, progress, threads);
+    return count(selection.codes, selection.groups, metric, percentile, progress, threads);
 }
 
 QString RelatednessDistribution::outcomeText(Outcome outcome) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pairing/AlleleFrequencies.h"
+#include "pairing/RelatednessMetric.h"
 #include "warnings/PopulationThresholds.h"
 
 #include <QHash>
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -40,6 +43,13 @@ public:
     }
     // Shared alleles of two genotypes of a locus, both first alleles present: 0, 1 or 2.
     int shared(int locus, std::uint32_t first, std::uint32_t second) const;
+    // The allele codes (0: missing) of a genotype of a locus, and the value of an allele code.
+    std::pair<std::uint32_t, std::uint32_t> alleles(int locus, std::uint32_t genotype) const {
+        return m_locus[size_t(locus)].genotypes[genotype];
+    }
+    const AlleleValue& allele(int locus, std::uint32_t code) const {
+        return m_locus[size_t(locus)].alleles[code - 1];
+    }
 
 private:
     struct Locus {
@@ -47,6 +57,7 @@ private:
         QHash<QString, std::uint32_t> textCodes;
         QHash<quint64, std::uint32_t> genotypeCodes; // (first, second) -> genotype code
         std::vector<std::pair<std::uint32_t, std::uint32_t>> genotypes{{0, 0}}; // by code
+        std::vector<AlleleValue> alleles;                                       // by code - 1
     };
     std::uint32_t alleleCode(Locus& locus, const QVariant& cell);
 
@@ -58,10 +69,13 @@ private:
 
 // The pairwise relatedness distribution of every population and its threshold at a percentile.
 //
-// Every unordered pair of one population's individuals counts once. A locus is compared when both
-// first alleles are present; the pair's value is shared / compared alleles rounded to three
-// decimals (a half away from zero), or empty when no locus was compared. Values are counted per
-// possible value, so memory does not grow with the number of pairs.
+// Every unordered pair of one population's individuals counts once, its value worked out with the
+// relatedness metric chosen. Under the proportion of shared alleles a locus is compared when both
+// first alleles are present, and the pair's value is shared / compared alleles; the estimators
+// give the pair's estimate with the population's allele frequencies, as Proceed does. Values are
+// rounded to three decimals (a half away from zero) and are empty when no locus was compared (no
+// estimate). Values are counted per possible value, so memory does not grow with the number of
+// pairs.
 class RelatednessDistribution {
 public:
     // Why nothing was calculated, or that something was.
@@ -76,17 +90,14 @@ public:
     // "cancelled" after a cancel, empty after a calculation.
     static QString outcomeText(Outcome outcome);
 
-    // Counts per value: [0] pairs without a compared locus (empty values, which sort first),
-    // [1 + k] the value k / 1000.
-    static constexpr int bucketCount = 1002;
-
     struct Population {
-        QString name; // empty when no population column is used
-        std::vector<quint64> counts = std::vector<quint64>(bucketCount, 0);
-        quint64 values = 0; // m: every pair, empty values included
+        QString name;                     // empty when no population column is used
+        quint64 empty = 0;                // pairs without a value, which sort first
+        std::map<qint64, quint64> counts; // pairs per value in thousandths, values with pairs only
+        quint64 values = 0;               // m: every pair, empty values included
         // The threshold in thousandths: 0 with fewer than two values; none when the value at the
         // percentile is an empty one (the population then gets no percentile warning).
-        std::optional<int> thresholdThousandths;
+        std::optional<qint64> thresholdThousandths;
 
         // The threshold as the single-precision value the warning compares; none as above.
         std::optional<float> threshold() const;
@@ -94,6 +105,7 @@ public:
 
     struct Result {
         Outcome outcome = Outcome::Calculated;
+        RelatednessMetric metric = RelatednessMetric::SharedAlleles;
         QList<Population> populations; // in ascending order of population name
 
         // percValues: one row per population; an empty threshold where there is none.
@@ -104,36 +116,42 @@ public:
     // all; answering false cancels the calculation.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-    // The individuals of one population, added in order of population name.
+    // The individuals of one population, added in order of population name, and for the
+    // estimators the population's allele frequencies.
     struct Group {
         QString name;
         qsizetype begin = 0; // rows of the GenotypeCodes
         qsizetype end = 0;
+        AlleleFrequencies frequencies = {};
     };
 
     // The selection from the genetics table of `settings`: each population with its individuals
     // in the cohort window (its own latest cohort less `cohortsBack`), populations compared without
     // regard to letter case. Individuals without a population take no part when a population
-    // column is used, nor those without a cohort when a cohort column is used. `outcome` is
-    // Calculated when there is something to pair.
+    // column is used, nor those without a cohort when a cohort column is used. For a metric
+    // that weighs alleles by their frequency, each group gets the frequencies over every row of
+    // its population, whatever the cohort, as Proceed takes them. `outcome` is Calculated when
+    // there is something to pair.
     struct Selection {
         Outcome outcome = Outcome::Calculated;
         GenotypeCodes codes{0};
         QList<Group> groups;
     };
-    static Selection select(MatingDatabase& db, const DatabaseSettings& settings, int cohortsBack);
+    static Selection select(MatingDatabase& db, const DatabaseSettings& settings, int cohortsBack,
+                            RelatednessMetric metric = RelatednessMetric::SharedAlleles);
 
-    // Counts the pairs of every group and takes each threshold at `percentile` (percent, 0 to
-    // 100, as typed). `threads` 0: as many as the machine has cores.
+    // Counts the pairs of every group under `metric` and takes each threshold at `percentile`
+    // (percent, 0 to 100, as typed). `threads` 0: as many as the machine has cores.
     static Result count(const GenotypeCodes& codes, const QList<Group>& groups,
-                        const QString& percentile, const Progress& progress = {}, int threads = 0);
+                        RelatednessMetric metric, const QString& percentile,
+                        const Progress& progress = {}, int threads = 0);
 
-    // The whole calculation on its own connection to the database of `settings`, with the
-    // percentile and Cohorts to go Back as typed (Cohorts to go Back rounded half to even; empty
-    // or unused without a cohort column). Database failures throw DatabaseError.
-    static Result calculate(const DatabaseSettings& settings, const QString& percentile,
-                            const QString& cohortsBack, const Progress& progress = {},
-                            int threads = 0);
+    // The whole calculation under `metric` on its own connection to the database of `settings`,
+    // with the percentile and Cohorts to go Back as typed (Cohorts to go Back rounded half to
+    // even; empty or unused without a cohort column). Database failures throw DatabaseError.
+    static Result calculate(const DatabaseSettings& settings, RelatednessMetric metric,
+                            const QString& percentile, const QString& cohortsBack,
+                            const Progress& progress = {}, int threads = 0);
 
     // The 0-based position of the value at `percentile` percent among m sorted values:
     // percentile x m / 100 worked out exactly from the decimal text and rounded half to even,

@@ -79,7 +79,8 @@ private slots:
         yearsBack->clear();
         QTest::keyClicks(yearsBack, "4");
         m_prompter.queueAnswer(Prompter::Answer::Yes);
-        const auto distribution = flags.calcRelVals(folder, m_prompter);
+        const auto distribution =
+            flags.calcRelVals(folder, RelatednessMetric::SharedAlleles, m_prompter);
         QVERIFY(distribution);
         screen.refresh();
         save(screen, "warning-flag-settings");

@@ -1,6 +1,7 @@
 #include "database/DatabaseSettings.h"
 #include "database/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
+#include "warnings/MetricSettings.h"
 
 #include "ScriptedPrompter.h"
 
@@ -76,6 +77,7 @@ private slots:
     void unwritableFolderIsReported();
     void savedAsAPair_data();
     void savedAsAPair();
+    void thresholdsKeepTheirMetric();
     void thresholdText_data();
     void thresholdText();
 };
@@ -160,8 +162,9 @@ void TestFlagSettings::percFileRoundTrip_data() {
     QTest::newRow("tab in a population")
         << table({{"a\tb", "0.4"}}) << QByteArray("\"a\\tb\"\t0.4\r\n");
     QTest::newRow("threshold not computed") << table({{"P", ""}}) << QByteArray("P\t\r\n");
-    QTest::newRow("an estimator's negative threshold")
-        << table({{"N", "-0.25"}, {"S", "-1"}}) << QByteArray("N\t-0.25\r\nS\t-1\r\n");
+    QTest::newRow("an estimator's thresholds below 0 and above 1")
+        << table({{"N", "-0.25"}, {"S", "-1.5"}, {"W", "2.125"}})
+        << QByteArray("N\t-0.25\r\nS\t-1.5\r\nW\t2.125\r\n");
 }
 
 void TestFlagSettings::percFileRoundTrip() {
@@ -228,9 +231,10 @@ void TestFlagSettings::damagedPercFileChangesNothing_data() {
     QTest::newRow("no lines") << QByteArray("");
     QTest::newRow("empty line") << QByteArray("A\t0.1\r\n\r\nB\t0.2\r\n");
     QTest::newRow("threshold letters") << QByteArray("A\tlow\r\n");
-    QTest::newRow("threshold above 1") << QByteArray("A\t2\r\n");
-    QTest::newRow("threshold below -1") << QByteArray("A\t-1.5\r\n");
-    QTest::newRow("comma is no group separator") << QByteArray("A\t1,234\r\n");
+    QTest::newRow("threshold infinite") << QByteArray("A\tinf\r\n");
+    QTest::newRow("threshold not a number") << QByteArray("A\tnan\r\n");
+    QTest::newRow("two rows without a population") << QByteArray("0.1\r\n\t0.2\r\n");
+    QTest::newRow("comma is no group separator") << QByteArray("A\t1,234,567\r\n");
     QTest::newRow("malformed quote") << QByteArray("\"A\t0.1\r\n");
     QTest::newRow("nul") << QByteArray("A\t0.1\0\r\n", 8);
 }
@@ -521,6 +525,7 @@ void TestFlagSettings::savedAsAPair_data() {
     QTest::addColumn<QString>("blocked"); // the file that cannot be replaced
     QTest::newRow("threshold file") << "perc_settings.plf";
     QTest::newRow("flag file") << "flag_settings.plf";
+    QTest::newRow("metric file") << "metric_settings.plf";
 }
 
 void TestFlagSettings::savedAsAPair() {
@@ -552,10 +557,40 @@ void TestFlagSettings::savedAsAPair() {
             QCOMPARE(fileBytes(folder.filePath(name)),
                      QByteArray(name[0] == 'f' ? oldFlags : oldPerc));
     }
-    // No temporary file is left beside them: only the file that was not blocked.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // No temporary file is left beside them: only the old files that were not blocked.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+             blocked.startsWith("metric") ? 2 : 1);
     QCOMPARE(engine, table({{"Old", "0.9"}}));
     QCOMPARE(flags.saved(), FlagValues());
+}
+
+void TestFlagSettings::thresholdsKeepTheirMetric() {
+    QTemporaryDir dir;
+    const SettingsFolder folder(dir.path());
+    MetricSettings metric;
+    metric.chosen = RelatednessMetric::Wang;
+    QVERIFY(metric.write(folder));
+    const DatabaseSettings dbase = completeDbase();
+    FlagSettings flags(dbase);
+    ScriptedPrompter prompter;
+    flags.setUppQuart(true, prompter);
+    flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
+    QCOMPARE(flags.thresholdsMetricText(RelatednessMetric::Wang),
+             QString("Thresholds use the relatedness metric \"Wang (2002)\"."));
+    flags.setPercValues(table({{"A", "-0.125"}}), RelatednessMetric::Wang);
+    PopulationThresholds engine;
+    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
+    // Saved with the thresholds: the chosen metric stays, the thresholds' metric is recorded.
+    metric.thresholdsMetric = RelatednessMetric::Wang;
+    QCOMPARE(MetricSettings::read(folder), metric);
+    QVERIFY(MetricSettings::read(folder).thresholdsFitChosen());
+
+    FlagSettings next(dbase);
+    QVERIFY(next.importPercSettings(folder, engine));
+    QCOMPARE(next.percMetric(), std::optional(RelatednessMetric::Wang));
+    QCOMPARE(next.thresholdsMetricText(RelatednessMetric::Ritland),
+             QString("These thresholds were calculated with \"Wang (2002)\": they are not used "
+                     "with \"Ritland (1996)\" until they are calculated again."));
 }
 
 void TestFlagSettings::thresholdText_data() {

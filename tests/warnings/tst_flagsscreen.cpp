@@ -2,6 +2,7 @@
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
+#include "warnings/MetricSettings.h"
 #include "warnings/screens/FlagsScreen.h"
 #include "warnings/screens/RelatednessValuesDialog.h"
 
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -55,6 +57,7 @@ private slots:
     void inputErrors_data();
     void inputErrors();
     void calculateViewAndSave();
+    void calculatesWithTheChosenMetric();
     void calculateChecksThePercentileAgain();
     void overwriteQuestionAndNothingCalculated();
     void progressCancelKeepsThresholds();
@@ -328,6 +331,38 @@ void TestFlagsScreen::calculateViewAndSave() {
              QByteArray("N\t0.5\r\nS\t0\r\n"));
     QCOMPARE(m_popRelVals.size(), 2);
     QCOMPARE(m_popRelVals.rows[0].threshold, QString("0.5"));
+}
+
+void TestFlagsScreen::calculatesWithTheChosenMetric() {
+    m_screen->setMetric(RelatednessMetric::Ritland);
+    auto* label = child<QLabel>("lblThresholdsMetric");
+    QCOMPARE(label->text(), QString("Thresholds use the relatedness metric \"Ritland (1996)\"."));
+    click("chkUppQuart");
+    type("txtMaxPerc", "0");
+    click("cmdCalcDist");
+    QCOMPARE(m_prompter.titles(), QStringList{"Quartiles Calculated"});
+    // N with p = 0.5 at its one locus: I1-I3 (1 1 and 2 2) share nothing, r = -2; S has a
+    // single allele, so its one pair has no estimate.
+    bool viewed = false;
+    onNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<RelatednessValuesDialog*>(modal);
+        QVERIFY(dialog);
+        const auto axes = dialog->chart()->axes(Qt::Horizontal);
+        QCOMPARE(axes.size(), 1);
+        QCOMPARE(axes.at(0)->titleText(), QString("Relatedness (Ritland (1996))"));
+        viewed = true;
+    });
+    click("cmdViewQuarts");
+    QVERIFY(viewed);
+    click("cmdSave");
+    QCOMPARE(fileBytes(m_folder->filePath(SettingsFolder::percSettingsFile)),
+             QByteArray("N\t-2\r\nS\t0\r\n"));
+    QCOMPARE(MetricSettings::read(*m_folder).thresholdsMetric,
+             std::optional(RelatednessMetric::Ritland));
+
+    // Another metric chosen afterwards: the screen says the thresholds need a new calculation.
+    m_screen->setMetric(RelatednessMetric::Wang);
+    QVERIFY(label->text().startsWith("These thresholds were calculated with \"Ritland (1996)\""));
 }
 
 void TestFlagsScreen::calculateChecksThePercentileAgain() {

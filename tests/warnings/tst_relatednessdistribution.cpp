@@ -2,6 +2,7 @@
 #include "database/MatingDatabase.h"
 #include "pairing/Genotypes.h"
 #include "pairing/Relatedness.h"
+#include "pairing/RelatednessEstimators.h"
 #include "warnings/RelatednessDistribution.h"
 
 #include "TestDatabases.h"
@@ -10,6 +11,8 @@
 #include <QtTest>
 
 using Calc = RelatednessDistribution::Outcome;
+
+Q_DECLARE_METATYPE(RelatednessMetric)
 
 namespace {
 
@@ -73,20 +76,98 @@ QString summary(const RelatednessDistribution::Result& r) {
     return parts.join('|');
 }
 
-// The count of one pair straight from the shared-allele rule, for comparison.
-int referenceBucket(const std::vector<AlleleValue>& a, const std::vector<AlleleValue>& b) {
+// Pairs per value as the distribution keeps them: empty values, then value in thousandths.
+struct Counts {
+    quint64 empty = 0;
+    std::map<qint64, quint64> counts;
+
+    void add(std::optional<qint64> value) {
+        if (value)
+            ++counts[*value];
+        else
+            ++empty;
+    }
+    bool operator==(const RelatednessDistribution::Population& p) const {
+        return empty == p.empty && counts == p.counts;
+    }
+};
+
+// The value of one pair straight from the shared-allele rule, for comparison.
+std::optional<qint64> sharedValue(const Genotype& a, const Genotype& b) {
     int total = 0;
     int shared = 0;
-    for (size_t l = 0; l + 1 < a.size(); l += 2) {
-        if (!a[l].isPresent() || !b[l].isPresent())
+    for (size_t l = 0; l + 1 < a.alleles.size(); l += 2) {
+        if (!a.alleles[l].isPresent() || !b.alleles[l].isPresent())
             continue;
         total += 2;
-        shared += sharedAllelesAtLocus(a[l], a[l + 1], b[l], b[l + 1]);
+        shared +=
+            sharedAllelesAtLocus(a.alleles[l], a.alleles[l + 1], b.alleles[l], b.alleles[l + 1]);
     }
     if (total == 0)
-        return 0;
-    return 1 + int(std::lround(roundToThousandths(double(shared) / total) * 1000));
+        return std::nullopt;
+    return std::lround(roundToThousandths(double(shared) / total) * 1000);
 }
+
+// The value of one pair from the estimator Proceed uses.
+std::optional<qint64> estimatedValue(RelatednessMetric metric, const Genotype& a, const Genotype& b,
+                                     const AlleleFrequencies& frequencies) {
+    const double r = estimateRelatedness(metric, a, b, frequencies);
+    if (std::isnan(r))
+        return std::nullopt;
+    return std::llround(roundToThousandths(r) * 1000.0);
+}
+
+// Random individuals in two populations, with nulls, numbers and texts ("1" and 1 are different
+// values); with `rare`, allele 2 is drawn once in twenty, so that a few pairs share a rare allele.
+struct RandomIndividuals {
+    GenotypeCodes codes;
+    std::vector<Genotype> genotypes;
+    QList<RelatednessDistribution::Group> groups;
+
+    RandomIndividuals(int rows, int loci, int alleles, bool rare, bool weighAlleles)
+        : codes(loci) {
+        QRandomGenerator random(quint32(rows + alleles));
+        for (int r = 0; r < rows; ++r) {
+            QVariantList cells;
+            for (int c = 0; c < 2 * loci; ++c) {
+                int v = 1 + int(random.bounded(alleles));
+                if (rare)
+                    v = random.bounded(20) == 0 ? 2 : 1;
+                if (random.bounded(12) == 0)
+                    v = 0;
+                cells << (v == 0       ? QVariant()
+                          : c % 3 == 2 ? QVariant(QString::number(v))
+                                       : QVariant(v));
+            }
+            if (codes.addRow(cells))
+                genotypes.push_back(genotypeOfRow(cells, GenotypeLayout{loci, 0, 0}));
+        }
+        const qsizetype n = codes.rowCount();
+        const qsizetype split = n / 3;
+        groups = {{"a", 0, split}, {"b", split, n}};
+        if (weighAlleles) {
+            for (auto& g : groups)
+                g.frequencies = AlleleFrequencies::fromGenotypes(
+                    {genotypes.begin() + g.begin, genotypes.begin() + g.end}, loci);
+        }
+    }
+
+    // Every pair of each group worked out one at a time.
+    std::vector<Counts> expected(RelatednessMetric metric) const {
+        std::vector<Counts> all(size_t(groups.size()));
+        for (qsizetype g = 0; g < groups.size(); ++g)
+            for (qsizetype i = groups[g].begin; i < groups[g].end; ++i)
+                for (qsizetype j = i + 1; j < groups[g].end; ++j)
+                    all[size_t(g)].add(metric == RelatednessMetric::SharedAlleles
+                                           ? sharedValue(genotypes[size_t(i)], genotypes[size_t(j)])
+                                           : estimatedValue(metric, genotypes[size_t(i)],
+                                                            genotypes[size_t(j)],
+                                                            groups[g].frequencies));
+        return all;
+    }
+};
+
+constexpr RelatednessMetric Shared = RelatednessMetric::SharedAlleles;
 
 } // namespace
 
@@ -99,6 +180,8 @@ private slots:
     void position_data();
     void position();
     void roundsEachValueToThousandths();
+    void estimatorThresholds_data();
+    void estimatorThresholds();
     void codesAndThreadsAgreeWithTheRule_data();
     void codesAndThreadsAgreeWithTheRule();
     void progressAndCancel();
@@ -229,7 +312,7 @@ void TestRelatednessDistribution::thresholds() {
             tablesBefore = db.tableNames();
         }
         const auto result = RelatednessDistribution::calculate(
-            settingsFor(scratch.location(), pop, cohort), percentile, back);
+            settingsFor(scratch.location(), pop, cohort), Shared, percentile, back);
         QCOMPARE(summary(result), expected);
 
         MatingDatabase db;
@@ -276,7 +359,7 @@ void TestRelatednessDistribution::roundsEachValueToThousandths() {
         GenotypeCodes codes(loci);
         codes.addRow(a);
         codes.addRow(b);
-        const auto r = RelatednessDistribution::count(codes, {{"", 0, 2}}, "100");
+        const auto r = RelatednessDistribution::count(codes, {{"", 0, 2}}, Shared, "100");
         return r.populations.at(0).thresholdThousandths.value_or(-1);
     };
     QVariantList a, b;
@@ -290,65 +373,88 @@ void TestRelatednessDistribution::roundsEachValueToThousandths() {
     codes.addRow(b);
     codes.addRow(b);
     // Pairs a-b twice (0.063) and b-b (1.000); 0 % takes the smallest.
-    const auto r = RelatednessDistribution::count(codes, {{"", 0, 3}}, "0");
-    QCOMPARE(r.populations.at(0).thresholdThousandths, std::optional<int>(63));
-    QCOMPARE(r.populations.at(0).counts[1 + 63], quint64(2));
+    const auto r = RelatednessDistribution::count(codes, {{"", 0, 3}}, Shared, "0");
+    QCOMPARE(r.populations.at(0).thresholdThousandths, std::optional<qint64>(63));
+    QCOMPARE(r.populations.at(0).counts.at(63), quint64(2));
 
     GenotypeCodes six(3);
     six.addRow({1, 2, 3, 4, 5, 6});
     six.addRow({1, 2, 3, 4, 5, 7});
     six.addRow({1, 2, 3, 4, 5, 7});
-    const auto s = RelatednessDistribution::count(six, {{"", 0, 3}}, "0");
-    QCOMPARE(s.populations.at(0).thresholdThousandths, std::optional<int>(833));
+    const auto s = RelatednessDistribution::count(six, {{"", 0, 3}}, Shared, "0");
+    QCOMPARE(s.populations.at(0).thresholdThousandths, std::optional<qint64>(833));
+}
+
+void TestRelatednessDistribution::estimatorThresholds_data() {
+    QTest::addColumn<QString>("percentile");
+    QTest::addColumn<QString>("expected");
+    // Ritland (1996) with the population's frequencies over every cohort: D (2019) is outside
+    // the window but counts in the reference, so p = 0.5 at both loci. A-B share everything:
+    // 2 x (1 / 0.5 - 1) / 2 loci = theta 1, r 2; A-C and B-C share nothing: r -2. Without D the
+    // reference would give A-B r 1.
+    QTest::newRow("100 %") << "100"
+                           << "N:2.000/3";
+    QTest::newRow("0 %: a negative threshold") << "0"
+                                               << "N:-2.000/3";
+}
+
+void TestRelatednessDistribution::estimatorThresholds() {
+    QFETCH(QString, percentile);
+    QFETCH(QString, expected);
+    for (const QString& engine : testEngines()) {
+        ScratchDatabase scratch(engine);
+        {
+            MatingDatabase db;
+            db.open(scratch.location());
+            fillGenetics(db, {"A N 2020 1 1 x x", "B N 2020 1 1 x x", "C N 2020 2 2 y y",
+                              "D N 2019 2 2 y y"});
+        }
+        const auto result =
+            RelatednessDistribution::calculate(settingsFor(scratch.location(), true, true),
+                                               RelatednessMetric::Ritland, percentile, "0");
+        QCOMPARE(result.metric, RelatednessMetric::Ritland);
+        QCOMPARE(summary(result), expected);
+    }
 }
 
 void TestRelatednessDistribution::codesAndThreadsAgreeWithTheRule_data() {
+    QTest::addColumn<RelatednessMetric>("metric");
     QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("loci");
     QTest::addColumn<int>("alleles");
+    QTest::addColumn<bool>("rare");
     QTest::addColumn<int>("threads");
-    QTest::newRow("few genotypes, one thread") << 400 << 6 << 1;
-    QTest::newRow("few genotypes, three threads") << 900 << 6 << 3;
+    QTest::newRow("shared, few genotypes, one thread") << Shared << 400 << 3 << 6 << false << 1;
+    QTest::newRow("shared, few genotypes, three threads") << Shared << 900 << 3 << 6 << false << 3;
     // Over a thousand genotypes at a locus: the shared counts are worked out row by row.
-    QTest::newRow("many genotypes, two threads") << 1500 << 60 << 2;
+    QTest::newRow("shared, many genotypes, two threads") << Shared << 1500 << 3 << 60 << false << 2;
+    for (const RelatednessMetric metric : RelatednessMetrics::all()) {
+        if (metric == Shared)
+            continue;
+        const QByteArray name = RelatednessMetrics::shortName(metric).toUtf8();
+        QTest::newRow(name + ", one thread") << metric << 300 << 4 << 5 << false << 1;
+        QTest::newRow(name + ", two threads") << metric << 800 << 4 << 7 << false << 2;
+        // Values far beyond -1 to 1 and loci with a single allele in a population.
+        QTest::newRow(name + ", rare allele") << metric << 200 << 2 << 2 << true << 2;
+    }
 }
 
 void TestRelatednessDistribution::codesAndThreadsAgreeWithTheRule() {
+    QFETCH(RelatednessMetric, metric);
     QFETCH(int, rows);
+    QFETCH(int, loci);
     QFETCH(int, alleles);
+    QFETCH(bool, rare);
     QFETCH(int, threads);
-    const int loci = 3;
-    QRandomGenerator random(rows);
-    std::vector<std::vector<AlleleValue>> genotypes;
-    GenotypeCodes codes(loci);
-    const int split = rows / 3; // two populations
-    for (int r = 0; r < rows; ++r) {
-        QVariantList cells;
-        for (int c = 0; c < 2 * loci; ++c) {
-            const int v = random.bounded(alleles + 1);
-            // Nulls, numbers and texts ("1" and 1 are different values).
-            cells << (v == 0       ? QVariant()
-                      : c % 3 == 2 ? QVariant(QString::number(v))
-                                   : QVariant(v));
-        }
-        if (!codes.addRow(cells))
-            continue;
-        std::vector<AlleleValue> g;
-        for (const QVariant& cell : cells)
-            g.push_back(AlleleValue::fromVariant(cell));
-        genotypes.push_back(g);
-    }
-    const qsizetype n = codes.rowCount();
-    const QList<RelatednessDistribution::Group> groups{{"a", 0, split}, {"b", split, n}};
-    std::vector<std::vector<quint64>> expected(2, std::vector<quint64>(1002, 0));
-    for (int g = 0; g < 2; ++g)
-        for (qsizetype i = groups[g].begin; i < groups[g].end; ++i)
-            for (qsizetype j = i + 1; j < groups[g].end; ++j)
-                ++expected[size_t(g)]
-                          [size_t(referenceBucket(genotypes[size_t(i)], genotypes[size_t(j)]))];
-    const auto result = RelatednessDistribution::count(codes, groups, "50", {}, threads);
+    const RandomIndividuals individuals(rows, loci, alleles, rare,
+                                        RelatednessMetrics::usesAlleleFrequencies(metric));
+    const auto expected = individuals.expected(metric);
+    const auto result = RelatednessDistribution::count(individuals.codes, individuals.groups,
+                                                       metric, "50", {}, threads);
+    QCOMPARE(result.metric, metric);
     QCOMPARE(result.populations.size(), 2);
-    QVERIFY(result.populations[0].counts == expected[0]);
-    QVERIFY(result.populations[1].counts == expected[1]);
+    QVERIFY(expected[0] == result.populations[0]);
+    QVERIFY(expected[1] == result.populations[1]);
 }
 
 void TestRelatednessDistribution::progressAndCancel() {
@@ -358,19 +464,20 @@ void TestRelatednessDistribution::progressAndCancel() {
     const QList<RelatednessDistribution::Group> all{{"", 0, codes.rowCount()}};
     qint64 lastDone = -1, lastTotal = -1;
     bool ordered = true;
-    const auto done = RelatednessDistribution::count(codes, all, "50", [&](qint64 d, qint64 t) {
-        ordered = ordered && d >= lastDone;
-        lastDone = d;
-        lastTotal = t;
-        return true;
-    });
+    const auto done =
+        RelatednessDistribution::count(codes, all, Shared, "50", [&](qint64 d, qint64 t) {
+            ordered = ordered && d >= lastDone;
+            lastDone = d;
+            lastTotal = t;
+            return true;
+        });
     QCOMPARE(done.outcome, Calc::Calculated);
     QVERIFY(ordered);
     QCOMPARE(lastTotal, qint64(3000) * 2999 / 2);
     QCOMPARE(lastDone, lastTotal);
 
     const auto cancelled = RelatednessDistribution::count(
-        codes, all, "50", [](qint64, qint64) { return false; }, 2);
+        codes, all, Shared, "50", [](qint64, qint64) { return false; }, 2);
     QCOMPARE(cancelled.outcome, Calc::Cancelled);
     QVERIFY(cancelled.populations.isEmpty());
 }

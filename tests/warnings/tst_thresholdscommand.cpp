@@ -1,6 +1,7 @@
 #include "app/cli/CliCommands.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "warnings/MetricSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,6 +32,7 @@ private slots:
     void initTestCase();
     void printsOneLinePerPopulation();
     void takesTheWarningSettingsAndSaves();
+    void estimatorThresholdsAndTheirMetric();
     void badInput_data();
     void badInput();
 
@@ -111,6 +113,43 @@ void TestThresholdsCommand::takesTheWarningSettingsAndSaves() {
     QVERIFY2(saved.endsWith("Gap\t\r\nNorth Fork\t0.25\r\nSouth Fork\t0\r\n"), saved.constData());
 }
 
+void TestThresholdsCommand::estimatorThresholdsAndTheirMetric() {
+    const SettingsFolder folder(m_settings);
+    MetricSettings metric;
+    metric.chosen = RelatednessMetric::Ritland;
+    QVERIFY(metric.write(folder));
+    // Ritland (1996), the metric chosen on the main screen. North Fork: A-B -0.05, A-C and B-C
+    // -0.5; Gap: W-X and Y-Z -2, the other four pairs have no locus in common; Bay "Upper" is
+    // monomorphic, so its one pair has no estimate (and one value gives 0).
+    const QString expected("population,threshold,values\n"
+                           "\"Bay, \"\"Upper\"\"\",0.000,1\n"
+                           "Gap,,6\n"
+                           "North Fork,-0.050,3\n"
+                           "South Fork,0.000,1\n");
+    QString out, err;
+    QCOMPARE(
+        run({"--settings-dir", m_settings, "--percentile", "50", "--cohorts-back", "0", "--save"},
+            &out, &err),
+        0);
+    QCOMPARE(out, expected);
+    const QByteArray saved = fileBytes(folder.filePath(SettingsFolder::percSettingsFile));
+    QVERIFY2(saved.contains("North Fork\t-0.05\r\n"), saved.constData());
+    metric.thresholdsMetric = RelatednessMetric::Ritland;
+    QCOMPARE(MetricSettings::read(folder), metric);
+
+    // --metric overrides the choice and is what --save records.
+    out.clear();
+    QCOMPARE(run({"--settings-dir", m_settings, "--percentile", "50", "--cohorts-back", "0",
+                  "--metric", "shared", "--save"},
+                 &out, &err),
+             0);
+    QVERIFY2(out.contains("North Fork,0.750,3\n"), qPrintable(out));
+    metric.thresholdsMetric = RelatednessMetric::SharedAlleles;
+    QCOMPARE(MetricSettings::read(folder), metric);
+    QFile::remove(folder.filePath(MetricSettings::fileName));
+    QFile::remove(folder.filePath(SettingsFolder::percSettingsFile));
+}
+
 void TestThresholdsCommand::badInput_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
@@ -120,6 +159,8 @@ void TestThresholdsCommand::badInput_data() {
         << QStringList{"--percentile", "5", "--cohorts-back", "-1"} << "Cohorts to go Back";
     QTest::newRow("no percentile in the settings") << QStringList{} << "--percentile";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << "bogus";
+    QTest::newRow("unknown metric")
+        << QStringList{"--percentile", "5", "--metric", "kinship"} << "unknown metric \"kinship\"";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
     QTest::newRow("no database settings")
         << QStringList{"--settings-dir", "/nonexistent/pairloom", "--percentile", "5"}

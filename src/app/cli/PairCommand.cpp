@@ -151,13 +151,8 @@ std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options
     if (parser.isSet(cl.metric)) {
         const QString name = parser.value(cl.metric);
         const auto metric = RelatednessMetrics::byName(name);
-        if (!metric) {
-            QStringList names;
-            for (RelatednessMetric m : RelatednessMetrics::all())
-                names << QLatin1Char('"') + RelatednessMetrics::displayName(m) + QLatin1Char('"');
-            return InputError{QStringLiteral("unknown metric \"%1\"; the metrics are %2")
-                                  .arg(name, names.join(QStringLiteral(", ")))};
-        }
+        if (!metric)
+            return InputError{RelatednessMetrics::unknownNameText(name)};
         options->metric = *metric;
     }
 

@@ -123,13 +123,8 @@ std::optional<Problem> parseOptions(ProposeCommandLine& cl, ProposeOptions* opti
     options->optimize = !parser.isSet(noOptimize);
     if (parser.isSet(cl.metric)) {
         const auto metric = RelatednessMetrics::byName(parser.value(cl.metric).trimmed());
-        if (!metric) {
-            QStringList names;
-            for (const RelatednessMetric m : RelatednessMetrics::all())
-                names << u'"' + RelatednessMetrics::displayName(m) + u'"';
-            return Problem{u"unknown metric \"%1\"; the metrics are %2"_s.arg(
-                parser.value(cl.metric), names.join(u", "_s))};
-        }
+        if (!metric)
+            return Problem{RelatednessMetrics::unknownNameText(parser.value(cl.metric))};
         options->metric = *metric;
     }
 

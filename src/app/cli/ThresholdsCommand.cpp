@@ -6,26 +6,31 @@
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
+#include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/NumberText.h"
 #include "database/SettingsFolder.h"
 #include "ui/Prompter.h"
 #include "warnings/FlagSettings.h"
+#include "warnings/MetricSettings.h"
 #include "warnings/RelatednessDistribution.h"
 
 using namespace Qt::StringLiterals;
 
-// pairloom-cli thresholds [--settings-dir DIR] [--percentile P] [--cohorts-back N] [--save]
+// pairloom-cli thresholds [--settings-dir DIR] [--percentile P] [--cohorts-back N]
+//                        [--metric NAME] [--save]
 //
 // The relatedness thresholds of the configured database, as Calculate Relatedness Values works
-// them out, with the percentile and Cohorts to go Back of the warning settings unless given.
+// them out, with the percentile and Cohorts to go Back of the warning settings and the
+// relatedness metric chosen on the main screen unless given.
 // Prints "population,threshold,values": per population the threshold with three decimals
 // (empty when it has none) and the number of pair values, empty ones included. --save writes
-// "perc_settings.plf" as Save on the Warning Flag Settings screen does.
+// "perc_settings.plf" and the thresholds' metric as Save on the Warning Flag Settings screen does.
 // Exit status: 0 done, 1 nothing calculated or a database failure, 2 bad input.
 int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     CommandLine commandLine(
-        u"thresholds"_s, u"[--settings-dir DIR] [--percentile P] [--cohorts-back N] [--save]"_s,
+        u"thresholds"_s,
+        u"[--settings-dir DIR] [--percentile P] [--cohorts-back N] [--metric NAME] [--save]"_s,
         u"Calculates the relatedness threshold of every population of the configured database "
         "as Calculate Relatedness Values does, and prints population,threshold,values as CSV: "
         "the threshold with three decimals (empty when the population has none) and the number "
@@ -39,9 +44,15 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     const QCommandLineOption cohortsBack(
         u"cohorts-back"_s, u"Cohorts to go Back, 0 or more (default: the warning settings)."_s,
         u"N"_s);
-    const QCommandLineOption save(u"save"_s,
-                                  u"Write the thresholds to perc_settings.plf, as Save does."_s);
-    parser.addOptions({settingsDir, percentile, cohortsBack, save});
+    const QCommandLineOption metric(
+        u"metric"_s,
+        u"The relatedness metric: \"shared\" (Proportion of Shared Alleles), "
+        u"\"queller-goodnight\", \"lynch-ritland\", \"wang\" or \"ritland\"; the names of "
+        u"the main screen work too (default: the metric chosen on the main screen)."_s,
+        u"NAME"_s);
+    const QCommandLineOption save(
+        u"save"_s, u"Write the thresholds to perc_settings.plf with their metric, as Save does."_s);
+    parser.addOptions({settingsDir, percentile, cohortsBack, metric, save});
     if (const auto status = commandLine.parse(args, out, err))
         return *status;
     if (!parser.positionalArguments().isEmpty())
@@ -65,6 +76,15 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
                                                u" are missing or incomplete"_s +
                                                (why.isEmpty() ? QString() : u": "_s + why));
         }
+    }
+    const MetricSettings metricSettings = MetricSettings::read(folder);
+    RelatednessMetric chosen = metricSettings.chosen;
+    if (parser.isSet(metric)) {
+        const auto named = RelatednessMetrics::byName(parser.value(metric));
+        if (!named)
+            return commandLine.refuse(err,
+                                      RelatednessMetrics::unknownNameText(parser.value(metric)));
+        chosen = *named;
     }
     FlagSettings flags(settings);
     const bool flagsRead = flags.importFlagSettings(folder, prompter).ok;
@@ -95,7 +115,7 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
 
     RelatednessDistribution::Result result;
     try {
-        result = RelatednessDistribution::calculate(settings, p, back);
+        result = RelatednessDistribution::calculate(settings, chosen, p, back);
     } catch (const DatabaseError& e) {
         err << "thresholds: " << QString(e.report()).replace(u'\n', u' ') << Qt::endl;
         return 1;
@@ -115,10 +135,17 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     }
     out.flush();
     if (parser.isSet(save)) {
+        // The thresholds and their metric are written together, or neither.
+        MetricSettings written = metricSettings;
+        written.thresholdsMetric = chosen;
         QString error;
-        if (!result.thresholds().write(folder, &error)) {
-            err << "thresholds: " << folder.filePath(SettingsFolder::percSettingsFile)
-                << " could not be written: " << error << Qt::endl;
+        QString failed;
+        if (!LineFile::writeLinesTogether(
+                {{folder.filePath(SettingsFolder::percSettingsFile),
+                  result.thresholds().toFileLines()},
+                 {folder.filePath(MetricSettings::fileName), written.fileLines()}},
+                &error, &failed)) {
+            err << "thresholds: " << failed << " could not be written: " << error << Qt::endl;
             return 1;
         }
     }

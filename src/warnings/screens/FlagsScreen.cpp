@@ -131,6 +131,13 @@ frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresho
     percRow->addWidget(m_cmdCalcDist);
     percRow->addWidget(m_cmdViewQuarts);
     percRow->addStretch();
+    m_lblThresholdsMetric = named(new QLabel, u"lblThresholdsMetric"_s,
+                                  u"Thresholds are calculated with the relatedness metric chosen "
+                                  "on the main screen and are used only with that metric"_s);
+    m_lblThresholdsMetric->setWordWrap(true);
+    auto* metricRow = new QHBoxLayout;
+    metricRow->addSpacing(24);
+    metricRow->addWidget(m_lblThresholdsMetric, 1);
     auto* lociRow = new QHBoxLayout;
     lociRow->addSpacing(24);
     lociRow->addWidget(m_lblMinLoci);
@@ -145,6 +152,7 @@ frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresho
     layout->addWidget(heading);
     layout->addWidget(m_chkUppQuart);
     layout->addLayout(percRow);
+    layout->addLayout(metricRow);
     layout->addWidget(m_chkNoAlleles);
     layout->addLayout(lociRow);
     layout->addWidget(m_chkPrevMating);
@@ -208,6 +216,7 @@ void frmFlags::refresh() {
     m_txtYearsBack->setEnabled(m_flags.yearsBackEnabled());
     m_cmdCalcDist->setEnabled(m_flags.calcDistEnabled());
     m_cmdViewQuarts->setEnabled(m_flags.viewQuartsEnabled());
+    m_lblThresholdsMetric->setText(m_flags.thresholdsMetricText(m_metric));
     m_lblMinLoci->setEnabled(m_flags.minLociEnabled());
     m_txtMinLoci->setEnabled(m_flags.minLociEnabled());
     applyFocusRequest();
@@ -223,9 +232,10 @@ void frmFlags::applyFocusRequest() {
 
 void frmFlags::calcDist() {
     m_calcTimer.start();
-    auto result = m_flags.calcRelVals(m_folder, m_prompter, [this](qint64 done, qint64 total) {
-        return reportProgress(done, total);
-    });
+    auto result =
+        m_flags.calcRelVals(m_folder, m_metric, m_prompter, [this](qint64 done, qint64 total) {
+            return reportProgress(done, total);
+        });
     m_progress.reset();
     if (result)
         m_distribution = std::move(result);

@@ -33,6 +33,12 @@ public:
     // Shows the state of FlagSettings (after loading, or a change made elsewhere).
     void refresh();
 
+    // The relatedness metric chosen on the main screen, which a calculation uses.
+    void setMetric(RelatednessMetric metric) {
+        m_metric = metric;
+        refresh();
+    }
+
     // Long calculations show a progress dialog once they have run this long.
     void setProgressDelay(int milliseconds) { m_progressDelay = milliseconds; }
 
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<QProgressDialog> m_progress;
     QElapsedTimer m_calcTimer;
     int m_progressDelay = 500;
+    RelatednessMetric m_metric = RelatednessMetric::SharedAlleles;
 
     QCheckBox* m_chkUppQuart = nullptr;
     QLabel* m_lblMaxPerc = nullptr;
@@ -73,6 +80,7 @@ private:
     QLineEdit* m_txtYearsBack = nullptr;
     QPushButton* m_cmdCalcDist = nullptr;
     QPushButton* m_cmdViewQuarts = nullptr;
+    QLabel* m_lblThresholdsMetric = nullptr;
     QCheckBox* m_chkNoAlleles = nullptr;
     QLabel* m_lblMinLoci = nullptr;
     QLineEdit* m_txtMinLoci = nullptr;

@@ -14,6 +14,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -73,23 +74,37 @@ void RelatednessValuesDialog::showPopulation(int index) {
         return;
     const RelatednessDistribution::Population& p = m_distribution.populations[index];
 
-    // Pairs per value as steps over 0 to 1.
+    const bool shared = m_distribution.metric == RelatednessMetric::SharedAlleles;
+    // Pairs per value as steps, zero between the values that occur.
     auto* counts = new QLineSeries;
     counts->setName(u"Pairs"_s);
     quint64 highest = 0;
-    for (int k = 0; k <= 1000; ++k) {
-        const quint64 c = p.counts[size_t(k + 1)];
+    for (auto it = p.counts.begin(); it != p.counts.end(); ++it) {
+        const auto [k, c] = *it;
+        const double x = double(k) / 1000.0;
+        if (it == p.counts.begin() || std::prev(it)->first + 1 < k)
+            counts->append(x - 0.0005, 0.0);
         highest = std::max(highest, c);
-        const double x = k / 1000.0;
         counts->append(x - 0.0005, double(c));
         counts->append(x + 0.0005, double(c));
+        if (const auto next = std::next(it); next == p.counts.end() || next->first > k + 1)
+            counts->append(x + 0.0005, 0.0);
     }
     m_chart->addSeries(counts);
 
+    // The proportion of shared alleles runs from 0 to 1; an estimate over whatever its values
+    // span, 0 and 1 included.
+    double low = 0.0, high = 1.0;
+    if (!shared && !p.counts.empty()) {
+        low = std::min(low, double(p.counts.begin()->first) / 1000.0 - 0.05);
+        high = std::max(high, double(p.counts.rbegin()->first) / 1000.0 + 0.05);
+    }
     auto* x = new QValueAxis;
-    x->setRange(0.0, 1.0);
+    x->setRange(low, high);
     x->setLabelFormat(u"%.1f"_s);
-    x->setTitleText(u"Relatedness (proportion of shared alleles)"_s);
+    x->setTitleText(
+        shared ? u"Relatedness (proportion of shared alleles)"_s
+               : u"Relatedness (%1)"_s.arg(RelatednessMetrics::displayName(m_distribution.metric)));
     auto* y = new QValueAxis;
     y->setRange(0.0, std::max(1.0, double(highest) * 1.05));
     y->setLabelFormat(u"%.0f"_s);
@@ -99,10 +114,12 @@ void RelatednessValuesDialog::showPopulation(int index) {
     counts->attachAxis(x);
     counts->attachAxis(y);
 
+    const QString withoutValue = shared ? u"without a locus scored in both"_s
+                                        : u"without an estimate (no locus scored in both that "
+                                          "the estimator can use)"_s;
     QString note = u"%1 pair values"_s.arg(p.values);
-    if (p.counts[0] > 0)
-        note += u", of which %1 without a locus scored in both (not drawn; they sort first)"_s.arg(
-            p.counts[0]);
+    if (p.empty > 0)
+        note += u", of which %1 %2 (not drawn; they sort first)"_s.arg(p.empty).arg(withoutValue);
     if (const auto t = p.threshold()) {
         auto* cut = new QLineSeries;
         cut->setName(u"Threshold"_s);
@@ -114,8 +131,8 @@ void RelatednessValuesDialog::showPopulation(int index) {
         cut->attachAxis(y);
         note += u". Threshold %1."_s.arg(double(*t), 0, 'f', 3);
     } else {
-        note += u". No threshold: the value at the Maximum Percentile belongs to a pair without a "
-                "locus scored in both."_s;
+        note += u". No threshold: the value at the Maximum Percentile belongs to a pair %1."_s.arg(
+            withoutValue);
     }
     m_chart->setTitle(m_population->itemText(index));
     m_note->setText(note);
