@@ -173,9 +173,9 @@ void countOnly(benchmark::State& state) {
     db.open(file.path);
     const auto selection = RelatednessDistribution::select(db, file.settings, 1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RelatednessDistribution::count(
-            selection.codes, selection.groups, RelatednessMetric::SharedAlleles, u"95"_s, {},
-            int(state.range(1))));
+        benchmark::DoNotOptimize(RelatednessDistribution::count(selection.codes, selection.groups,
+                                                                RelatednessMetric::SharedAlleles,
+                                                                u"95"_s, {}, int(state.range(1))));
 }
 BENCHMARK(countOnly)
     ->Args({5000, 2})

@@ -1,5 +1,6 @@
 #include "pairing/Relatedness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,20 @@ long long roundedScaled(double value, int decimals) {
     if (!std::isfinite(value) || value == 0.0)
         return 0;
     const bool negative = value < 0;
+    // Away from a half, cutting to 15 digits cannot change which way the value rounds, so the
+    // scaled value rounds directly; only values within a hair of a half take the digits' path.
+    double scale = 1.0;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10.0;
+    const double magnitude = std::fabs(value) * scale;
+    if (magnitude < 1e15) {
+        const double whole = std::floor(magnitude);
+        const double rest = magnitude - whole;
+        if (std::fabs(rest - 0.5) > 1e-12 * std::max(1.0, magnitude)) {
+            const auto rounded = static_cast<long long>(whole) + (rest > 0.5 ? 1 : 0);
+            return negative ? -rounded : rounded;
+        }
+    }
     char buf[40];
     // d.dddddddddddddde+XX: the 15 significant digits a number's text form carries.
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));

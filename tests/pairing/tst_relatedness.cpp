@@ -62,6 +62,9 @@ void tst_Relatedness::rounding_data() {
     QTest::newRow("whole") << 10.0 << 10.0;
     QTest::newRow("tiny") << 4.5e-5 << 0.0;
     QTest::newRow("carry") << 0.9996 << 1.0;
+    QTest::newRow("half above 1") << -2.0005 << -2.001; // binary 2.000499999...
+    QTest::newRow("far from a half, large") << 1234.5674 << 1234.567;
+    QTest::newRow("the 15th digit makes the half") << 0.12349999999999999 << 0.124;
 }
 
 void tst_Relatedness::rounding() {
