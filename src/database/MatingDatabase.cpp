@@ -479,11 +479,24 @@ QString MatingDatabase::writeVersion(const QString& table) {
            QString::number(c.statements);
 }
 
-QString MatingDatabase::dataVersion() const {
-    if (engine() != Engine::Sqlite)
+QString MatingDatabase::dataVersion(const QString& table) const {
+    if (engine() == Engine::Sqlite) {
+        const QList<DbRow> rows = query(QStringLiteral("PRAGMA data_version"));
+        return rows.isEmpty() ? QString() : rows.first().value(0).toString();
+    }
+    // PostgreSQL keeps no change counter, but its statistics count the rows every session has
+    // inserted, updated and deleted in a table; another session's commit reaches them within
+    // seconds.
+    const QList<DbRow> rows =
+        query(QStringLiteral("SELECT n_tup_ins, n_tup_upd, n_tup_del FROM pg_stat_user_tables "
+                             "WHERE relid = to_regclass(?)"),
+              {quoteName(table)});
+    if (rows.isEmpty())
         return {};
-    const QList<DbRow> rows = query(QStringLiteral("PRAGMA data_version"));
-    return rows.isEmpty() ? QString() : rows.first().value(0).toString();
+    QStringList counts;
+    for (const QVariant& v : rows.first())
+        counts << v.toString();
+    return counts.join(QLatin1Char('.'));
 }
 
 int MatingDatabase::execute(const QString& sql, const QVariantList& values) {

@@ -111,10 +111,11 @@ public:
     // (whose target is not known). With dataVersion() it tells a cache of the table's contents
     // when to read the table again.
     static QString writeVersion(const QString& table);
-    // The engine's change counter as this connection sees it: SQLite's data_version, which
-    // changes when another connection (another program included) commits a change; empty on
-    // PostgreSQL, which keeps none.
-    QString dataVersion() const;
+    // A text that changes when another connection (another program included) changes `table`:
+    // on SQLite its data_version, which changes with another connection's commit to any table;
+    // on PostgreSQL the table's counts of inserted, updated and deleted rows in the server's
+    // statistics, which take up to a few seconds to show another session's commit.
+    QString dataVersion(const QString& table) const;
 
     // Appends one record; columns not named stay empty. Each value is converted to its column's
     // type as the Access engine did (number texts to numbers, 0/1 to Yes/No, date texts

@@ -290,8 +290,8 @@ MetricMatrices ProceedAction::metricMatricesOf(RelatednessMetric metric,
                     m_settings.usePopulation ? m_settings.populationColumn.name : QString(),
                     QString::number(layout.lociCount), QString::number(layout.firstLocusColumn)}
             .join(u'\n');
-    const QString version =
-        MatingDatabase::writeVersion(m_settings.geneticsTable) + u'/' + m_db.dataVersion();
+    const QString version = MatingDatabase::writeVersion(m_settings.geneticsTable) + u'/' +
+                            m_db.dataVersion(m_settings.geneticsTable);
 
     // The positions grouped by the female's population, letter case ignored; without a
     // population column (or a female without a population) the whole table is the reference.

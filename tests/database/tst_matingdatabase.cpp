@@ -506,6 +506,24 @@ private Q_SLOTS:
         QCOMPARE(a.tableNames(), QStringList{"t"});
     }
 
+    // A change another connection commits shows in the table's data version (on PostgreSQL once
+    // the server's statistics have it), so that a cache of the table's contents notices it.
+    void otherConnectionsChangeTheDataVersion_data() { addEngineColumn(); }
+    void otherConnectionsChangeTheDataVersion() {
+        QFETCH(QString, engine);
+        ScratchDatabase scratch(engine);
+        MatingDatabase reader;
+        reader.open(scratch.location());
+        reader.createTable(QStringLiteral("Genetics"), {{"n", "Long Integer"}});
+        const QString before = reader.dataVersion(QStringLiteral("Genetics"));
+        {
+            MatingDatabase other;
+            other.open(scratch.location());
+            other.addRecord(QStringLiteral("Genetics"), {{"n", 1}});
+        } // a closing session hands its statistics to the server
+        QTRY_VERIFY_WITH_TIMEOUT(reader.dataVersion(QStringLiteral("Genetics")) != before, 30000);
+    }
+
     // A text that looks like a number comes back as it was written, from every text-like column
     // Pairloom creates, and a Decimal keeps every digit.
     void numberLikeTextsRoundTrip_data() { addEngineColumn(); }
