@@ -448,7 +448,9 @@ QString FlagSettings::thresholdsMetricText(RelatednessMetric chosen) const {
         .arg(other, name);
 }
 
-QString FlagSettings::thresholdsText(const PopulationThresholds& values, const QLocale& locale) {
+QString FlagSettings::thresholdsText(const PopulationThresholds& values,
+                                     std::optional<RelatednessMetric> metric,
+                                     const QLocale& locale) {
     QString text;
     bool anyMissing = false;
     for (const PopulationThreshold& row : values.rows) {
@@ -460,10 +462,17 @@ QString FlagSettings::thresholdsText(const PopulationThresholds& values, const Q
         }
         text += QLatin1Char('\t') + row.population + QLatin1Char('\n');
     }
-    if (anyMissing)
+    if (anyMissing && metric == RelatednessMetric::SharedAlleles)
         text += QStringLiteral("\nnone: the value at the Maximum Percentile belongs to a pair "
                                "without a locus scored in both, so the population has no "
                                "threshold.\n");
+    else if (anyMissing)
+        text += QStringLiteral("\nnone: the value at the Maximum Percentile belongs to a pair "
+                               "without an estimate (no locus scored in both that the estimator "
+                               "can use), so the population has no threshold.\n");
+    if (metric && *metric != RelatednessMetric::SharedAlleles)
+        text += QStringLiteral("\nCalculated with \"%1\".\n")
+                    .arg(RelatednessMetrics::displayName(*metric));
     return text;
 }
 
@@ -473,6 +482,7 @@ void FlagSettings::viewPercs(Prompter& prompter) const {
                         QStringLiteral("There are currently no calculated values present to view"));
         return;
     }
-    prompter.message(QStringLiteral("Relatedness Thresholds"), thresholdsText(*m_percValues),
-                     Prompter::Icon::None, Prompter::Buttons::Ok, Prompter::Answer::Ok);
+    prompter.message(QStringLiteral("Relatedness Thresholds"),
+                     thresholdsText(*m_percValues, m_percMetric), Prompter::Icon::None,
+                     Prompter::Buttons::Ok, Prompter::Answer::Ok);
 }

@@ -106,6 +106,7 @@ public:
     // The lines of View Values: the threshold with three decimals (the locale's decimal
     // separator), a tab, the population.
     static QString thresholdsText(const PopulationThresholds& values,
+                                  std::optional<RelatednessMetric> metric,
                                   const QLocale& locale = QLocale());
 
     // The checks of the screen. checkDistEnable enables Calculate Relatedness Values;

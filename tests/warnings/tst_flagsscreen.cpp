@@ -350,6 +350,8 @@ void TestFlagsScreen::calculatesWithTheChosenMetric() {
         const auto axes = dialog->chart()->axes(Qt::Horizontal);
         QCOMPARE(axes.size(), 1);
         QCOMPARE(axes.at(0)->titleText(), QString("Relatedness (Ritland (1996))"));
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>("txtThresholds")->toPlainText(),
+                 QString("-2.000\tN\n0.000\tS\n\nCalculated with \"Ritland (1996)\".\n"));
         viewed = true;
     });
     click("cmdViewQuarts");

@@ -25,7 +25,8 @@ RelatednessValuesDialog::RelatednessValuesDialog(
     setObjectName(u"dlgRelatednessValues"_s);
     setWindowTitle(u"Relatedness Thresholds"_s);
 
-    m_text = new QPlainTextEdit(FlagSettings::thresholdsText(distribution.thresholds()));
+    m_text = new QPlainTextEdit(
+        FlagSettings::thresholdsText(distribution.thresholds(), distribution.metric));
     m_text->setObjectName(u"txtThresholds"_s);
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
