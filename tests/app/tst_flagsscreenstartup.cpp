@@ -3,6 +3,7 @@
 #include "database/DemoDatabase.h"
 #include "database/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
+#include "warnings/MetricSettings.h"
 #include "warnings/screens/FlagsScreen.h"
 
 #include "ModalWaiter.h"
@@ -10,7 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +92,29 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     menuEntry->trigger();
     QVERIFY(opened);
     QCOMPARE(window.readiness(), Readiness::Ready);
+
+    // Another metric on the main screen: the screen opens saying the saved thresholds do not
+    // fit it; calculating and saving there records thresholds for the metric chosen.
+    window.findChild<QComboBox*>("cmbRelMetric")->setCurrentText("Wang (2002)");
+    QVERIFY(!MetricSettings::read(folder).thresholdsFitChosen());
+    prompter.clear();
+    prompter.queueAnswer(Prompter::Answer::Yes); // overwrite the saved thresholds
+    QString before;
+    onNextModal<frmFlags>([&](frmFlags* modal) {
+        if (modal != screen)
+            return;
+        before = screen->findChild<QLabel*>("lblThresholdsMetric")->text();
+        QTest::mouseClick(screen->findChild<QPushButton*>("cmdCalcDist"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+    });
+    menuEntry->trigger();
+    QVERIFY2(before.startsWith("These thresholds were calculated with \"Proportion of Shared "
+                               "Alleles\""),
+             qPrintable(before));
+    QCOMPARE(prompter.titles(), (QStringList{"Overwrite Existing Values", "Quartiles Calculated"}));
+    const MetricSettings saved = MetricSettings::read(folder);
+    QCOMPARE(saved.chosen, RelatednessMetric::Wang);
+    QVERIFY(saved.thresholdsFitChosen());
 }
 
 QTEST_MAIN(TestFlagsScreenStartup)
