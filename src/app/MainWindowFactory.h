@@ -43,7 +43,7 @@ void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);
 // start-up open it modally, showing the current warning settings, and its Save completes the
 // start-up hand-over.
 void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
-// Connects the Database Specifications screen to the main screen: the Database Settings menu
+// Connects the database settings screen to the main screen: the Database Settings menu
 // entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
 // its Save reconnects the main screen and moves it on, which asks for the Warning Flag Settings
 // screen when those settings are missing.

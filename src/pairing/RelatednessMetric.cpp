@@ -4,58 +4,63 @@ using namespace Qt::StringLiterals;
 
 namespace RelatednessMetrics {
 
+namespace {
+
+struct Names {
+    RelatednessMetric metric;
+    const char16_t* display;
+    const char16_t* shortName;
+};
+
+// Every metric in the metric selector's order, with the names it goes by.
+constexpr Names names[] = {
+    {RelatednessMetric::SharedAlleles, u"Proportion of Shared Alleles", u"shared"},
+    {RelatednessMetric::QuellerGoodnight, u"Queller and Goodnight (1989)", u"queller-goodnight"},
+    {RelatednessMetric::LynchRitland, u"Lynch and Ritland (1999)", u"lynch-ritland"},
+    {RelatednessMetric::Wang, u"Wang (2002)", u"wang"},
+    {RelatednessMetric::Ritland, u"Ritland (1996)", u"ritland"},
+};
+
+const Names& namesOf(RelatednessMetric metric) {
+    for (const Names& n : names) {
+        if (n.metric == metric)
+            return n;
+    }
+    return names[0];
+}
+
+} // namespace
+
 QList<RelatednessMetric> all() {
-    return {RelatednessMetric::SharedAlleles, RelatednessMetric::QuellerGoodnight,
-            RelatednessMetric::LynchRitland, RelatednessMetric::Wang, RelatednessMetric::Ritland};
+    QList<RelatednessMetric> metrics;
+    for (const Names& n : names)
+        metrics << n.metric;
+    return metrics;
 }
 
 QString displayName(RelatednessMetric metric) {
-    switch (metric) {
-    case RelatednessMetric::SharedAlleles:
-        return u"Proportion of Shared Alleles"_s;
-    case RelatednessMetric::QuellerGoodnight:
-        return u"Queller and Goodnight (1989)"_s;
-    case RelatednessMetric::LynchRitland:
-        return u"Lynch and Ritland (1999)"_s;
-    case RelatednessMetric::Wang:
-        return u"Wang (2002)"_s;
-    case RelatednessMetric::Ritland:
-        return u"Ritland (1996)"_s;
-    }
-    return {};
+    return QString::fromUtf16(namesOf(metric).display);
 }
 
 QString shortName(RelatednessMetric metric) {
-    switch (metric) {
-    case RelatednessMetric::SharedAlleles:
-        return u"shared"_s;
-    case RelatednessMetric::QuellerGoodnight:
-        return u"queller-goodnight"_s;
-    case RelatednessMetric::LynchRitland:
-        return u"lynch-ritland"_s;
-    case RelatednessMetric::Wang:
-        return u"wang"_s;
-    case RelatednessMetric::Ritland:
-        return u"ritland"_s;
-    }
-    return {};
+    return QString::fromUtf16(namesOf(metric).shortName);
 }
 
 std::optional<RelatednessMetric> byName(const QString& name) {
     const QString wanted = name.trimmed();
-    for (RelatednessMetric m : all()) {
-        if (wanted.compare(displayName(m), Qt::CaseInsensitive) == 0 ||
-            wanted.compare(shortName(m), Qt::CaseInsensitive) == 0)
-            return m;
+    for (const Names& n : names) {
+        if (wanted.compare(QString::fromUtf16(n.display), Qt::CaseInsensitive) == 0 ||
+            wanted.compare(QString::fromUtf16(n.shortName), Qt::CaseInsensitive) == 0)
+            return n.metric;
     }
     return std::nullopt;
 }
 
 QString unknownNameText(const QString& name) {
-    QStringList names;
-    for (const RelatednessMetric m : all())
-        names << u'"' + displayName(m) + u'"';
-    return u"unknown metric \"%1\"; the metrics are %2"_s.arg(name, names.join(u", "_s));
+    QStringList listed;
+    for (const Names& n : names)
+        listed << u'"' + QString::fromUtf16(n.display) + u'"';
+    return u"unknown metric \"%1\"; the metrics are %2"_s.arg(name, listed.join(u", "_s));
 }
 
 bool usesAlleleFrequencies(RelatednessMetric metric) {

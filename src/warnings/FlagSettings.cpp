@@ -335,17 +335,12 @@ Outcome FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter
     const Outcome result = checkFlags(Reason::Save, prompter);
     if (result == Outcome::NotDone)
         return Outcome::NotDone;
-    // With the percentile warning on, the flag file and the threshold file are one save: a
-    // failure of either leaves both as they were.
+    // With the percentile warning on, the flag file, the threshold file and the thresholds'
+    // metric are one save: a failure of any leaves all as they were.
     QList<LineFile::FileLines> files{{folder.filePath(SettingsFolder::flagSettingsFile),
                                       LineFile::encodeValues(m_values.toFileValues())}};
-    if (m_values.uppQuart) {
-        files.append(
-            {folder.filePath(SettingsFolder::percSettingsFile), m_percValues->toFileLines()});
-        MetricSettings metric = MetricSettings::read(folder);
-        metric.thresholdsMetric = m_percMetric;
-        files.append({folder.filePath(MetricSettings::fileName), metric.fileLines()});
-    }
+    if (m_values.uppQuart)
+        files += MetricSettings::thresholdFiles(folder, *m_percValues, m_percMetric);
     QString error;
     QString failed;
     if (!LineFile::writeLinesTogether(files, &error, &failed)) {
@@ -440,12 +435,9 @@ QString FlagSettings::thresholdsMetricText(RelatednessMetric chosen) const {
     const QString name = RelatednessMetrics::displayName(chosen);
     if (!m_percValues || m_percMetric == chosen)
         return QStringLiteral("Thresholds use the relatedness metric \"%1\".").arg(name);
-    const QString other =
-        m_percMetric ? QStringLiteral("\"%1\"").arg(RelatednessMetrics::displayName(*m_percMetric))
-                     : QStringLiteral("another metric");
     return QStringLiteral("These thresholds were calculated with %1: they are not used with "
                           "\"%2\" until they are calculated again.")
-        .arg(other, name);
+        .arg(MetricSettings::quotedMetric(m_percMetric), name);
 }
 
 QString FlagSettings::thresholdsText(const PopulationThresholds& values,
@@ -462,14 +454,10 @@ QString FlagSettings::thresholdsText(const PopulationThresholds& values,
         }
         text += QLatin1Char('\t') + row.population + QLatin1Char('\n');
     }
-    if (anyMissing && metric == RelatednessMetric::SharedAlleles)
+    if (anyMissing)
         text += QStringLiteral("\nnone: the value at the Maximum Percentile belongs to a pair "
-                               "without a locus scored in both, so the population has no "
-                               "threshold.\n");
-    else if (anyMissing)
-        text += QStringLiteral("\nnone: the value at the Maximum Percentile belongs to a pair "
-                               "without an estimate (no locus scored in both that the estimator "
-                               "can use), so the population has no threshold.\n");
+                               "%1, so the population has no threshold.\n")
+                    .arg(RelatednessDistribution::emptyValueText(metric));
     if (metric && *metric != RelatednessMetric::SharedAlleles)
         text += QStringLiteral("\nCalculated with \"%1\".\n")
                     .arg(RelatednessMetrics::displayName(*metric));

@@ -2,6 +2,7 @@
 
 #include "database/LineFile.h"
 #include "database/SettingsFolder.h"
+#include "warnings/PopulationThresholds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,14 +37,25 @@ QStringList MetricSettings::fileLines() const {
     return LineFile::encodeValues(values);
 }
 
+QList<LineFile::FileLines> MetricSettings::thresholdFiles(const SettingsFolder& folder,
+                                                          const PopulationThresholds& thresholds,
+                                                          std::optional<RelatednessMetric> metric) {
+    MetricSettings settings = read(folder);
+    settings.thresholdsMetric = metric;
+    return {{folder.filePath(SettingsFolder::percSettingsFile), thresholds.toFileLines()},
+            {folder.filePath(fileName), settings.fileLines()}};
+}
+
 bool MetricSettings::write(const SettingsFolder& folder, QString* error) const {
     return LineFile::writeLines(folder.filePath(fileName), fileLines(), error);
 }
 
+QString MetricSettings::quotedMetric(std::optional<RelatednessMetric> metric) {
+    return metric ? u"\"%1\""_s.arg(RelatednessMetrics::displayName(*metric)) : u"another metric"_s;
+}
+
 QString MetricSettings::thresholdsMismatchText() const {
-    const QString calculated =
-        thresholdsMetric ? u"\"%1\""_s.arg(RelatednessMetrics::displayName(*thresholdsMetric))
-                         : u"another metric"_s;
+    const QString calculated = quotedMetric(thresholdsMetric);
     return u"The population thresholds were calculated with %1, not with \"%2\".\n"
            u"They are not used until they are calculated again in Warning Flag Settings."_s.arg(
                calculated, RelatednessMetrics::displayName(chosen));

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "database/LineFile.h"
 #include "pairing/RelatednessMetric.h"
 
 #include <QString>
 
 #include <optional>
 
+class PopulationThresholds;
 class SettingsFolder;
 
 // The relatedness metric chosen on the main screen and the metric the saved population thresholds
@@ -27,6 +29,12 @@ struct MetricSettings {
     // The file's lines as written, for a save together with other files.
     QStringList fileLines() const;
 
+    // The threshold file and this file of `folder`, to be written together: `thresholds` with
+    // the metric they were calculated with, the chosen metric left as the folder has it.
+    static QList<LineFile::FileLines> thresholdFiles(const SettingsFolder& folder,
+                                                     const PopulationThresholds& thresholds,
+                                                     std::optional<RelatednessMetric> metric);
+
     // True when the thresholds were calculated with the chosen metric, so that the percentile
     // warning and the threshold view may use them.
     bool thresholdsFitChosen() const { return thresholdsMetric == chosen; }
@@ -34,6 +42,9 @@ struct MetricSettings {
     // calculation.
     QString thresholdsMismatchText() const;
     static QString thresholdsMismatchTitle() { return QStringLiteral("Thresholds Not Used"); }
+    // A thresholds' metric as the texts name it: its name in quotes, or "another metric" for one
+    // this program does not know.
+    static QString quotedMetric(std::optional<RelatednessMetric> metric);
 
     friend bool operator==(const MetricSettings&, const MetricSettings&) = default;
 };

@@ -871,6 +871,13 @@ RelatednessDistribution::calculate(const DatabaseSettings& settings, Relatedness
     return count(selection.codes, selection.groups, metric, percentile, progress, threads);
 }
 
+QString RelatednessDistribution::emptyValueText(std::optional<RelatednessMetric> metric) {
+    if (metric == RelatednessMetric::SharedAlleles)
+        return QStringLiteral("without a locus scored in both");
+    return QStringLiteral("without an estimate (no locus scored in both that the estimator can "
+                          "use)");
+}
+
 QString RelatednessDistribution::outcomeText(Outcome outcome) {
     switch (outcome) {
     case Outcome::NoGenotypedIndividuals:

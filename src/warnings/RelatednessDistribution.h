@@ -89,6 +89,9 @@ public:
     // Why nothing was calculated, as the end of a sentence ("no individual ... has a cohort");
     // "cancelled" after a cancel, empty after a calculation.
     static QString outcomeText(Outcome outcome);
+    // What an empty value is under a metric, as the end of "a pair ...": "without a locus scored
+    // in both" for the proportion of shared alleles, "without an estimate (...)" otherwise.
+    static QString emptyValueText(std::optional<RelatednessMetric> metric);
 
     struct Population {
         QString name;                     // empty when no population column is used

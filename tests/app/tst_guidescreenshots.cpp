@@ -51,12 +51,12 @@ private slots:
                     .ok);
     }
 
-    void databaseSpecifications() {
+    void databaseSettingsScreen() {
         ScriptedChooser chooser;
         frmDataSpec screen(m_settings, m_state, m_screenDb, m_prompter, chooser,
                            SettingsFolder(m_dir.path()));
         screen.formShow();
-        save(screen, "database-specifications");
+        save(screen, "database-settings");
     }
 
     void warningFlagSettingsAndThresholds() {

@@ -24,7 +24,7 @@
 
 namespace {
 
-// The main screen and the Database Specifications screen assembled as the program does, with
+// The main screen and the database settings screen assembled as the program does, with
 // scripted dialogs. The Warning Flag Settings screen is stood in for by a step that writes its
 // settings file and reports its Save.
 struct Program {
@@ -64,7 +64,7 @@ struct Program {
     QString status() const { return window->findChild<QLabel*>("lblDbaseConnection")->text(); }
 };
 
-// Runs `action` on the Database Specifications screen once start-up has opened it modally;
+// Runs `action` on the database settings screen once start-up has opened it modally;
 // closes it afterwards if the action left it open, so that a failing step cannot hang the test.
 void onDataSpecScreen(std::function<void(frmDataSpec*)> action) {
     onNextModal<frmDataSpec>([action](frmDataSpec* screen) {
@@ -102,7 +102,7 @@ private slots:
     void failedLoadOpensScreenWithSidesDisabled();
 };
 
-// An empty settings folder: the Database Specifications screen opens; choosing the demo file,
+// An empty settings folder: the database settings screen opens; choosing the demo file,
 // mapping it with a new matings table and saving leads on to the warning settings and then to
 // a main screen ready to add mating individuals.
 void TestMainWindowFactory::firstRunLeadsToReadyMainScreen() {

@@ -29,7 +29,7 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// One Database Specifications screen on a settings folder of its own.
+// One database settings screen on a settings folder of its own.
 struct Screen {
     QTemporaryDir dir;
     SettingsFolder folder{dir.path()};

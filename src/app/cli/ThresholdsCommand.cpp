@@ -77,8 +77,7 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
                                                (why.isEmpty() ? QString() : u": "_s + why));
         }
     }
-    const MetricSettings metricSettings = MetricSettings::read(folder);
-    RelatednessMetric chosen = metricSettings.chosen;
+    RelatednessMetric chosen = MetricSettings::read(folder).chosen;
     if (parser.isSet(metric)) {
         const auto named = RelatednessMetrics::byName(parser.value(metric));
         if (!named)
@@ -136,15 +135,11 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     out.flush();
     if (parser.isSet(save)) {
         // The thresholds and their metric are written together, or neither.
-        MetricSettings written = metricSettings;
-        written.thresholdsMetric = chosen;
         QString error;
         QString failed;
         if (!LineFile::writeLinesTogether(
-                {{folder.filePath(SettingsFolder::percSettingsFile),
-                  result.thresholds().toFileLines()},
-                 {folder.filePath(MetricSettings::fileName), written.fileLines()}},
-                &error, &failed)) {
+                MetricSettings::thresholdFiles(folder, result.thresholds(), chosen), &error,
+                &failed)) {
             err << "thresholds: " << failed << " could not be written: " << error << Qt::endl;
             return 1;
         }

@@ -19,7 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
-// The Database Specifications screen: the database, the genetics table and the matings table,
+// The database settings screen: the database, the genetics table and the matings table,
 // and which of their columns hold what the program reads and records. It edits the one
 // DatabaseSettings in place; what its controls do is DatabaseSettingsEditor and ColumnRules,
 // and the screen only shows the settings and the screen state after each action.

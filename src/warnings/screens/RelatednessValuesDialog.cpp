@@ -115,9 +115,7 @@ void RelatednessValuesDialog::showPopulation(int index) {
     counts->attachAxis(x);
     counts->attachAxis(y);
 
-    const QString withoutValue = shared ? u"without a locus scored in both"_s
-                                        : u"without an estimate (no locus scored in both that "
-                                          "the estimator can use)"_s;
+    const QString withoutValue = RelatednessDistribution::emptyValueText(m_distribution.metric);
     QString note = u"%1 pair values"_s.arg(p.values);
     if (p.empty > 0)
         note += u", of which %1 %2 (not drawn; they sort first)"_s.arg(p.empty).arg(withoutValue);
