@@ -136,22 +136,21 @@ double ritlandEstimate(const double* sums) {
 
 // Wang (2002). A pair at a locus falls into one of four similarity classes: P1 identical
 // genotypes (ii/ii, ij/ij), P2 a homozygote and a heterozygote sharing an allele (ii/ij), P3 two
-// heterozygotes sharing one allele (ij/ik), or none shared. With a_k = sum of p_i^k,
+// heterozygotes sharing one allele (ij/ik), P4 no allele shared. With a_k = sum of p_i^k,
 //     b = 2 a2^2 - a4                     c = a2 - 2 a2^2 + a4
 //     d = 4 (a3 - a4)                     e = 2 (a2 - 3 a3 + 2 a4)
 //     f = 4 (a2 - a2^2 - 2 a3 + 2 a4)     g = 1 - 7 a2 + 4 a2^2 + 10 a3 - 8 a4
-// the expected indicators for a pair with probabilities phi of one and Delta of two alleles
-// identical by descent are
-//     E(P1) = b + c phi + (1 - b) Delta,  E(P2) = d + e phi - d Delta,  E(P3) = f + g phi - f Delta
-// (b, d, f are the classes' probabilities for unrelated animals). The multilocus P1..P3 and b..g
-// are the means over loci weighted by 1 / u_l, u_l = 2 a2 - a3. The three equations in the two
-// unknowns are solved by least squares weighted by 1 / (1 - b), 1 / d and 1 / f, whose
-// determinant is
-//     V = (1 - b)^2 (e^2 f + d g^2) + (1 - b)(e f - d g)^2 + 2 c d f (1 - b)(g + e)
-//         + c^2 d f (d + f)  (divided by (1 - b) d f),
-// and r = phi / 2 + Delta. An equation whose class cannot occur at the loci used (P3 where every
-// locus has two alleles) is left out; the other two then give phi and Delta exactly.
-// Terms: the weight, then P1, P2, P3 and b to g, each times the weight.
+// and h = 1 - b - d - f, the expected indicators for a pair with probabilities phi of one and
+// Delta of two alleles identical by descent are
+//     E(P1) = b + c phi + (1 - b) Delta,  E(P2) = d + e phi - d Delta,
+//     E(P3) = f + g phi - f Delta,        E(P4) = h - h phi - h Delta
+// (b, d, f and h are the classes' probabilities for unrelated animals). The multilocus P1..P4 and
+// b..g are the means over loci weighted by 1 / u_l, u_l = 2 a2 - a3. The four equations in the two
+// unknowns are solved by least squares, each weighted by the inverse of its class's probability
+// for unrelated animals (1 / b, 1 / d, 1 / f, 1 / h), as the paper does, and r = phi / 2 + Delta.
+// Where every locus used has two alleles, class P3 cannot occur (f = g = 0 and P3 = 0): the closed
+// form has no answer there (V = 0), so that equation is left out and the other three are solved
+// alone. Terms: the weight, then P1, P2, P3 and b to g, each times the weight.
 void wangTerms(const LocusPair& q, double* sums) {
     const double a2 = q.locus->a2, a3 = q.locus->a3, a4 = q.locus->a4;
     const double w = 1.0 / (2.0 * a2 - a3);
@@ -178,31 +177,35 @@ double wangEstimate(const double* sums) {
     if (sumW <= 0)
         return notANumber;
     const double p1 = sums[1] / sumW, p2 = sums[2] / sumW, p3 = sums[3] / sumW;
+    const double p4 = 1.0 - p1 - p2 - p3;
     const double b = sums[4] / sumW, c = sums[5] / sumW, d = sums[6] / sumW;
     const double e = sums[7] / sumW, f = sums[8] / sumW, g = sums[9] / sumW;
+    const double h = 1.0 - b - d - f;
 
-    // Unknowns phi and Delta' = 1 - Delta: E(P1 - 1) = c phi - (1 - b) Delta',
-    // E(P2) = e phi + d Delta', E(P3) = g phi + f Delta'.
+    // Each equation as observed - expected for unrelated = x1 phi + x2 Delta, weighted by the
+    // inverse of the class's probability for unrelated animals.
     double a11 = 0, a12 = 0, a22 = 0, r1 = 0, r2 = 0;
-    auto equation = [&](double x1, double x2, double observed, double variance) {
-        if (variance <= tiny)
-            return;
-        const double w = 1.0 / variance;
+    auto equation = [&](double observed, double unrelated, double x1, double x2) {
+        if (unrelated <= tiny)
+            return; // a class that cannot occur at these loci
+        const double w = 1.0 / unrelated;
+        const double y = observed - unrelated;
         a11 += w * x1 * x1;
         a12 += w * x1 * x2;
         a22 += w * x2 * x2;
-        r1 += w * x1 * observed;
-        r2 += w * x2 * observed;
+        r1 += w * x1 * y;
+        r2 += w * x2 * y;
     };
-    equation(c, -(1.0 - b), p1 - 1.0, 1.0 - b);
-    equation(e, d, p2, d);
-    equation(g, f, p3, f);
+    equation(p1, b, c, 1.0 - b);
+    equation(p2, d, e, -d);
+    equation(p3, f, g, -f);
+    equation(p4, h, -h, -h);
     const double det = a11 * a22 - a12 * a12;
     if (!(det > tiny * a11 * a22))
         return notANumber;
     const double phi = (a22 * r1 - a12 * r2) / det;
-    const double deltaComplement = (a11 * r2 - a12 * r1) / det;
-    return phi / 2.0 + (1.0 - deltaComplement);
+    const double delta = (a11 * r2 - a12 * r1) / det;
+    return phi / 2.0 + delta;
 }
 
 struct Estimator {

@@ -56,6 +56,7 @@ bool near(double a, double b) {
 } // namespace
 
 Q_DECLARE_METATYPE(RelatednessMetric)
+Q_DECLARE_METATYPE(Genotype)
 
 class tst_RelatednessEstimators : public QObject {
     Q_OBJECT
@@ -145,17 +146,14 @@ void tst_RelatednessEstimators::estimates_data() {
     // Identical B/B at locus 2 only: 2 * (1 / 0.6 - 1) / 1 = 4/3.
     QTest::newRow("R I3 I5 missing allele") << RelatednessMetric::Ritland << 3 << 5 << 4.0 / 3.0;
 
-    // Wang, from the class probabilities of each locus:
-    //   locus 1 (0.5, 0.25, 0.25): a2 = 0.375, a3 = 0.15625, a4 = 0.0703125, weight 1 / 0.59375
-    //     b = 0.2109375, c = 0.1640625, d = 0.34375, e = 0.09375, f = 0.25, g = -0.0625
-    //   locus 2 (0.4, 0.6):        a2 = 0.52, a3 = 0.28, a4 = 0.1552, weight 1 / 0.76
-    //     b = 0.3856, c = 0.1344, d = 0.4992, e = -0.0192, f = g = 0
-    // I1 and I2 fall into class P2 at both loci; the weighted least-squares solution is
-    // phi = 4.043563, Delta = -1.035129, r = phi / 2 + Delta = 0.986653.
-    QTest::newRow("W I1 I2") << RelatednessMetric::Wang << 1 << 2 << 0.9866530;
-    QTest::newRow("W I2 I4") << RelatednessMetric::Wang << 2 << 4 << -1.6341970;
-    // Locus 2 alone has two alleles, so class P3 cannot occur and two equations remain.
-    QTest::newRow("W I2 I5 two equations") << RelatednessMetric::Wang << 2 << 5 << -0.0416667;
+    // Wang: expected values from reference/wang2002.py, a script written from the paper's model
+    // apart from this program (class probabilities counted by enumerating the genes of a pair,
+    // least squares over the four classes in exact fractions). I1 and I2 fall into class P2 at
+    // both loci: phi = 2.254181, Delta = -0.881519.
+    QTest::newRow("W I1 I2") << RelatednessMetric::Wang << 1 << 2 << 0.2455712;
+    QTest::newRow("W I2 I4") << RelatednessMetric::Wang << 2 << 4 << 0.1686689;
+    // Locus 2 alone has two alleles, so class P3 cannot occur and three equations remain.
+    QTest::newRow("W I2 I5 biallelic only") << RelatednessMetric::Wang << 2 << 5 << -0.0416667;
     QTest::newRow("W identical") << RelatednessMetric::Wang << 3 << 5 << 1.0;
 }
 
@@ -187,8 +185,6 @@ void tst_RelatednessEstimators::withoutEstimate_data() {
     QTest::newRow("absent from the table") << Genotype::absentGenotype(3) << I1;
 }
 
-Q_DECLARE_METATYPE(Genotype)
-
 void tst_RelatednessEstimators::withoutEstimate() {
     QFETCH(Genotype, x);
     QFETCH(Genotype, y);
@@ -202,25 +198,35 @@ void tst_RelatednessEstimators::withoutEstimate() {
 
 void tst_RelatednessEstimators::populationOfTwo_data() {
     QTest::addColumn<RelatednessMetric>("metric");
+    QTest::addColumn<Genotype>("x");
+    QTest::addColumn<Genotype>("y");
     QTest::addColumn<double>("expected");
     // X = 1/2, 5/6 and Y = 1/3, 5/5 are the whole population: p1 = 0.5, p2 = p3 = 0.25 and
     // p5 = 0.75, p6 = 0.25.
+    const Genotype x = genotype({n(1), n(2), n(5), n(6)});
+    const Genotype y = genotype({n(1), n(3), n(5), n(5)});
     // QG: locus 1 -0.25 over 0.25 both ways; locus 2 X: 1 - 1 = 0 over 0, Y: 1 - 1.5 = -0.5
     //     over 2 - 1.5 = 0.5. X alone: -1; Y: -0.75 / 0.75 = -1. r = -1.
-    QTest::newRow("QG") << RelatednessMetric::QuellerGoodnight << -1.0;
-    QTest::newRow("LR") << RelatednessMetric::LynchRitland << -1.0;
+    QTest::newRow("QG") << RelatednessMetric::QuellerGoodnight << x << y << -1.0;
+    QTest::newRow("LR") << RelatednessMetric::LynchRitland << x << y << -1.0;
     // Ritland: locus 1 0.25 / 0.5 - 1 = -0.5; locus 2 0.5 / 0.75 - 1 = -1/3; weights 2 + 1;
     // r = 2 * (-5/6) / 3 = -5/9.
-    QTest::newRow("R") << RelatednessMetric::Ritland << -5.0 / 9.0;
-    QTest::newRow("W") << RelatednessMetric::Wang << -1.7350390;
+    QTest::newRow("R") << RelatednessMetric::Ritland << x << y << -5.0 / 9.0;
+    // Wang from reference/wang2002.py ("population of two").
+    QTest::newRow("W") << RelatednessMetric::Wang << x << y << -0.2067739;
+    // One locus of four alleles at 0.25 each, 101/102 and 103/104: no allele shared. From
+    // reference/wang2002.py: phi = -1.706667, Delta = 0.146667, r = -0.706667 (-53/75).
+    QTest::newRow("W four alleles, nothing shared")
+        << RelatednessMetric::Wang << genotype({n(101), n(102)}) << genotype({n(103), n(104)})
+        << -53.0 / 75.0;
 }
 
 void tst_RelatednessEstimators::populationOfTwo() {
     QFETCH(RelatednessMetric, metric);
+    QFETCH(Genotype, x);
+    QFETCH(Genotype, y);
     QFETCH(double, expected);
-    const Genotype x = genotype({n(1), n(2), n(5), n(6)});
-    const Genotype y = genotype({n(1), n(3), n(5), n(5)});
-    const AlleleFrequencies f = AlleleFrequencies::fromGenotypes({x, y}, 2);
+    const AlleleFrequencies f = AlleleFrequencies::fromGenotypes({x, y}, x.lociCount());
     const double r = estimateRelatedness(metric, x, y, f);
     QVERIFY2(near(r, expected), qPrintable(QString::number(r, 'f', 7)));
 }
@@ -232,17 +238,17 @@ void tst_RelatednessEstimators::distancesAndTexts() {
     QCOMPARE(distanceOfEstimate(-3.167f), 2.0f); // clamped at 2
     QCOMPARE(distanceOfEstimate(std::nanf("")), 0.0f);
 
-    // Females I1 and a stranger; males I2, I3 and I5. Wang's relatedness of I1 and I5 (-3.167)
-    // shows in full while its distance stops at 2.
+    // Females I1 and a stranger; males I2, I3 and I5. Wang's relatedness of I1 and I5 (-3.167,
+    // from reference/wang2002.py as the others) shows in full while its distance stops at 2.
     CandidateGenotypes c;
     c.females = {I1, Genotype::absentGenotype(3)};
     c.males = {I2, I3, I5};
     const AlleleFrequencies f = reference();
     const MetricMatrices w = metricMatrices(RelatednessMetric::Wang, c, &f);
     const QLocale C = QLocale::c();
-    QCOMPARE(relatednessText(w.relatedness.at(0, 0), true, C), u"0.987"_s);
-    QCOMPARE(w.distances.at(0, 0), 0.013f);
-    QCOMPARE(relatednessText(w.relatedness.at(0, 1), true, C), u"-1.097"_s);
+    QCOMPARE(relatednessText(w.relatedness.at(0, 0), true, C), u"0.246"_s);
+    QCOMPARE(w.distances.at(0, 0), 0.754f);
+    QCOMPARE(relatednessText(w.relatedness.at(0, 1), true, C), u"-2.005"_s);
     QCOMPARE(w.distances.at(0, 1), 2.0f);
     QCOMPARE(relatednessText(w.relatedness.at(0, 2), true, C), u"-3.167"_s);
     QCOMPARE(w.distances.at(0, 2), 2.0f);
