@@ -92,6 +92,7 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
             frmInput* screen = *input;
             screen->setIncludePrefix([main] { return main->includePrefix(); });
             QObject::connect(screen, &frmInput::proceedRequested, screen, proceed);
+            screen->setTagRouter(router);
             if (router) {
                 router->setReceiver(
                     TagRouter::Screen::Input, [input] { return *input && (*input)->isVisible(); },

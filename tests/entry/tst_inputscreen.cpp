@@ -1,6 +1,7 @@
 #include "board/MatingBoard.h"
 #include "database/DemoDatabase.h"
 #include "database/LineFile.h"
+#include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
 #include "entry/screens/InputScreen.h"
 #include "pairing/MatingDesign.h"
@@ -244,6 +245,48 @@ private slots:
                                      {id.toUpper()})
                               .value(0);
         QCOMPARE(row, (DbRow{"F", pop, qlonglong(20190101), "from the wild"}));
+    }
+
+    // A tag scanned while the Add Individual dialog of another ID is open waits until the
+    // dialog has closed: the new record is the first ID's alone, and the second ID is then
+    // looked up with its own data.
+    void tagScannedDuringAddDialogWaits() {
+        openFixture("sqlite");
+        TagRouter router;
+        router.setReceiver(
+            TagRouter::Screen::Input, [this] { return m_screen->isVisible(); },
+            [this](const QString& tag) { m_screen->receiveTag(tag); });
+        m_screen->setTagRouter(&router);
+        const QString absent = "NEW.0000000042";
+        bool sawDialog = false;
+        bool taken = false;
+        QString shownDuringDialog;
+        onNextModal([&](QDialog* d) {
+            sawDialog = true;
+            taken = router.route(EntryFixture::f1);
+            // Turns of the dialog's own event loop do not hand the tag over.
+            QTest::qWait(50);
+            shownDuringDialog = find<QLineEdit>("txtTagCur2")->text();
+            child<QComboBox>(d, "cmbGender")->setCurrentIndex(1);
+            child<QComboBox>(d, "cmbPop")->setEditText("East");
+            child<QLineEdit>(d, "txtCohort")->setText("2022");
+            QTest::mouseClick(child<QPushButton>(d, "cmdAddTag"), Qt::LeftButton);
+        });
+        m_prompter.queueAnswer(Answer::Yes); // "ID Not Present": add it
+        m_screen->receiveTag(absent);
+        QVERIFY(sawDialog);
+        QVERIFY(taken);
+        QCOMPARE(shownDuringDialog, absent);
+        QCOMPARE(EntryFixture::cell(m_check, absent, "Sex").toString(), QString("M"));
+        QCOMPARE(EntryFixture::cell(m_check, absent, "Population").toString(), QString("East"));
+        QCOMPARE(EntryFixture::cell(m_check, EntryFixture::f1, "Population").toString(),
+                 QString("North Fork"));
+        QTRY_COMPARE(find<QLineEdit>("txtTagCur2")->text(), EntryFixture::f1);
+        QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Female"));
+        QCOMPARE(find<QLineEdit>("txtDrainage")->text(), QString("North Fork"));
+        QCOMPARE(find<QLineEdit>("txtYear")->text(), QString("2019"));
+        QCOMPARE(m_prompter.titles(), QStringList{"ID Not Present"});
+        m_screen->setTagRouter(nullptr);
     }
 
     void partialDialogWritesNothing() {

@@ -3,6 +3,7 @@
 #include "board/MatingBoard.h"
 #include "database/DatabaseSettings.h"
 #include "entry/ProceedAction.h"
+#include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Prompter.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -487,10 +490,17 @@ void frmInput::clearCurrentId() {
     m_txtTagCur2->setFocus();
 }
 
+int frmInput::execHoldingTags(QDialog& dialog) {
+    std::optional<TagRouter::Hold> hold;
+    if (m_router)
+        hold.emplace(*m_router);
+    return dialog.exec();
+}
+
 void frmInput::showAddReason(const QString& id) {
     frmAddReason dialog(m_db, m_settings, m_prompter, this);
     dialog.tmpTagReason = id;
-    dialog.exec();
+    execHoldingTags(dialog);
 }
 
 std::optional<IndividualDisplay> frmInput::showAddIndividual(CurrentIdLookup::AddKind kind,
@@ -500,7 +510,7 @@ std::optional<IndividualDisplay> frmInput::showAddIndividual(CurrentIdLookup::Ad
         dialog = std::make_unique<frmAddTag>(m_db, m_settings, m_prompter, id, this);
     else
         dialog = std::make_unique<frmPartialAddTag>(m_db, m_settings, m_prompter, id, this);
-    if (dialog->exec() != QDialog::Accepted)
+    if (execHoldingTags(*dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog->result();
 }

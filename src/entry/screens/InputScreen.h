@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TagRouter;
 
 // The Individual Input screen: the current individual with its lookup and Update buttons, the
 // ID template and family ID prefix lists, and the candidate slots from which Proceed forms the
@@ -46,6 +47,10 @@ public:
     // Current ID box (with or without the tag's prefix) and so looks the ID up. The same text
     // again is no change.
     void receiveTag(const QString& tagText);
+    // The router that hands this screen the reader's tags. While one of the screen's own dialogs
+    // is open it holds them, so that a scan is looked up after the dialog closed rather than in
+    // the middle of the lookup that opened it.
+    void setTagRouter(TagRouter* router) { m_router = router; }
     // Whether the reader's tags keep their prefix (the main screen's "Include Prefix").
     void setIncludePrefix(std::function<bool()> includePrefix) {
         m_includePrefix = std::move(includePrefix);
@@ -89,6 +94,8 @@ private:
     void showAddReason(const QString& id);
     std::optional<IndividualDisplay> showAddIndividual(CurrentIdLookup::AddKind kind,
                                                        const QString& id);
+    // Runs one of the screen's dialogs, holding the reader's tags meanwhile.
+    int execHoldingTags(QDialog& dialog);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Prompter& m_prompter;
@@ -99,6 +106,7 @@ private:
     CandidateSlots m_slots;
     std::unique_ptr<CurrentIdLookup> m_lookup;
     std::function<bool()> m_includePrefix;
+    TagRouter* m_router = nullptr;
     bool m_leavingList = false; // a list box is being left: its own pick is no pick
 
     QLabel* m_lblMD = nullptr;
