@@ -73,13 +73,33 @@ QStringList PairWarnings::earlierMatings(const QString& femaleId, const QString&
     return dates;
 }
 
+QString PairWarnings::thresholdPopulation(const WarningPair& pair) const {
+    // Without a population column every female's population is empty, and so is the population
+    // of the one threshold row that then serves every pair.
+    return m_settings.usePopulation ? pair.femalePopulation : QString();
+}
+
+bool PairWarnings::lacksThreshold(const WarningPair& pair) const {
+    return m_flags.uppQuart && pair.femaleLoci > 0 && pair.maleLoci > 0 &&
+           !m_popRelVals.find(thresholdPopulation(pair));
+}
+
+QString PairWarnings::missingThresholdsText(const QStringList& populations) {
+    QStringList named;
+    for (const QString& population : populations)
+        named << (population.isEmpty() ? u"without a population"_s : u'"' + population + u'"');
+    const QString which = populations.size() == 1
+                              ? u"the population %1, so its females"_s.arg(named.constFirst())
+                              : u"the populations %1, so their females"_s.arg(named.join(u", "_s));
+    return u"No relatedness threshold was calculated for %1 got no relatedness warning.\n"
+           u"Calculate the thresholds again in Warning Flag Settings."_s.arg(which);
+}
+
 QStringList PairWarnings::messages(const WarningPair& pair) const {
     QStringList out;
 
     if (m_flags.uppQuart && pair.femaleLoci > 0 && pair.maleLoci > 0) {
-        // Without a population column every female's population is empty, and so is the
-        // population of the one threshold row that then serves every pair.
-        const QString population = m_settings.usePopulation ? pair.femalePopulation : QString();
+        const QString population = thresholdPopulation(pair);
         if (const PopulationThreshold* row = m_popRelVals.find(population)) {
             if (const auto threshold = row->value()) {
                 const auto limit = static_cast<float>(*threshold);

@@ -43,6 +43,13 @@ public:
     // read.
     QStringList messages(const WarningPair& pair) const;
 
+    // True when the percentile warning would test `pair` but its female's population has no
+    // threshold row at all (thresholds calculated before the population was there): the pair
+    // then gets no relatedness warning, which the caller reports once.
+    bool lacksThreshold(const WarningPair& pair) const;
+    // The notice for the populations (as the females spell them) that lack a threshold row.
+    static QString missingThresholdsText(const QStringList& populations);
+
     // The flag text of a row: each message followed by a blank line; empty without messages.
     static QString flagText(const QStringList& messages);
 
@@ -54,6 +61,8 @@ public:
     bool looksUpEarlierMatings() const;
 
 private:
+    // The population whose threshold applies to `pair`'s female.
+    QString thresholdPopulation(const WarningPair& pair) const;
     QString numberText(float value) const;
     QString dateText(const QVariant& cell) const;
     QStringList earlierMatings(const QString& femaleId, const QString& maleId) const;

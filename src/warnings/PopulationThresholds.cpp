@@ -29,7 +29,7 @@ std::optional<double> PopulationThreshold::parseThreshold(const QString& text) {
 
 const PopulationThreshold* PopulationThresholds::find(const QString& population) const {
     for (const PopulationThreshold& row : rows) {
-        if (row.population == population)
+        if (row.population.compare(population, Qt::CaseInsensitive) == 0)
             return &row;
     }
     return nullptr;

@@ -36,7 +36,8 @@ public:
 
     qsizetype size() const { return rows.size(); }
     bool isEmpty() const { return rows.isEmpty(); }
-    // The first row of exactly that population, or null.
+    // The first row of that population, letter case ignored as in every comparison of
+    // populations (thresholds are calculated per population without regard to it), or null.
     const PopulationThreshold* find(const QString& population) const;
 
     // "perc_settings.plf": one line a row, the population, a tab, the threshold.

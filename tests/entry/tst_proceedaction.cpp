@@ -158,6 +158,8 @@ private Q_SLOTS:
     void estimatorOfFemalesPopulation_data() { addEngineColumn(); }
     void estimatorOfFemalesPopulation();
     void thresholdsOfAnotherMetricNotUsed();
+    void thresholdOfPopulationInAnyLetterCase_data() { addEngineColumn(); }
+    void thresholdOfPopulationInAnyLetterCase();
 };
 
 void TestProceedAction::checks_data() {
@@ -526,6 +528,44 @@ void TestProceedAction::thresholdsOfAnotherMetricNotUsed() {
     QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
     QCOMPARE(f.prompter.titles(), QStringList());
     QVERIFY(f.board.row(0).flagText.contains(u"exceeds the threshold"_s));
+}
+
+void TestProceedAction::thresholdOfPopulationInAnyLetterCase() {
+    QFETCH(QString, engine);
+    Fixture f(engine);
+    FlagValues flags;
+    flags.uppQuart = true;
+    flags.maxPerc = u"90"_s;
+    f.setFlags(flags);
+    f.popRelVals.rows = {{u"North"_s, u"-0.5"_s}};
+    ProceedInput in = input(0, {u"F1,A"_s, u"o'neil,B"_s}, {u"M1"_s, u"M2"_s});
+    in.femalePositions[1].population = u"north"_s;
+
+    // Both chosen pairs share nothing (0, above -0.5): both females are warned, each message
+    // naming the female's own spelling of the population.
+    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.prompter.titles(), QStringList());
+    for (const QString& population : {u"North"_s, u"north"_s}) {
+        const int r = population == u"North"_s ? 0 : 1;
+        QCOMPARE(f.board.row(r).flagText,
+                 u"The pair-wise genetic relatedness for this mating (0) exceeds the threshold "
+                 u"value for the "_s +
+                     population + u" population (>-0.5).\n\n"_s);
+    }
+
+    // Populations without a threshold row warn about nothing, and Proceed says so once, naming
+    // each population once.
+    in.femalePositions[0].population = u"East"_s;
+    in.femalePositions[1].population = u"east"_s;
+    f.prompter.clear();
+    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.prompter.titles(), QStringList{u"Thresholds Not Used"_s});
+    QCOMPARE(f.prompter.last().text,
+             u"No relatedness threshold was calculated for the population \"East\", so its "
+             u"females got no relatedness warning.\nCalculate the thresholds again in Warning "
+             u"Flag Settings."_s);
+    QCOMPARE(f.board.row(0).flagText, QString());
+    QCOMPARE(f.board.row(1).flagText, QString());
 }
 
 QTEST_GUILESS_MAIN(TestProceedAction)

@@ -107,10 +107,12 @@ void TestPairWarnings::messages_data() {
         << allOn(u"8"_s) << true << true << north
         << pair(0.1f, u"North"_s, u"North"_s, 2020, 2020, 7, 2)
         << QStringList{fewFemale.arg(7).arg(8), fewMale.arg(2).arg(8)};
-    // Warning 1 compares populations exactly, warning 4 without regard to letter case.
+    // Both warnings compare populations without regard to letter case; the message names the
+    // female's own spelling.
     QTest::newRow("letter case of populations")
         << allOn() << true << true << thresholds({{u"north"_s, u"0.1"_s}})
-        << pair(0.9f, u"North"_s, u"NORTH"_s) << QStringList();
+        << pair(0.9f, u"North"_s, u"NORTH"_s)
+        << QStringList{over.arg(u"0.9"_s, u"North"_s, u"0.1"_s)};
     QTest::newRow("population without a threshold row")
         << allOn() << true << true << north << pair(0.9f, u"East"_s, u"East"_s) << QStringList();
     QTest::newRow("threshold row without a value")
