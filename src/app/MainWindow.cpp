@@ -378,6 +378,15 @@ RelatednessMetric frmMain::chosenMetric() const {
 }
 
 void frmMain::saveMetricChoice() {
+    // Mated pairs not yet recorded keep the metric of their rows: the list goes back to it.
+    if (const auto refusal = CandidateSlots::checkMetricUnchanged(m_board, relatednessMetric())) {
+        {
+            const QSignalBlocker blocker(m_cmbRelMetric);
+            m_cmbRelMetric->setCurrentText(m_board.metric());
+        }
+        m_prompter.inform(CandidateSlots::boardChangedTitle(), *refusal);
+        return;
+    }
     MetricSettings metric = MetricSettings::read(m_folder);
     metric.chosen = chosenMetric();
     QString error;
@@ -423,6 +432,10 @@ bool frmMain::openInputScreen() {
         m_prompter.inform(CandidateSlots::boardChangedTitle(), *refusal);
         return false;
     }
+    if (const auto refusal = CandidateSlots::checkMetricUnchanged(m_board, relatednessMetric())) {
+        m_prompter.inform(CandidateSlots::boardChangedTitle(), *refusal);
+        return false;
+    }
     emit inputScreenRequested();
     return true;
 }
@@ -464,7 +477,7 @@ void frmMain::setTagReaderStatus(const QString& text) {
 }
 
 void frmMain::recordMatings() {
-    m_recorder.record(m_board, relatednessMetric(), [this] { emit matingsRecorded(); });
+    m_recorder.record(m_board, [this] { emit matingsRecorded(); });
 }
 
 void frmMain::showAbout() {

@@ -114,6 +114,11 @@ void MatingBoard::setMatingDesign(const QString& design) {
     emit boardFieldsChanged();
 }
 
+void MatingBoard::setMetric(const QString& metric) {
+    m_metric = metric;
+    emit boardFieldsChanged();
+}
+
 void MatingBoard::setCommentRow(int r) {
     Q_ASSERT(r >= 0 && r < rowCount);
     m_commentRow = r;

@@ -90,6 +90,10 @@ public:
     void setAverage(const QString& text, bool shown = true);
     QString matingDesign() const { return m_matingDesign; } // txtMatDes
     void setMatingDesign(const QString& design);
+    // The name of the relatedness metric the rows' values were computed with; recording writes it
+    // whatever the metric list shows by then.
+    QString metric() const { return m_metric; }
+    void setMetric(const QString& metric);
 
     // Comments belong to row positions, not to animals: a refill keeps them.
     QString comment(int r) const { return m_comments.at(size_t(r)); }
@@ -117,5 +121,6 @@ private:
     QString m_average;
     bool m_averageShown = false;
     QString m_matingDesign;
+    QString m_metric;
     int m_commentRow = 0;
 };

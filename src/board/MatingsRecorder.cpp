@@ -112,7 +112,7 @@ MatingsRecorder::MatingsRecorder(MatingDatabase& db, const DatabaseSettings& set
     , m_prompter(prompter)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
 
-MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board, const QString& metric,
+MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board,
                                                  const std::function<void()>& afterEmptied) {
     const int n = board.rowsInUse();
     const int s = board.matedRowsInUse();
@@ -135,7 +135,7 @@ MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board, const QStri
     }
 
     try {
-        store(board, metric);
+        store(board);
         board.clearAfterRecording();
         if (afterEmptied)
             afterEmptied();
@@ -166,7 +166,7 @@ MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board, const QStri
     return Outcome::Failed;
 }
 
-void MatingsRecorder::store(const MatingBoard& board, const QString& metric) {
+void MatingsRecorder::store(const MatingBoard& board) {
     // Everything between the batch number and the last record is one transaction: a failure
     // rolls back every record of this batch.
     DatabaseTransaction transaction(m_db);
@@ -191,7 +191,7 @@ void MatingsRecorder::store(const MatingBoard& board, const QString& metric) {
             if ((field.needs == RecordField::Population && !usePop) ||
                 (field.needs == RecordField::Cohort && !useCohort))
                 continue;
-            const RecordContext context{batch, date, time, metric, board.matingDesign()};
+            const RecordContext context{batch, date, time, board.metric(), board.matingDesign()};
             const QVariant value = field.value(shown, context);
             if (value.isValid())
                 matings.append({m_settings.matingsColumn(field.column).name, value});

@@ -29,16 +29,15 @@ public:
     MatingsRecorder(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
                     Clock clock = {});
 
-    // The Update Matings Table action. `metric` is the relatedness metric's text; `afterEmptied`
-    // runs after the board was emptied and before the completion message.
-    Outcome record(MatingBoard& board, const QString& metric,
-                   const std::function<void()>& afterEmptied = {});
+    // The Update Matings Table action; the records carry the board's metric. `afterEmptied` runs
+    // after the board was emptied and before the completion message.
+    Outcome record(MatingBoard& board, const std::function<void()>& afterEmptied = {});
 
     // The batch number of the last successful recording; 0 before the first.
     int lastBatch() const { return m_lastBatch; }
 
 private:
-    void store(const MatingBoard& board, const QString& metric);
+    void store(const MatingBoard& board);
     int nextBatch() const;
 
     MatingDatabase& m_db;

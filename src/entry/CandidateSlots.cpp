@@ -273,6 +273,16 @@ QString CandidateSlots::boardChangedTitle() {
     return u"Record the mated pairs first"_s;
 }
 
+std::optional<QString> CandidateSlots::checkMetricUnchanged(const MatingBoard& board,
+                                                            const QString& metric) {
+    if (board.matedRowsInUse() == 0 || board.metric() == metric)
+        return std::nullopt;
+    return u"Record the mated pairs first: some pairs on the mating board are marked Mated and "
+           u"not yet recorded.\n\nTheir relatedness was computed with \"%1\". Keep that metric "
+           u"until they are recorded with 'Update Matings Table', or untick their Mated marks."_s
+               .arg(board.metric());
+}
+
 std::optional<QString> CandidateSlots::checkBoardUnchanged(const MatingBoard& board,
                                                            const MatingDesign& design,
                                                            int females) {

@@ -118,6 +118,10 @@ public:
     // of the refusal, or nothing.
     static std::optional<QString> checkBoardUnchanged(const MatingBoard& board,
                                                       const MatingDesign& design, int females);
+    // The same for the relatedness metric: while mated pairs wait, the board's rows keep the
+    // metric they were computed with, so that one batch and one average never mix two metrics.
+    static std::optional<QString> checkMetricUnchanged(const MatingBoard& board,
+                                                       const QString& metric);
     static QString boardChangedTitle();
 
 private:

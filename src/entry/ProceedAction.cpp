@@ -219,8 +219,10 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
     if (!thresholdsFit && flags.uppQuart)
         proposal.thresholdsNotice =
             MetricSettings{input.metric, input.thresholdsMetric}.thresholdsMismatchText();
+    QStringList withoutThreshold; // populations of females that had no threshold row to test
     proposal.rowsInUse = positionsInUse;
     proposal.design = design.name();
+    proposal.metric = RelatednessMetrics::displayName(input.metric);
     for (int p = 1; p <= result.positions(); ++p) {
         const auto i = std::size_t(p - 1);
         const int s = result.shownPosition[i];
@@ -236,13 +238,22 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
 
         const ProceedFemalePosition female = femaleAt(input, positions.at(s - 1).index);
         const ProceedMaleSlot male = maleAt(input, males.at(c - 1).slot);
-        row.warnings =
-            warnings.messages({row.values.shown.femaleId, row.values.shown.maleId, femaleLoci(s),
-                               maleLoci(c), female.population, male.population, female.cohort,
-                               male.cohort, result.pairRelatedness[i]});
+        const WarningPair pair{
+            row.values.shown.femaleId, row.values.shown.maleId, femaleLoci(s), maleLoci(c),
+            female.population,         male.population,         female.cohort, male.cohort,
+            result.pairRelatedness[i]};
+        row.warnings = warnings.messages(pair);
+        if (thresholdsFit && warnings.lacksThreshold(pair)) {
+            const QString population = m_settings.usePopulation ? female.population : QString();
+            if (!withoutThreshold.contains(population, Qt::CaseInsensitive))
+                withoutThreshold << population;
+        }
         row.values.flagText = PairWarnings::flagText(row.warnings);
         proposal.rows.append(row);
     }
+
+    if (!withoutThreshold.isEmpty())
+        proposal.thresholdsNotice = PairWarnings::missingThresholdsText(withoutThreshold);
 
     // The average over the rows in use whose female and male are both scored, rows kept from an
     // earlier Proceed included.
@@ -331,6 +342,7 @@ void ProceedAction::apply(const ProceedProposal& proposal, MatingBoard& board) {
     board.hideRowsFrom(proposal.rowsInUse);
     board.setAverage(proposal.average);
     board.setMatingDesign(proposal.design);
+    board.setMetric(proposal.metric);
 }
 
 bool ProceedAction::confirmDisableOptimization(Prompter& prompter) {

@@ -36,8 +36,10 @@ struct ProceedProposal {
     int rowsInUse = 0;       // the female positions in use; later rows are hidden
     QString average;         // "0.000" text or "NA"
     QString design;          // "1 to 1", ...
+    QString metric;          // the display name of the metric the rows were computed with
     // Shown once before the board is filled: the thresholds were calculated with another metric
-    // and the percentile warning was left out. Empty otherwise.
+    // and the percentile warning was left out, or some females' populations have no threshold.
+    // Empty otherwise.
     QString thresholdsNotice;
 };
 

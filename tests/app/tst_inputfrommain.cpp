@@ -170,6 +170,7 @@ private slots:
         }
         board.hideRowsFrom(5);
         board.setMatingDesign("1 to 1");
+        board.setMetric("Proportion of Shared Alleles");
         board.setMated(0, true);
         board.setMated(2, true);
         board.highlightTag(m_males[2]);

@@ -170,6 +170,16 @@ private slots:
         const BoardRow mated2 = m_window->board().row(2);
         QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_0"), Qt::LeftButton);
         QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_2"), Qt::LeftButton);
+
+        // While they wait, the metric list keeps the board's metric.
+        QComboBox* metricList = child<QComboBox>(m_window.get(), "cmbRelMetric");
+        const QString boardMetric = metricList->currentText();
+        QCOMPARE(m_window->board().metric(), boardMetric);
+        metricList->setCurrentText("Wang (2002)");
+        QCOMPARE(m_prompter.last().title, QString("Record the mated pairs first"));
+        QVERIFY(m_prompter.last().text.contains(boardMetric));
+        QCOMPARE(metricList->currentText(), boardMetric);
+        m_prompter.clear();
         const QString replaced = m_window->board().row(1).shown.maleId;
         onInputScreen([&](frmInput* input) {
             int slot = -1;
@@ -220,6 +230,50 @@ private slots:
         QStringList expected{mated0.shown.femaleId, mated2.shown.femaleId};
         expected.sort();
         QCOMPARE(recordedDams, expected);
+    }
+
+    // The batch carries the metric its rows were computed with, not the one the list shows when
+    // it is recorded; a reoptimizing Proceed under another metric is refused meanwhile.
+    void batchRecordsTheMetricOfItsRows() {
+        QTest::mouseClick(m_window->findChild<QLabel*>("lblMatDes_0"), Qt::LeftButton);
+        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("2");
+        m_window->findChild<QComboBox*>("cmbMale")->setCurrentText("2");
+        QComboBox* metricList = child<QComboBox>(m_window.get(), "cmbRelMetric");
+        metricList->setCurrentText("Proportion of Shared Alleles");
+        m_prompter.clear();
+        onInputScreen([&](frmInput* input) {
+            for (int i = 0; i < 2; ++i) {
+                addCurrent(input, m_females[i]);
+                addCurrent(input, m_males[i]);
+                setFamilyId(input, i, QString::number(i + 11));
+            }
+            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+        });
+        QCOMPARE(m_window->board().rowsInUse(), 2);
+        m_prompter.clear();
+        // No pair is mated yet: the list may change.
+        metricList->setCurrentText("Ritland (1996)");
+        QCOMPARE(m_prompter.shown().size(), 0);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_0"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_1"), Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QCOMPARE(m_prompter.titles(), QStringList{"Record the mated pairs first"});
+        QVERIFY(!QApplication::activeModalWidget());
+
+        m_prompter.clear();
+        QTest::mouseClick(child<QPushButton>(m_window.get(), "cmdSpawnUp"), Qt::LeftButton);
+        QCOMPARE(m_prompter.last().title, QString("Update Complete"));
+        MatingDatabase db;
+        db.open(m_settings.databasePath);
+        for (const QString& table : {m_settings.matingsTable, m_settings.matingsNonoptTable}) {
+            const QString name = db.quoteName(table);
+            const auto metrics =
+                db.query("SELECT DISTINCT \"Metric\" FROM " + name +
+                         " WHERE \"Batch\" = (SELECT MAX(\"Batch\") FROM " + name + ")");
+            QCOMPARE(metrics.size(), 1);
+            QCOMPARE(metrics.first().first().toString(), QString("Proportion of Shared Alleles"));
+        }
+        metricList->setCurrentText("Proportion of Shared Alleles");
     }
 };
 

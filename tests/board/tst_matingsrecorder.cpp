@@ -44,7 +44,7 @@ struct Fixture {
 
     MatingsRecorder::Outcome record() {
         MatingsRecorder recorder(db, settings, prompter, [] { return fixedNow; });
-        return recorder.record(board, metric, [this] { ++afterEmptied; });
+        return recorder.record(board, [this] { ++afterEmptied; });
     }
 
     int count(const QString& table) const {
@@ -344,7 +344,7 @@ void TestMatingsRecorder::concurrentRecordingsOnPostgres() {
         board.setMated(0, true);
         board.setMated(1, true);
         MatingsRecorder recorder(db, settings, prompter, std::move(clock));
-        return int(recorder.record(board, metric));
+        return int(recorder.record(board));
     };
 
     const auto clockA = [&] {
@@ -504,7 +504,7 @@ void TestMatingsRecorder::readAndAppendRoleRecordsOnPostgres() {
     f.board.setMated(0, true);
     f.board.setMated(1, true);
     MatingsRecorder recorder(station, f.settings, f.prompter, [] { return fixedNow; });
-    QCOMPARE(recorder.record(f.board, metric), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(recorder.record(f.board), MatingsRecorder::Outcome::Recorded);
     QCOMPARE(recorder.lastBatch(), 5);
     station.close();
     QCOMPARE(f.count(matings), 3);

@@ -5,8 +5,8 @@
 #include <QString>
 
 // Fills the board as Proceed would, for tests and the screenshot, until the Individual Input
-// screen can: `rows` rows of design "1 to 1", female "F00n", male "M00n", relatedness 0.1n0; the
-// natural pair of every row swaps in the next row's male.
+// screen can: `rows` rows of design "1 to 1" under the proportion of shared alleles, female "F00n",
+// male "M00n", relatedness 0.1n0; the natural pair of every row swaps in the next row's male.
 inline void fillTestBoard(MatingBoard& board, int rows) {
     for (int r = 0; r < rows; ++r) {
         const auto id = [](const char* prefix, int n) {
@@ -33,4 +33,5 @@ inline void fillTestBoard(MatingBoard& board, int rows) {
     board.hideRowsFrom(rows);
     board.setAverage(QString::number(0.1 + 0.005 * (rows - 1), 'f', 3));
     board.setMatingDesign(QStringLiteral("1 to 1"));
+    board.setMetric(QStringLiteral("Proportion of Shared Alleles"));
 }
