@@ -64,6 +64,9 @@ struct DatabaseSettingsFields {
     QString matingsNonoptTable = QStringLiteral("matings_nonopt");
     MatingsTableMode matingsTableMode = MatingsTableMode::OpenExisting; // not stored in the file
     QString newMatingsTableName;                                        // not stored in the file
+    // Matings columns that the settings file names but the table lacked when it was loaded, by
+    // MatingsColumn (empty where found); not stored in the file.
+    std::array<QString, matingsColumnCount> matingsColumnsNotFound;
 
     // The part of databasePath after its last separator ("/" or "\"); for a PostgreSQL
     // location "dbname@host".

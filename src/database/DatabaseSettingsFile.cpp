@@ -190,9 +190,10 @@ LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
     settings.matingsTableMode = MatingsTableMode::OpenExisting;
     state.newTableEntryShown = false;
     for (int i = 0; i < matingsColumnCount; ++i) {
-        rules.selectMatingsColumn(
-            MatingsColumn(i),
-            ColumnRules::positionOf(state.matingsColumns, v.matingsColumns[size_t(i)]));
+        const QString& name = v.matingsColumns[size_t(i)];
+        const int position = ColumnRules::positionOf(state.matingsColumns, name);
+        rules.selectMatingsColumn(MatingsColumn(i), position);
+        settings.matingsColumnsNotFound[size_t(i)] = position < 0 ? name : QString();
     }
 
     // "matings_nonopt" must be there with its columns, or be created now.

@@ -219,6 +219,7 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
     if (!thresholdsFit && flags.uppQuart)
         proposal.thresholdsNotice =
             MetricSettings{input.metric, input.thresholdsMetric}.thresholdsMismatchText();
+    proposal.earlierMatingsNotice = warnings.earlierMatingsOffText();
     QStringList withoutThreshold; // populations of females that had no threshold row to test
     proposal.rowsInUse = positionsInUse;
     proposal.design = design.name();
@@ -374,6 +375,8 @@ ProceedAction::Outcome ProceedAction::run(const ProceedInput& input, MatingBoard
     }
     if (!proposal.thresholdsNotice.isEmpty())
         prompter.inform(MetricSettings::thresholdsMismatchTitle(), proposal.thresholdsNotice);
+    if (!proposal.earlierMatingsNotice.isEmpty())
+        prompter.inform(PairWarnings::earlierMatingsOffTitle(), proposal.earlierMatingsNotice);
     apply(proposal, board);
     return Outcome::Done;
 }

@@ -41,6 +41,8 @@ struct ProceedProposal {
     // and the percentile warning was left out, or some females' populations have no threshold.
     // Empty otherwise.
     QString thresholdsNotice;
+    // Shown once too: the earlier-matings warning is on but cannot be looked up, and why.
+    QString earlierMatingsNotice;
 };
 
 // The Proceed button of the Individual Input screen: checks the candidate slots, reads the

@@ -43,6 +43,36 @@ bool PairWarnings::looksUpEarlierMatings() const {
            m_settings.matingsColumn(MatingsColumn::Date).isSet();
 }
 
+QString PairWarnings::earlierMatingsOffTitle() {
+    return u"Earlier Matings Not Checked"_s;
+}
+
+QString PairWarnings::earlierMatingsOffText() const {
+    if (!m_flags.prevMating || looksUpEarlierMatings())
+        return {};
+    QString why;
+    if (m_settings.matingsTable.isEmpty()) {
+        why = u"no matings table is chosen"_s;
+    } else {
+        const std::pair<MatingsColumn, QString> needed[] = {{MatingsColumn::DamId, u"dam ID"_s},
+                                                            {MatingsColumn::SireId, u"sire ID"_s},
+                                                            {MatingsColumn::Date, u"date"_s}};
+        for (const auto& [c, role] : needed) {
+            if (m_settings.matingsColumn(c).isSet())
+                continue;
+            const QString& missing = m_settings.matingsColumnsNotFound[size_t(c)];
+            why = missing.isEmpty()
+                      ? u"no %1 column of %2 is chosen"_s.arg(role, m_settings.matingsTable)
+                      : u"column %1 not found in %2"_s.arg(missing, m_settings.matingsTable);
+            break;
+        }
+    }
+    if (why.isEmpty())
+        why = u"no database to look them up in"_s;
+    return u"Pairs were not checked for earlier matings: %1.\nChoose the matings table and its "
+           u"columns in Database Settings."_s.arg(why);
+}
+
 QString PairWarnings::numberText(float value) const {
     return shortestText(value, m_locale);
 }

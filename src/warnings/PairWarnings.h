@@ -59,6 +59,10 @@ public:
     // True when the earlier-matings warning is on and the matings table, its dam ID, sire ID
     // and date columns are all mapped, so that it can be looked up.
     bool looksUpEarlierMatings() const;
+    // When the earlier-matings warning is on but cannot be looked up, the notice that says so
+    // and why ("column Dam not found in matings"); empty otherwise.
+    QString earlierMatingsOffText() const;
+    static QString earlierMatingsOffTitle();
 
 private:
     // The population whose threshold applies to `pair`'s female.

@@ -29,6 +29,7 @@ private slots:
     void estimatorOfTheFemalesPopulation();
     void badInput_data();
     void badInput();
+    void earlierMatingsCheckThatCannotRunIsSaid();
 
 private:
     int run(const QStringList& args, QString* out, QString* err);
@@ -278,6 +279,34 @@ void tst_ProposeCommand::badInput() {
              qPrintable(err));
     QVERIFY2(err.contains(message), qPrintable(err));
     QCOMPARE(databaseHash(), before);
+}
+
+void tst_ProposeCommand::earlierMatingsCheckThatCannotRunIsSaid() {
+    // A demo database of its own whose matings table lost the dam column the settings name.
+    QTemporaryDir dir;
+    const QString database = dir.filePath(u"demo.sqlite"_s);
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
+    QCOMPARE(runDemoDatabaseCommand({database, u"--settings-dir"_s, dir.path()}, o, e), 0);
+    {
+        MatingDatabase db;
+        db.open(database);
+        db.execute(u"ALTER TABLE \"matings\" RENAME COLUMN \"Dam\" TO \"Mother\""_s);
+    }
+    out.clear();
+    err.clear();
+    QCOMPARE(runProposeCommand({u"--settings-dir"_s, dir.path(), u"--design"_s, u"1 to 1"_s,
+                                u"--females"_s, m_matedDam, u"--males"_s, m_matedSire,
+                                u"--no-optimize"_s},
+                               o, e),
+             0);
+    e.flush();
+    o.flush();
+    QCOMPARE(err, u"propose: Pairs were not checked for earlier matings: column Dam not found in "
+                  u"matings. Choose the matings table and its columns in Database Settings.\n"_s);
+    QVERIFY(!out.contains(u"previously mated"_s));
 }
 
 QTEST_GUILESS_MAIN(tst_ProposeCommand)

@@ -322,8 +322,10 @@ int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& er
                                    PairWarnings::Style::Portable);
         const MatingBoard board;
         const ProceedProposal proposal = action.propose(input, board);
-        if (!proposal.thresholdsNotice.isEmpty())
-            err << "propose: " << proposal.thresholdsNotice.simplified() << Qt::endl;
+        for (const QString& notice : {proposal.thresholdsNotice, proposal.earlierMatingsNotice}) {
+            if (!notice.isEmpty())
+                err << "propose: " << notice.simplified() << Qt::endl;
+        }
         out << proposalJson(proposal) << Qt::endl;
         return 0;
     } catch (const DatabaseError& e) {
