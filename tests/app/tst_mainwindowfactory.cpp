@@ -43,15 +43,13 @@ struct Program {
         StartupReaders readers;
         readers.importDbaseSettings = [this] {
             const bool read = importDbaseSettings(folder, settings, state, screenDb, prompter).ok;
-            if (read)
-                setDBase(window->database(), settings);
-            return read;
+            return read && !setDBase(window->database(), settings);
         };
         readers.importFlagSettings = [] { return true; };
         window = std::make_unique<frmMain>(prompter, settings, folder, readers);
         screen =
             std::make_unique<frmDataSpec>(settings, state, screenDb, prompter, chooser, folder);
-        connectDatabaseSettingsScreen(*window, *screen);
+        connectDatabaseSettingsScreen(*window, *screen, prompter);
         QObject::connect(window.get(), &frmMain::flagSettingsRequested, window.get(), [this] {
             ++flagScreenOpened;
             LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile), {"0"});
