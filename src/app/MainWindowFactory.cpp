@@ -50,6 +50,21 @@ struct MainWindowFactory::Session {
     std::unique_ptr<frmDataSpec> dataSpec; // goes before the window and what it edits
 };
 
+namespace {
+
+// Connects a screen's own database to the configured one, showing the engine's error (number,
+// source, description) when it cannot be opened. False then.
+bool connectScreenDatabase(MatingDatabase& db, const DatabaseSettings& settings,
+                           Prompter& prompter) {
+    if (const auto error = setDBase(db, settings)) {
+        prompter.inform(QStringLiteral("Error"), error->report(), Prompter::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
     reader.setTaker([&router](const QString& tag) { return router.route(tag); });
     router.setReceiver(
@@ -102,10 +117,13 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
                     });
             }
         }
-        // Its own connection follows the database settings, also after they were changed.
-        if (!(*input)->database().isOpen() ||
-            (*input)->database().location() != settings.databasePath)
-            setDBase((*input)->database(), settings);
+        // Its own connection follows the database settings, also after they were changed. A
+        // database that cannot be opened is reported and the screen stays closed: every ID would
+        // only fail.
+        if ((!(*input)->database().isOpen() ||
+             (*input)->database().location() != settings.databasePath) &&
+            !connectScreenDatabase((*input)->database(), settings, prompter))
+            return;
         // Prepared each time it is about to be shown, not on every activation.
         (*input)->prepare(main->board(), main->design(), main->numberOfFemales(),
                           main->numberOfMales(), main->varOpt() != 0);
@@ -132,9 +150,10 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
             importDbaseSettings(session->folder, session->settings, session->screenState,
                                 session->screenDb, session->prompter)
                 .ok;
-        if (read)
-            setDBase(session->window->database(), session->settings);
-        return read;
+        // Without its connection the main screen could record nothing: the settings count as
+        // not read, so the database settings screen opens.
+        return read && connectScreenDatabase(session->window->database(), session->settings,
+                                             session->prompter);
     };
     readers.importFlagSettings = [session] {
         return session->flags.importFlagSettings(session->folder, session->prompter).ok;
@@ -157,7 +176,7 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     session->dataSpec = std::make_unique<frmDataSpec>(
         session->settings, session->screenState, session->screenDb, session->prompter,
         session->chooser, session->folder, &session->flags);
-    connectDatabaseSettingsScreen(*window, *session->dataSpec);
+    connectDatabaseSettingsScreen(*window, *session->dataSpec, session->prompter);
     window->setSettingsMenuEnabled(true, true);
     // The Individual Input screen asks through inputPrompter, which holds back a tag that
     // arrives while one of its boxes is open.
@@ -176,7 +195,7 @@ void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {
     QObject::connect(&screen, &frmFlags::flagSettingsSaved, &window, &frmMain::flagSettingsSaved);
 }
 
-void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen) {
+void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompter& prompter) {
     QObject::connect(&window, &frmMain::databaseSettingsRequested, &screen, [&screen] {
         const DatabaseSettings& settings = screen.editor().settings();
         if (settings.geneticsTable.isEmpty())
@@ -185,8 +204,10 @@ void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen) {
             screen.disableMatFrame();
         screen.showModal();
     });
-    QObject::connect(&screen, &frmDataSpec::saved, &window, [&window, &screen] {
-        setDBase(window.database(), screen.editor().settings());
+    QObject::connect(&screen, &frmDataSpec::saved, &window, [&window, &screen, &prompter] {
+        // The screen has just opened this database itself: a failure here is shown, and the
+        // settings stay saved.
+        connectScreenDatabase(window.database(), screen.editor().settings(), prompter);
         window.databaseSettingsSaved();
     });
 }

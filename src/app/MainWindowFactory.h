@@ -45,12 +45,15 @@ void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);
 void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
 // Connects the database settings screen to the main screen: the Database Settings menu
 // entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
-// its Save reconnects the main screen and moves it on, which asks for the Warning Flag Settings
-// screen when those settings are missing.
-void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen);
+// its Save reconnects the main screen (an error opening the database is shown through
+// `prompter`) and moves it on, which asks for the Warning Flag Settings screen when those
+// settings are missing.
+void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompter& prompter);
 // Connects "Add Mating Individuals" to the Individual Input screen: loaded on first use,
 // prepared from the board each time before it is shown modally, and discarded with its slots
-// when matings are recorded (its Optimize Matings state is remembered first).
+// when matings are recorded (its Optimize Matings state is remembered first). When its
+// database cannot be opened the engine's error is shown through `prompter` and the screen is
+// not shown.
 // Proceed and the tag reader: what the Individual Input screen needs beyond its own settings.
 // Without a router the screen gets no tags from a reader.
 struct InputScreenServices {

@@ -64,11 +64,12 @@ QString DatabaseSettings::createdMatingsColumnName(MatingsColumn c) {
     return QString::fromLatin1(namesOf(c).created);
 }
 
-void setDBase(MatingDatabase& db, const DatabaseSettings& settings) {
+std::optional<DatabaseError> setDBase(MatingDatabase& db, const DatabaseSettings& settings) {
     db.close();
     try {
         db.open(settings.databasePath);
-    } catch (const DatabaseError&) {
-        // Left closed: the screen's next query reports the failure.
+    } catch (const DatabaseError& e) {
+        return e;
     }
+    return std::nullopt;
 }

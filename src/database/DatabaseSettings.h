@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
+class DatabaseError;
 class MatingDatabase;
 
 // One column of a user table: its name and its 0-based place in the table's column order
@@ -102,5 +104,8 @@ private:
 };
 
 // Connects a screen's own database to the configured one: closes what `db` had open and opens
-// databasePath. A failure leaves `db` closed; the screen's later queries then fail.
-void setDBase(MatingDatabase& db, const DatabaseSettings& settings);
+// databasePath. When that fails `db` stays closed and the engine's error (a missing file, a
+// server that does not answer) is returned for the caller to show: nothing else reports it, and
+// the screen's later queries would only say that no database is open.
+[[nodiscard]] std::optional<DatabaseError> setDBase(MatingDatabase& db,
+                                                    const DatabaseSettings& settings);

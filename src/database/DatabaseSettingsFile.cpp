@@ -287,6 +287,8 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
                 LineFile::reportWriteFailure(
                     prompter, folder.filePath(SettingsFolder::flagSettingsFile), flagError);
         }
+        // A warning kept while the database could not be opened is checked only now.
+        flags->recheckMinLoci(prompter);
         if (flags->percentileWarningOn())
             flags->setYearsBackEnabled(settings.useCohort);
     }

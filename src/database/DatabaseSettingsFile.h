@@ -82,7 +82,8 @@ LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& se
 // mapping is incomplete, the new table was not created, "matings_nonopt" has a wrong type (each
 // with its message) or the file could not be written (reported). The old file and the saved
 // copies then stay as they were. `flags` (may be null) is lowered to the number of loci when its
-// minimum is larger, and its "Cohorts to go Back" enabled as the cohort switch says.
+// minimum is larger and then checked against it again, and its "Cohorts to go Back" enabled as
+// the cohort switch says.
 Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
                   DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
                   LociWarningLink* flags);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class Prompter;
 class SettingsFolder;
 
 // What the database settings read from, and change in, the warning settings (FlagSettings in
@@ -18,6 +19,10 @@ public:
     // `error`, when that file could not be written.
     virtual bool lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
                               QString* error) = 0;
+    // The database settings were saved, so the number of loci is known: the minimum-loci
+    // warning is checked against it again, as loading the warning settings checks it, and the
+    // operator is told through `prompter` when the minimum does not fit.
+    virtual void recheckMinLoci(Prompter& prompter) = 0;
 
     virtual bool percentileWarningOn() const = 0;
     virtual void setYearsBackEnabled(bool enabled) = 0;

@@ -423,6 +423,10 @@ QString MatingDatabase::caseInsensitiveEquals(const QString& quotedExpr) const {
     return QStringLiteral("lower(%1) = lower(?)").arg(quotedExpr);
 }
 
+QString MatingDatabase::storageOrder() const {
+    return d->engine == Engine::Postgres ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
 QList<DbRow> MatingDatabase::query(const QString& sql, const QVariantList& values) const {
     QSqlQuery q = d->run(sql, values);
     QList<DbRow> rows;

@@ -94,6 +94,14 @@ public:
     // An SQL expression comparing `quotedExpr` with one bound value regardless of letter case,
     // e.g. "lower(\"ID\") = lower(?)".
     QString caseInsensitiveEquals(const QString& quotedExpr) const;
+    // An ORDER BY term listing a table's rows in the order the table keeps them, for a query
+    // that must pick the same one of several matching rows every time. On SQLite the rowid: the
+    // order the records were added in, which updates keep. PostgreSQL keeps no order of addition;
+    // its ctid is the row's place in the table: the order of addition for records never updated
+    // (an update may move a record to a later place), and always the same answer for the same
+    // contents. A SELECT without ORDER BY promises neither (PostgreSQL may start a scan in the
+    // middle of a large table).
+    QString storageOrder() const;
 
     // Rows of a SELECT. Cells come as the engine gives them: numbers as numbers (qlonglong or
     // double), Yes/No as bool (PostgreSQL) or 0/1 (SQLite): read them with toBool(); Date/Time

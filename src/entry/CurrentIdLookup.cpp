@@ -14,6 +14,7 @@ namespace {
 
 const QString female = u"Female"_s;
 const QString male = u"Male"_s;
+const QString changesNothing = u"No changes nothing."_s;
 
 } // namespace
 
@@ -54,8 +55,8 @@ CurrentIdLookup::Outcome CurrentIdLookup::lookUp(const QString& id) {
     try {
         QStringList columns;
         QVariantList record;
-        if (readRecord(id, &columns, &record)) {
-            if (!foundSteps(id, record, columns))
+        if (const int records = readRecord(id, &columns, &record); records > 0) {
+            if (!foundSteps(id, record, columns, records))
                 return Outcome::AskForAnotherId;
         } else {
             const bool add = m_prompter.askYesNo(
@@ -87,7 +88,7 @@ CurrentIdLookup::Outcome CurrentIdLookup::lookUp(const QString& id) {
     return Outcome::LookedUp;
 }
 
-bool CurrentIdLookup::readRecord(const QString& id, QStringList* columns, QVariantList* record) {
+int CurrentIdLookup::readRecord(const QString& id, QStringList* columns, QVariantList* record) {
     const DatabaseSettings& s = m_settings;
     QStringList names{s.sexColumn.name};
     if (s.usePopulation)
@@ -100,20 +101,22 @@ bool CurrentIdLookup::readRecord(const QString& id, QStringList* columns, QVaria
     for (const QString& n : names)
         quoted << m_db.quoteName(n);
     ++m_queries;
-    const QList<DbRow> rows =
-        m_db.query(u"SELECT %1 FROM %2 WHERE %3"_s.arg(
-                       quoted.join(u", "_s), m_db.quoteName(s.geneticsTable),
-                       m_db.caseInsensitiveEquals(m_db.quoteName(s.uniqueIdColumn.name))),
-                   {id});
+    // Every record of the ID, so that an update can say how many it changes; the first in the
+    // table's order is shown, the same one each time.
+    const QList<DbRow> rows = m_db.query(
+        u"SELECT %1 FROM %2 WHERE %3 ORDER BY %4"_s.arg(
+            quoted.join(u", "_s), m_db.quoteName(s.geneticsTable),
+            m_db.caseInsensitiveEquals(m_db.quoteName(s.uniqueIdColumn.name)), m_db.storageOrder()),
+        {id});
     if (rows.isEmpty())
-        return false;
+        return 0;
     *columns = names;
     *record = rows.first();
-    return true;
+    return int(rows.size());
 }
 
 bool CurrentIdLookup::foundSteps(const QString& id, const QVariantList& record,
-                                 const QStringList& columns) {
+                                 const QStringList& columns, int records) {
     const DatabaseSettings& s = m_settings;
     const auto cell = [&](const QString& column) { return record.value(columns.indexOf(column)); };
     if (s.useFlag) {
@@ -134,7 +137,11 @@ bool CurrentIdLookup::foundSteps(const QString& id, const QVariantList& record,
         }
         const QString upper = answer.toUpper();
         if (upper == u"F"_s || upper == u"M"_s) {
-            writeColumn(id, s.sexColumn.name, upper);
+            // Declined for several records: the sex holds on this screen only.
+            if (confirmWrite(u"Gender Identification"_s, id, records,
+                             u"No leaves them as they are and uses the sex on this screen "
+                             u"only."_s))
+                writeColumn(id, s.sexColumn.name, upper);
             sex = sexDisplay(upper);
         } else {
             m_prompter.inform(u"Invalid Gender"_s,
@@ -193,7 +200,19 @@ void CurrentIdLookup::showError(const DatabaseError& e) {
     m_prompter.inform(u"Error"_s, e.report());
 }
 
-bool CurrentIdLookup::recordExistsForUpdate(const QString& id) {
+bool CurrentIdLookup::confirmWrite(const QString& title, const QString& id, int records,
+                                   const QString& declined) {
+    if (records <= 1)
+        return true;
+    return m_prompter.askYesNo(
+        title,
+        u"%1 records of the '%2' table have the ID '%3' (letter case aside).\n\nDo you want to "
+        u"change all %1 of them? %4"_s.arg(QString::number(records), m_settings.geneticsTable, id,
+                                           declined),
+        Prompter::Answer::No);
+}
+
+int CurrentIdLookup::recordsForUpdate(const QString& id) {
     const DatabaseSettings& s = m_settings;
     ++m_queries;
     const QList<DbRow> rows =
@@ -201,19 +220,19 @@ bool CurrentIdLookup::recordExistsForUpdate(const QString& id) {
                        m_db.quoteName(s.geneticsTable),
                        m_db.caseInsensitiveEquals(m_db.quoteName(s.uniqueIdColumn.name))),
                    {id});
-    const bool exists = !rows.isEmpty() && rows.first().value(0).toLongLong() > 0;
-    if (!exists)
+    const int records = rows.isEmpty() ? 0 : rows.first().value(0).toInt();
+    if (records == 0)
         m_prompter.inform(u"ID Not Found"_s,
                           u"The ID '%1' is not located in the '%2' table so it will just be "
                           u"updated here."_s.arg(id, s.geneticsTable));
-    return exists;
+    return records;
 }
 
 bool CurrentIdLookup::updateSex(const QString& id) {
     if (id.isEmpty())
         return false;
     try {
-        const bool exists = recordExistsForUpdate(id);
+        const int records = recordsForUpdate(id);
         QString upper;
         while (upper != u"M"_s && upper != u"F"_s) {
             const QString answer = m_prompter.promptText(
@@ -223,8 +242,11 @@ bool CurrentIdLookup::updateSex(const QString& id) {
                 return false;
             upper = answer.toUpper();
         }
-        if (exists)
+        if (records > 0) {
+            if (!confirmWrite(u"Gender Update"_s, id, records, changesNothing))
+                return false;
             writeColumn(id, m_settings.sexColumn.name, upper);
+        }
         m_current.sex = sexDisplay(upper);
         return true;
     } catch (const DatabaseError& e) {
@@ -237,13 +259,16 @@ bool CurrentIdLookup::updatePopulation(const QString& id) {
     if (id.isEmpty() || !m_settings.usePopulation)
         return false;
     try {
-        const bool exists = recordExistsForUpdate(id);
+        const int records = recordsForUpdate(id);
         const QString answer = m_prompter.promptText(
             u"Population Update"_s, u"Please enter in a population for this ID."_s, QString());
         if (answer.isEmpty())
             return false;
-        if (exists)
+        if (records > 0) {
+            if (!confirmWrite(u"Population Update"_s, id, records, changesNothing))
+                return false;
             writeColumn(id, m_settings.populationColumn.name, answer);
+        }
         m_current.population = answer;
         return true;
     } catch (const DatabaseError& e) {
@@ -256,9 +281,10 @@ bool CurrentIdLookup::updateCohort(const QString& id) {
     if (id.isEmpty() || !m_settings.useCohort)
         return false;
     try {
-        const bool exists = recordExistsForUpdate(id);
-        const QString text = exists ? u"Please enter in a cohort for this ID (must be a number)."_s
-                                    : u"Please enter in a cohort for this ID."_s;
+        const int records = recordsForUpdate(id);
+        const QString text = records > 0
+                                 ? u"Please enter in a cohort for this ID (must be a number)."_s
+                                 : u"Please enter in a cohort for this ID."_s;
         const QString year = QString::number(QDate::currentDate().year()).rightJustified(4, u'0');
         for (;;) {
             const QString answer = m_prompter.promptText(u"Cohort Update"_s, text, year);
@@ -269,8 +295,11 @@ bool CurrentIdLookup::updateCohort(const QString& id) {
                 m_prompter.inform(Cohort::invalidTitle(), Cohort::invalidText());
                 continue;
             }
-            if (exists)
+            if (records > 0) {
+                if (!confirmWrite(u"Cohort Update"_s, id, records, changesNothing))
+                    return false;
                 writeColumn(id, m_settings.cohortColumn.name, *cohort);
+            }
             m_current.cohort = answer;
             return true;
         }

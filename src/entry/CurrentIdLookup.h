@@ -31,7 +31,10 @@ struct CurrentIndividual {
 // a hook the screen sets.
 //
 // IDs match the genetics and matings tables without regard to letter case and reach SQL as
-// bound values. A database error is shown (number, source, description) and ends the action.
+// bound values. Of several records whose IDs differ only in letter case the first in the table's
+// order (MatingDatabase::storageOrder) is shown, while a value written goes to all of them: the
+// operator is asked first how many will change. A database error is shown (number, source,
+// description) and ends the action.
 class CurrentIdLookup {
 public:
     enum class AddKind { Full, Partial };
@@ -67,20 +70,28 @@ public:
 
     // The Update buttons, for the ID `id` in the Current ID box. Each asks for the value, writes
     // it to the individual's record (or, without a record, only shows it) and sets the display.
-    // Nothing happens for an empty ID. True when a value was taken.
+    // When several records have the ID, the operator is asked before all of them change; No
+    // changes nothing. Nothing happens for an empty ID. True when a value was taken.
     bool updateSex(const QString& id);
     bool updatePopulation(const QString& id);
     bool updateCohort(const QString& id);
 
 private:
     Outcome lookUp(const QString& id);
-    bool foundSteps(const QString& id, const QVariantList& record, const QStringList& columns);
+    bool foundSteps(const QString& id, const QVariantList& record, const QStringList& columns,
+                    int records);
     void listPriorMatings(const QString& id);
     void askForAnotherId();
-    // The record of `id` as column names and cells; false when there is none.
-    bool readRecord(const QString& id, QStringList* columns, QVariantList* record);
-    // Checks whether `id` has a record; informs "ID Not Found" when not.
-    bool recordExistsForUpdate(const QString& id);
+    // The first record of `id` in the table's order as column names and cells, and how many
+    // records have the ID (0: none, `columns` and `record` untouched).
+    int readRecord(const QString& id, QStringList* columns, QVariantList* record);
+    // How many records have `id`; informs "ID Not Found" when none.
+    int recordsForUpdate(const QString& id);
+    // Before a value is written to the `records` records of `id`: true at once for one record,
+    // else the operator's answer to a question (default No) titled `title` that names how many
+    // will change and, in `declined`, what No does.
+    bool confirmWrite(const QString& title, const QString& id, int records,
+                      const QString& declined);
     void writeColumn(const QString& id, const QString& column, const QVariant& value);
     void showError(const DatabaseError& e);
 

@@ -129,6 +129,31 @@ void FlagSettings::applyNoAllelesRule(bool ticked, Prompter& prompter) {
     m_minLociEnabled = false;
 }
 
+void FlagSettings::restoreMinLoci(bool on, const std::optional<QString>& minimum,
+                                  Prompter& prompter) {
+    if (m_dbase.lociCount.isEmpty()) {
+        // The number of loci is unknown until the database settings load (a database that could
+        // not be opened at start-up): the warning stays as saved rather than being switched off,
+        // and is checked once they load (recheckMinLoci).
+        m_values.noAlleles = on;
+        if (minimum)
+            m_values.minLoci = *minimum;
+        m_minLociEnabled = false;
+        return;
+    }
+    setNoAlleles(on, prompter);
+    if (minimum)
+        setMinLoci(*minimum, Reason::Cancel, prompter);
+}
+
+void FlagSettings::recheckMinLoci(Prompter& prompter) {
+    if (m_dbase.lociCount.isEmpty())
+        return;
+    applyNoAllelesRule(m_values.noAlleles, prompter);
+    if (m_values.noAlleles)
+        checkMinLoci(Reason::Cancel, prompter);
+}
+
 void FlagSettings::setMaxPerc(const QString& text, Reason reason, Prompter& prompter) {
     m_values.maxPerc = text;
     checkDistEnable(reason, prompter);
@@ -268,11 +293,10 @@ void FlagSettings::applyFileValues(const FlagValues& read, Prompter& prompter) {
         setYearsBack(read.yearsBack, Reason::Cancel, prompter);
     }
     m_saved.noAlleles = read.noAlleles;
-    setNoAlleles(read.noAlleles, prompter);
-    if (read.noAlleles) {
+    if (read.noAlleles)
         m_saved.minLoci = read.minLoci;
-        setMinLoci(read.minLoci, Reason::Cancel, prompter);
-    }
+    restoreMinLoci(read.noAlleles,
+                   read.noAlleles ? std::optional<QString>(read.minLoci) : std::nullopt, prompter);
     m_saved.prevMating = m_values.prevMating = read.prevMating;
     m_saved.diffPops = m_values.diffPops = read.diffPops;
     m_saved.diffCohorts = m_values.diffCohorts = read.diffCohorts;
@@ -358,8 +382,7 @@ void FlagSettings::doCancel(Prompter& prompter) {
     setUppQuart(saved.uppQuart, prompter);
     setMaxPerc(saved.maxPerc, Reason::Cancel, prompter);
     setYearsBack(saved.yearsBack, Reason::Cancel, prompter);
-    setNoAlleles(saved.noAlleles, prompter);
-    setMinLoci(saved.minLoci, Reason::Cancel, prompter);
+    restoreMinLoci(saved.noAlleles, saved.minLoci, prompter);
     m_values.prevMating = saved.prevMating;
     m_values.diffPops = saved.diffPops;
     m_values.diffCohorts = saved.diffCohorts;

@@ -119,7 +119,9 @@ public:
 
     // Reads "flag_settings.plf". Done when the whole file was read, else the reason. A missing or
     // damaged file changes nothing and gives false; a file that reads applies every value as the
-    // program setting it, rules and checks included, and becomes the saved state.
+    // program setting it, rules and checks included, and becomes the saved state. While the
+    // number of loci is unknown (the database settings did not load) the minimum-loci warning is
+    // taken as read, unchecked, until recheckMinLoci.
     LoadResult importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
     bool importFlagBytes(const QByteArray& bytes, Prompter& prompter);
     // Reads "perc_settings.plf" into percValues, hands it to the pairing engine (`popRelVals`)
@@ -137,7 +139,7 @@ public:
                       PopulationThresholds& popRelVals);
 
     // Cancel: every value back to its saved one, the rules running as for a change by the
-    // program. percValues stays.
+    // program (the minimum-loci warning as in importFlagSettings). percValues stays.
     void doCancel(Prompter& prompter);
 
     // LociWarningLink
@@ -145,12 +147,15 @@ public:
     QString minLoci() const override { return m_values.minLoci; }
     bool lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
                       QString* error) override;
+    void recheckMinLoci(Prompter& prompter) override;
     bool percentileWarningOn() const override { return m_values.uppQuart; }
     void setYearsBackEnabled(bool enabled) override { m_yearsBackEnabled = enabled; }
 
 private:
     void applyUppQuartRule(Prompter& prompter);
     void applyNoAllelesRule(bool ticked, Prompter& prompter);
+    // The minimum-loci switch and, when given, the minimum, as the program setting them.
+    void restoreMinLoci(bool on, const std::optional<QString>& minimum, Prompter& prompter);
     void applyFileValues(const FlagValues& read, Prompter& prompter);
     void applyThresholds(const PopulationThresholds& read, PopulationThresholds& popRelVals);
     bool writeFlagFile(const SettingsFolder& folder, QString* error);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -106,7 +107,7 @@ private slots:
         m_prompter.clear();
         m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir.path()),
                                              StartupReaders{});
-        setDBase(m_window->database(), m_settings);
+        QVERIFY(!setDBase(m_window->database(), m_settings));
         connectInputScreen(*m_window, m_prompter, m_settings, SettingsFolder(m_dir.path()),
                            {m_flags, m_popRelVals, nullptr});
         m_window->show();
@@ -116,6 +117,33 @@ private slots:
     void cleanup() {
         m_window->setQuitAction({});
         m_window.reset();
+    }
+
+    // The database has gone since the settings were loaded: asking for the screen reports the
+    // engine's own cause, naming the file, and the screen stays closed.
+    void missingDatabaseIsReported() {
+        const QString kept = m_settings.databasePath;
+        const auto restore = qScopeGuard([&] { m_settings.databasePath = kept; });
+        const QString gone = m_dir.filePath("moved-away.sqlite");
+        m_settings.databasePath = gone;
+        m_prompter.clear();
+        bool screenShown = false;
+        QTimer closer; // goes with this test, so it never fires in another
+        closer.setSingleShot(true);
+        connect(&closer, &QTimer::timeout, [&screenShown] {
+            if (auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget())) {
+                screenShown = true;
+                QTest::mouseClick(input->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+            }
+        });
+        closer.start(0);
+        QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QVERIFY(!screenShown);
+        QCOMPARE(m_prompter.titles(), QStringList{"Error"});
+        QCOMPARE(m_prompter.last().icon, Prompter::Icon::Critical);
+        const QString report = m_prompter.last().text;
+        QVERIFY2(report.startsWith("Error #") && report.contains("'" + gone + "'"),
+                 qPrintable(report));
     }
 
     void oneToTwoShowsEveryOtherFemaleBox() {

@@ -630,7 +630,7 @@ void TestMainWindow::recordingFromTheScreen() {
     m_settings.newMatingsTableName = QStringLiteral("Matings");
     m_settings.matingsTableMode = MatingsTableMode::CreateNew;
     frmMain& w = startWindow();
-    setDBase(w.database(), m_settings);
+    QVERIFY(!setDBase(w.database(), m_settings));
     QCOMPARE(MatingsTables::makeMatTable(w.database(), m_settings, m_prompter).code, Outcome::Done);
     MatingsTables::makeMatNonoptTable(w.database(), m_settings);
     m_prompter.clear();

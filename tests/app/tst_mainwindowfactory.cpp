@@ -4,6 +4,7 @@
 #include "database/DemoDatabase.h"
 #include "database/LineFile.h"
 #include "database/screens/DataSpecScreen.h"
+#include "warnings/FlagSettings.h"
 
 #include "ModalWaiter.h"
 #include "ScriptedChooser.h"
@@ -25,8 +26,8 @@
 namespace {
 
 // The main screen and the database settings screen assembled as the program does, with
-// scripted dialogs. The Warning Flag Settings screen is stood in for by a step that writes its
-// settings file and reports its Save.
+// scripted dialogs and the warning settings read at start-up. The Warning Flag Settings screen
+// is stood in for by a step that writes its settings file and reports its Save.
 struct Program {
     QTemporaryDir dir;
     SettingsFolder folder{dir.path()};
@@ -35,6 +36,7 @@ struct Program {
     DatabaseSettings settings;
     DatabaseScreenState state;
     MatingDatabase screenDb;
+    FlagSettings flags{settings};
     std::unique_ptr<frmMain> window;
     std::unique_ptr<frmDataSpec> screen;
     int flagScreenOpened = 0;
@@ -43,15 +45,15 @@ struct Program {
         StartupReaders readers;
         readers.importDbaseSettings = [this] {
             const bool read = importDbaseSettings(folder, settings, state, screenDb, prompter).ok;
-            if (read)
-                setDBase(window->database(), settings);
-            return read;
+            return read && !setDBase(window->database(), settings);
         };
-        readers.importFlagSettings = [] { return true; };
+        readers.importFlagSettings = [this] {
+            return flags.importFlagSettings(folder, prompter).ok;
+        };
         window = std::make_unique<frmMain>(prompter, settings, folder, readers);
-        screen =
-            std::make_unique<frmDataSpec>(settings, state, screenDb, prompter, chooser, folder);
-        connectDatabaseSettingsScreen(*window, *screen);
+        screen = std::make_unique<frmDataSpec>(settings, state, screenDb, prompter, chooser, folder,
+                                               &flags);
+        connectDatabaseSettingsScreen(*window, *screen, prompter);
         QObject::connect(window.get(), &frmMain::flagSettingsRequested, window.get(), [this] {
             ++flagScreenOpened;
             LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile), {"0"});
@@ -100,6 +102,7 @@ class TestMainWindowFactory : public QObject {
 private slots:
     void firstRunLeadsToReadyMainScreen();
     void failedLoadOpensScreenWithSidesDisabled();
+    void minimumLociWarningOutlastsAFailedLoad();
 };
 
 // An empty settings folder: the database settings screen opens; choosing the demo file,
@@ -164,6 +167,49 @@ void TestMainWindowFactory::failedLoadOpensScreenWithSidesDisabled() {
     QCOMPARE(p.window->readiness(), Readiness::DatabaseSettingsMissing);
     QCOMPARE(p.flagScreenOpened, 0);
     QVERIFY(!p.window->findChild<QPushButton*>("cmdInputPIT")->isEnabled());
+}
+
+// The database could not be opened at start-up, so the number of loci is unknown: the saved
+// minimum-loci warning stays in force. Saving the database settings with fewer loci than its
+// minimum checks it again, lowers it to their number and writes it back.
+void TestMainWindowFactory::minimumLociWarningOutlastsAFailedLoad() {
+    Program p;
+    const QString demo = p.dir.filePath("demo.sqlite");
+    QVERIFY(LineFile::writeValues(
+        p.folder.filePath(SettingsFolder::dbaseSettingsFile),
+        DemoDatabase::databaseSettingsLines(DemoDatabase::settingsFor(demo))));
+    // Minimum-loci warning on with 10; previously mated on.
+    const QString flagFile = p.folder.filePath(SettingsFolder::flagSettingsFile);
+    QVERIFY(LineFile::writeValues(flagFile, {"0", "1", "10", "1", "0", "0"}));
+    bool screenOpened = false;
+    onDataSpecScreen([&](frmDataSpec* s) {
+        screenOpened = true;
+        QCOMPARE(p.prompter.titles(), QStringList());
+        QVERIFY(p.flags.values().noAlleles);
+        QCOMPARE(p.flags.values().minLoci, QString("10"));
+        DemoDatabase::write(demo); // the database is back
+        p.chooser.answers.enqueue(demo);
+        click(s, "cmdDBFile");
+        pick(s, "cmbGeneticsTable", "genetics");
+        pick(s, "cmbUniqueId", "ID");
+        pick(s, "cmbSex", "Sex");
+        auto* loci = child<QLineEdit>(s, "txtLoci");
+        loci->setFocus();
+        QTest::keyClicks(loci, "8");
+        pick(s, "cmbFirstLocus", "L01_1");
+        pick(s, "cmbGenComments", "Comments");
+        click(s, "optMatingsTable_1");
+        QTest::keyClicks(child<QLineEdit>(s, "txtMatingsTable"), "Spawning2025");
+        click(s, "cmdSave");
+        QVERIFY(!s->isVisible());
+    });
+    p.start();
+    QVERIFY(screenOpened);
+    QCOMPARE(p.window->readiness(), Readiness::Ready);
+    QVERIFY(p.flags.values().noAlleles);
+    QCOMPARE(p.flags.values().minLoci, QString("8"));
+    QVERIFY(p.flags.minLociEnabled());
+    QCOMPARE(LineFile::readValues(flagFile).lines, (QStringList{"0", "1", "8", "1", "0", "0"}));
 }
 
 QTEST_MAIN(TestMainWindowFactory)

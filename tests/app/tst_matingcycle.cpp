@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(m_males.size(), 6);
 
         m_window = std::make_unique<frmMain>(m_prompter, m_settings, folder, StartupReaders{});
-        setDBase(m_window->database(), m_settings);
+        QVERIFY(!setDBase(m_window->database(), m_settings));
         connectInputScreen(*m_window, m_prompter, m_settings, folder,
                            {m_flags, m_popRelVals, nullptr});
         m_window->show();

@@ -65,6 +65,7 @@ public:
         minimum = loci;
         return true;
     }
+    void recheckMinLoci(Prompter&) override {}
     bool percentileWarningOn() const override { return false; }
     void setYearsBackEnabled(bool) override {}
 };

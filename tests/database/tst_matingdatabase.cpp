@@ -220,12 +220,14 @@ private Q_SLOTS:
         DatabaseSettings settings;
         settings.databasePath = scratch.location();
         MatingDatabase db;
-        setDBase(db, settings);
+        QVERIFY(!setDBase(db, settings));
         QVERIFY(db.isOpen());
         QCOMPARE(db.location(), scratch.location());
         settings.databasePath = scratch.location() + QStringLiteral(".gone");
-        setDBase(db, settings);
+        const std::optional<DatabaseError> error = setDBase(db, settings);
         QVERIFY(!db.isOpen());
+        QVERIFY(error);
+        QVERIFY2(error->report().contains(settings.databasePath), qPrintable(error->report()));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, db.tableNames());
     }
 

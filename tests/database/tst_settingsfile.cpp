@@ -85,6 +85,7 @@ public:
             *error = QStringLiteral("disk full");
         return !writeFails;
     }
+    void recheckMinLoci(Prompter&) override {}
     bool percentileWarningOn() const override { return percOn; }
     void setYearsBackEnabled(bool on) override {
         ++yearsBackCalls;

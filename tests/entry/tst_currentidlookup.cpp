@@ -42,6 +42,20 @@ class TestCurrentIdLookup : public QObject {
         });
     }
 
+    // Two records of one ID in different letter case: "TWIN" (`firstSex`, East, 2018) added
+    // first, "twin" (M, West, 2021) second. On SQLite a SELECT without ORDER BY then returns them
+    // last first, as an engine may.
+    void addTwins(const QString& engine, const QVariant& firstSex = {}) {
+        const QString genetics = QStringLiteral("genetics");
+        m_db.addRecord(
+            genetics,
+            {{"ID", "TWIN"}, {"Sex", firstSex}, {"Population", "East"}, {"Cohort", 2018}});
+        m_db.addRecord(genetics,
+                       {{"ID", "twin"}, {"Sex", "M"}, {"Population", "West"}, {"Cohort", 2021}});
+        if (engine == QLatin1String("sqlite"))
+            m_db.execute("PRAGMA reverse_unordered_selects = ON");
+    }
+
 private slots:
     void cleanup() {
         m_lookup.reset();
@@ -206,6 +220,87 @@ private slots:
         m_prompter.queueText("");
         QVERIFY(!m_lookup->updatePopulation(EntryFixture::f1));
         QCOMPARE(m_lookup->current().population, QString("north FORK"));
+    }
+
+    // The record shown is the first added, the same one every time.
+    void severalRecordsShowTheFirst_data() { addEngineColumn(); }
+    void severalRecordsShowTheFirst() {
+        QFETCH(QString, engine);
+        open(engine);
+        addTwins(engine, "F");
+        QCOMPARE(m_lookup->changed("twin"), Outcome::LookedUp);
+        const CurrentIndividual first{"Female", "East", "2018", {}};
+        QCOMPARE(m_lookup->current(), first);
+        QVERIFY(m_prompter.shown().isEmpty());
+    }
+
+    // A value for an ID that several records share is written to all of them only after the
+    // operator agreed to a question that says how many; No writes nothing.
+    void severalRecordsAskFirst_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("title"); // of the prompt and of the question
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("yes");
+        const QList<QStringList> actions{{"Gender Update", "Sex", "f", "F"},
+                                         {"Population Update", "Population", "Delta", "Delta"},
+                                         {"Cohort Update", "Cohort", "2024", "2024"},
+                                         {"Gender Identification", "Sex", "f", "F"}};
+        for (const QString& engine : testEngines()) {
+            for (const QStringList& a : actions) {
+                for (const bool yes : {true, false})
+                    QTest::addRow("%s %s %s", qPrintable(engine), qPrintable(a[0]),
+                                  yes ? "yes" : "no")
+                        << engine << a[0] << a[1] << a[2] << a[3] << yes;
+            }
+        }
+    }
+    void severalRecordsAskFirst() {
+        QFETCH(QString, engine);
+        QFETCH(QString, title);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(bool, yes);
+        open(engine);
+        addTwins(engine);
+        const QStringList before{EntryFixture::cell(m_db, "TWIN", column).toString(),
+                                 EntryFixture::cell(m_db, "twin", column).toString()};
+        m_prompter.queueText(typed);
+        m_prompter.queueAnswer(yes ? Answer::Yes : Answer::No);
+
+        const bool lookup = title == QLatin1String("Gender Identification");
+        bool taken = false;
+        if (lookup)
+            taken = m_lookup->changed("TWIN") == Outcome::LookedUp;
+        else if (title == QLatin1String("Gender Update"))
+            taken = m_lookup->updateSex("TWIN");
+        else if (title == QLatin1String("Population Update"))
+            taken = m_lookup->updatePopulation("TWIN");
+        else
+            taken = m_lookup->updateCohort("TWIN");
+
+        QCOMPARE(m_prompter.titles(), (QStringList{title, title}));
+        const ScriptedPrompter::Shown& question = m_prompter.shown().at(1);
+        const QString declined = lookup ? "No leaves them as they are and uses the sex on this "
+                                          "screen only."
+                                        : "No changes nothing.";
+        QCOMPARE(question.text, "2 records of the 'genetics' table have the ID 'TWIN' (letter "
+                                "case aside).\n\nDo you want to change all 2 of them? " +
+                                    declined);
+        QCOMPARE(question.buttons, Prompter::Buttons::YesNo);
+        QCOMPARE(question.defaultAnswer, Answer::No);
+        const QStringList after{EntryFixture::cell(m_db, "TWIN", column).toString(),
+                                EntryFixture::cell(m_db, "twin", column).toString()};
+        const QStringList expected = yes ? QStringList{written, written} : before;
+        QCOMPARE(after, expected);
+        // Declined, the lookup still shows the sex typed; an Update button changes nothing.
+        QCOMPARE(taken, yes || lookup);
+        if (lookup)
+            QCOMPARE(m_lookup->current().sex, QString("Female"));
+        else if (!yes)
+            QCOMPARE(m_lookup->current(), CurrentIndividual());
     }
 
     void updateWithoutRecordChangesOnlyTheDisplay() {

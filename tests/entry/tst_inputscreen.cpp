@@ -70,7 +70,8 @@ class TestInputScreen : public QObject {
     frmInput& openScreen(const DatabaseSettings& settings, const QString& folder) {
         m_settings = settings;
         m_screen = std::make_unique<frmInput>(m_prompter, m_settings, SettingsFolder(folder));
-        setDBase(m_screen->database(), m_settings);
+        if (const auto error = setDBase(m_screen->database(), m_settings))
+            qWarning("setDBase: %s", qPrintable(error->report()));
         m_screen->prepare(m_board, MatingDesign::byIndex(0), 5, 5, true);
         m_screen->show();
         return *m_screen;

@@ -27,6 +27,8 @@ private slots:
     void optimizedProposal();
     void pairsAsEnteredWithTheirWarnings();
     void estimatorOfTheFemalesPopulation();
+    void cohortsAsTheScreensReadThem_data();
+    void cohortsAsTheScreensReadThem();
     void badInput_data();
     void badInput();
     void earlierMatingsCheckThatCannotRunIsSaid();
@@ -209,6 +211,78 @@ void tst_ProposeCommand::estimatorOfTheFemalesPopulation() {
     // The demo's warning settings have no percentile warning, so nothing is said about thresholds.
     QCOMPARE(err, QString());
     QVERIFY(negative); // a negative estimate keeps its sign
+}
+
+// A candidate's cohort is read by the Individual Input screen's rule: 32 bits, and the
+// operator's locale as well as the C locale. The different-cohorts warning shows the numbers.
+void tst_ProposeCommand::cohortsAsTheScreensReadThem_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QVariant>("femaleCohort"); // as stored
+    QTest::addColumn<QVariant>("maleCohort");
+    QTest::addColumn<QString>("cohorts"); // worked out by hand; empty: refused
+    // 20190101 needs 25 bits.
+    QTest::newRow("above 16 bits") << u"C"_s << QVariant(20190101) << QVariant(20190102)
+                                   << u"female (20190101) and male (20190102)"_s;
+    // A text with a decimal comma: 2019.5 rounds to the even neighbour, 2020.
+    QTest::newRow("decimal comma") << u"de_DE"_s << QVariant(u"2019,5"_s) << QVariant(2021)
+                                   << u"female (2020) and male (2021)"_s;
+    // Not a number: the screen refuses to place the candidate, and so does the command.
+    QTest::newRow("not a number") << u"C"_s << QVariant(u"spring"_s) << QVariant(2021) << QString();
+}
+
+void tst_ProposeCommand::cohortsAsTheScreensReadThem() {
+    QFETCH(QString, locale);
+    QFETCH(QVariant, femaleCohort);
+    QFETCH(QVariant, maleCohort);
+    QFETCH(QString, cohorts);
+    // A database of its own, so that the other tests keep the demo's cohorts.
+    QTemporaryDir dir;
+    const QString database = dir.filePath(u"demo.sqlite"_s);
+    QString out;
+    QString err;
+    {
+        QTextStream o(&out);
+        QTextStream e(&err);
+        QCOMPARE(runDemoDatabaseCommand({database, u"--settings-dir"_s, dir.path()}, o, e), 0);
+    }
+    {
+        MatingDatabase db;
+        db.open(database);
+        const QString update =
+            u"UPDATE \"genetics\" SET \"Cohort\" = ? WHERE lower(\"ID\") = lower(?)"_s;
+        QCOMPARE(db.execute(update, {femaleCohort, m_females.at(0)}), 1);
+        QCOMPARE(db.execute(update, {maleCohort, m_males.at(0)}), 1);
+    }
+    QLocale::setDefault(QLocale(locale));
+    out.clear();
+    err.clear();
+    QTextStream o(&out);
+    QTextStream e(&err);
+    const int status = runProposeCommand({u"--settings-dir"_s, dir.path(), u"--design"_s,
+                                          u"1 to 1"_s, u"--females"_s, m_females.join(u','),
+                                          u"--males"_s, m_males.join(u','), u"--no-optimize"_s},
+                                         o, e);
+    o.flush();
+    e.flush();
+    if (cohorts.isEmpty()) {
+        QCOMPARE(status, 1);
+        QCOMPARE(out, QString());
+        QCOMPARE(err, u"propose: %1: The cohort must be a whole number from -2147483648 to "
+                      u"2147483647.\n"_s.arg(m_females.at(0)));
+        return;
+    }
+    QCOMPARE(status, 0);
+    const QJsonArray warnings = QJsonDocument::fromJson(out.toUtf8())
+                                    .object()
+                                    .value(u"rows"_s)
+                                    .toArray()
+                                    .at(0)
+                                    .toObject()
+                                    .value(u"warnings"_s)
+                                    .toArray();
+    const QString expected =
+        u"The %1 for this mating pair are from two different cohorts."_s.arg(cohorts);
+    QVERIFY2(warnings.contains(expected), qPrintable(out));
 }
 
 void tst_ProposeCommand::badInput_data() {

@@ -269,14 +269,25 @@ void TestFlagSettings::loadingRunsTheChecks() {
     QVERIFY(flags.values().prevMating);
     QCOMPARE(flags.takeFocusRequest(), QString("txtMinLoci"));
 
-    // Without a number of loci the minimum-loci switch is refused.
-    const DatabaseSettings noLoci = completeDbase("");
+    // Without a number of loci (the database settings did not load) the minimum-loci warning
+    // stays as read, unchecked, also through Cancel on the screen ...
+    DatabaseSettings noLoci = completeDbase("");
     FlagSettings other(noLoci);
     prompter.clear();
     QVERIFY(other.importFlagSettings(folder, prompter));
-    QCOMPARE(prompter.titles(), (QStringList{"Loci Number Not Set", "Input Error"}));
-    QVERIFY(!other.values().noAlleles);
+    other.doCancel(prompter);
+    QVERIFY(prompter.shown().isEmpty());
+    QVERIFY(other.values().noAlleles);
+    QCOMPARE(other.values().minLoci, QString("15"));
+    QVERIFY(!other.minLociEnabled());
     QVERIFY(other.values().prevMating);
+    // ... until the number is known: then it is checked as loading checks it.
+    noLoci.lociCount = "10";
+    other.recheckMinLoci(prompter);
+    QCOMPARE(prompter.titles(), QStringList{"Input Error"});
+    QCOMPARE(prompter.last().text, QString("Please enter an integer between 0 and 10 inclusive"));
+    QVERIFY(other.values().noAlleles);
+    QVERIFY(other.minLociEnabled());
 }
 
 void TestFlagSettings::checkFlagsMessages_data() {

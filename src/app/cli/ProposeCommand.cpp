@@ -8,6 +8,7 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "entry/Cohort.h"
 #include "entry/ProceedAction.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/ProceedInput.h"
@@ -23,9 +24,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
-#include <cmath>
-#include <limits>
 #include <optional>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -218,12 +218,15 @@ std::optional<Problem> loadSettings(const SettingsFolder& folder, LoadedSettings
 }
 
 // Population and cohort of a candidate as the Individual Input screen records them: from the
-// genetics table's first row for the ID; none and cohort 0 when the ID is not in it.
+// genetics table's first record for the ID in the table's order, the one that screen shows, the
+// cohort read by the screen's own rule; none and cohort 0 when the ID is not in it. Throws when
+// the screen would refuse the cohort.
 std::pair<QString, int> lookUp(const MatingDatabase& db, const DatabaseSettings& s,
                                const QString& id) {
     const QString table = db.quoteName(s.geneticsTable);
     const QString sql = u"SELECT * FROM "_s + table + u" WHERE "_s +
-                        db.caseInsensitiveEquals(db.quoteName(s.uniqueIdColumn.name));
+                        db.caseInsensitiveEquals(db.quoteName(s.uniqueIdColumn.name)) +
+                        u" ORDER BY "_s + db.storageOrder();
     const QList<DbRow> rows = db.query(sql, {id});
     if (rows.isEmpty())
         return {QString(), 0};
@@ -231,17 +234,13 @@ std::pair<QString, int> lookUp(const MatingDatabase& db, const DatabaseSettings&
     QString population;
     if (s.usePopulation && !row.value(s.populationColumn.position).isNull())
         population = row.value(s.populationColumn.position).toString();
-    int cohort = 0;
-    if (s.useCohort) {
-        bool ok = false;
-        const double value = row.value(s.cohortColumn.position).toString().trimmed().toDouble(&ok);
-        // A whole number of 16 bits, a half going to the even neighbour.
-        const double rounded = std::nearbyint(value);
-        if (ok && rounded >= std::numeric_limits<qint16>::min() &&
-            rounded <= std::numeric_limits<qint16>::max())
-            cohort = static_cast<int>(rounded);
-    }
-    return {population, cohort};
+    QString cohortText; // what the screen's Cohort box would show
+    if (s.useCohort && !row.value(s.cohortColumn.position).isNull())
+        cohortText = row.value(s.cohortColumn.position).toString();
+    const std::optional<qint32> cohort = Cohort::forSlot(cohortText);
+    if (!cohort)
+        throw std::runtime_error((id + u": "_s + Cohort::invalidText()).toStdString());
+    return {population, *cohort};
 }
 
 QString jsonString(const QString& text) {
