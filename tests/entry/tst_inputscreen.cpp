@@ -408,6 +408,23 @@ private slots:
         s.receiveTag(" LOOKING");
         QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString());
     }
+
+    // The same tag scanned again after Clear or Cancel is looked up again.
+    void sameTagAgainAfterClearOrCancel() {
+        frmInput& s = openFixture("sqlite");
+        for (const char* leave : {"cmdClearTag", "cmdCancel"}) {
+            s.receiveTag(EntryFixture::f1);
+            QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Female"));
+            QTest::mouseClick(find<QPushButton>(QString::fromLatin1(leave)), Qt::LeftButton);
+            QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString());
+            s.show();
+            s.receiveTag(EntryFixture::f1);
+            QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), EntryFixture::f1);
+            QCOMPARE(find<QLineEdit>("txtDrainage")->text(), QString("North Fork"));
+            QTest::mouseClick(find<QPushButton>("cmdClearTag"), Qt::LeftButton);
+        }
+        QCOMPARE(m_prompter.titles(), QStringList());
+    }
 };
 
 QTEST_MAIN(TestInputScreen)

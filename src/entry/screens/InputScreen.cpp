@@ -380,6 +380,12 @@ void frmInput::finishProceed() {
 }
 
 void frmInput::receiveTag(const QString& tagText) {
+    // The raw box may still hold this tag after Clear, Cancel or "Please enter another ID": a
+    // scan is always a change of it, so the same tag scanned again is looked up anew.
+    if (m_txtTagCur->text() == tagText) {
+        const QSignalBlocker blockRaw(m_txtTagCur);
+        m_txtTagCur->clear();
+    }
     m_txtTagCur->setText(tagText);
 }
 

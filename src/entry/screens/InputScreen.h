@@ -44,8 +44,8 @@ public:
                  bool optimize);
 
     // A tag text from the reader: goes into the raw box txtTagCur, whose change fills the
-    // Current ID box (with or without the tag's prefix) and so looks the ID up. The same text
-    // again is no change.
+    // Current ID box (with or without the tag's prefix) and so looks the ID up, unless that box
+    // already shows the ID. After Clear or Cancel the same tag is looked up again.
     void receiveTag(const QString& tagText);
     // The router that hands this screen the reader's tags. While one of the screen's own dialogs
     // is open it holds them, so that a scan is looked up after the dialog closed rather than in
