@@ -4,6 +4,7 @@
 #include "database/ValueConversion.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -220,7 +221,49 @@ void installUnicodeLower(const QSqlDatabase& db) {
                                    nullptr, unicodeLower, nullptr, nullptr, nullptr);
 }
 
+// The connect_timeout a location names, if any.
+std::optional<QString> namedConnectTimeout(const QUrl& url) {
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("connect_timeout"))
+            return value.trimmed();
+    }
+    return std::nullopt;
+}
+
+// How long libpq waits for the server, in seconds; 0 for no limit. It takes 1 as 2 and anything
+// that is not a positive number as no limit.
+int connectTimeoutS(const QUrl& url) {
+    const auto named = namedConnectTimeout(url);
+    if (!named)
+        return MatingDatabase::defaultConnectTimeoutS;
+    bool ok = false;
+    const int seconds = named->toInt(&ok);
+    if (!ok || seconds <= 0)
+        return 0;
+    return qMax(seconds, 2);
+}
+
+// "host:port" as the operator wrote it, with libpq's defaults filled in.
+QString serverAddress(const QUrl& url) {
+    QString host = url.host(QUrl::FullyDecoded);
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    else if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return host + QLatin1Char(':') + QString::number(url.port(5432));
+}
+
 } // namespace
+
+QString MatingDatabase::postgresConnectOptions(const QString& location) {
+    const QUrl url(location);
+    QStringList options;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        options << key + QLatin1Char('=') + value;
+    if (!namedConnectTimeout(url))
+        options << QStringLiteral("connect_timeout=%1").arg(defaultConnectTimeoutS);
+    return options.join(QLatin1Char(';'));
+}
 
 void MatingDatabase::open(const QString& location, OpenMode mode) {
     close();
@@ -257,16 +300,27 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
                 db.setPort(url.port());
             db.setUserName(url.userName(QUrl::FullyDecoded));
             db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
-            QStringList options;
-            for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-                options << key + QLatin1Char('=') + value;
-            db.setConnectOptions(options.join(QLatin1Char(';')));
+            db.setConnectOptions(postgresConnectOptions(location));
         } else {
             db.setDatabaseName(location);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         }
+        QElapsedTimer connecting;
+        connecting.start();
         if (!db.open()) {
-            const DatabaseError e = d->error(db.lastError());
+            DatabaseError e = d->error(db.lastError());
+            if (postgres) {
+                const int timeout = connectTimeoutS(url);
+                // libpq's "timeout expired" may come translated; the time spent tells as well.
+                if (timeout > 0 &&
+                    (db.lastError().text().contains(QLatin1String("timeout expired")) ||
+                     connecting.elapsed() >= qint64(timeout) * 1000))
+                    e = d->error(errEngineFailure,
+                                 QStringLiteral("The database server at %1 did not answer within "
+                                                "%2 s.")
+                                     .arg(serverAddress(url))
+                                     .arg(timeout));
+            }
             db = QSqlDatabase();
             close();
             throw e;
