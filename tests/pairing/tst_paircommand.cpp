@@ -172,6 +172,13 @@ void tst_PairCommand::badInput_data() {
                                << "is not valid UTF-8";
     QTest::newRow("ends inside a UTF-8 sequence")
         << good << QByteArray("ID,a,b\nF1,1,\xc3") << "is not valid UTF-8";
+    QTest::newRow("NUL bytes") << good << QByteArray("ID,a,b\nF1,1,2\n\0\0\0\0", 18)
+                               << "is not a text file";
+    QTest::newRow("escape sequence")
+        << good << QByteArray("ID,a,b\nF1,\x1b[2J,2\n") << "is not a text file";
+    QTest::newRow("NUL after the first block")
+        << good << QByteArray("ID,a,b\n") + QByteArray(200000, 'x') + QByteArray(1, '\0')
+        << "is not a text file";
     QTest::newRow("empty file name")
         << QStringList{"--genotypes="} + good << QByteArray() << "--genotypes needs a file name";
     QTest::newRow("a folder") << QStringList{"--genotypes", m_dir.path()} + good << QByteArray()
