@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 // pairloom-cli pair: the pairing engine on genotypes from a CSV file, for scripting, batch
@@ -206,6 +207,11 @@ std::optional<InputError> readGenotypeFile(const QString& path, const QSet<QStri
                               .arg(path)
                               .arg(csv.headerLine)
                               .arg(columns - 1)};
+    if (columns == 1)
+        return InputError{
+            QStringLiteral("%1 has no loci: its header names only the ID column").arg(path)};
+    if (csv.recordCount() == 0)
+        return InputError{QStringLiteral("%1 has no rows below its header").arg(path)};
     file->lociCount = (columns - 1) / 2;
     const GenotypeLayout layout{file->lociCount, 1, 0};
     file->frequencies = AlleleFrequencies(file->lociCount);
@@ -253,6 +259,25 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         err << "pair: " << e->message << Qt::endl;
         return 2;
     }
+    // Without a female or without a male in the file no pair can be compared, and the search
+    // would only shuffle the pairs.
+    QStringList missing;
+    for (const QString& id : candidates) {
+        if (!file.found.contains(id))
+            missing << id;
+    }
+    auto anyFound = [&file](const QStringList& ids) {
+        return std::any_of(ids.cbegin(), ids.cend(),
+                           [&file](const QString& id) { return file.found.contains(id); });
+    };
+    if (!anyFound(options.females) || !anyFound(options.males)) {
+        err << "pair: " << options.genotypesFile << " has no row for "
+            << missing.join(QStringLiteral(", ")) << "; no pair can be compared" << Qt::endl;
+        return 2;
+    }
+    if (!missing.isEmpty())
+        err << "pair: warning: " << options.genotypesFile << " has no row for "
+            << missing.join(QStringLiteral(", ")) << "; their pairs show NA" << Qt::endl;
 
     const MatingDesign& design = *options.design;
     const int k = design.malesPerFemale();
