@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -114,6 +115,9 @@ struct MatingDatabase::Impl {
         if (text.isEmpty())
             text = e.text().trimmed();
         if (engine == Engine::Postgres) {
+            // libpq's reports run over several lines ("...failed: Connection refused\n\tIs the
+            // server running..."); a report is one line wherever it is shown.
+            text = text.simplified();
             const QString state = e.nativeErrorCode();
             if (!state.isEmpty())
                 text = QStringLiteral("SQLSTATE %1: %2").arg(state, text);
@@ -221,6 +225,18 @@ void installUnicodeLower(const QSqlDatabase& db) {
                                    nullptr, unicodeLower, nullptr, nullptr, nullptr);
 }
 
+// A location as it may be shown: a password in it, even in one QUrl cannot read, as "***".
+QString withoutPassword(QString location) {
+    // Up to the last "@": a password may hold any character when QUrl cannot read it.
+    static const QRegularExpression userInfo(QStringLiteral("^([a-z]+://[^/?#@:]*:).*@"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression option(QStringLiteral("([?&;\\s]password=)[^&;\\s]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    location.replace(userInfo, QStringLiteral("\\1***@"));
+    location.replace(option, QStringLiteral("\\1***"));
+    return location;
+}
+
 // The connect_timeout a location names, if any.
 std::optional<QString> namedConnectTimeout(const QUrl& url) {
     for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
@@ -276,14 +292,15 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
         throw e;
     }
     const QUrl url(location);
-    if (postgres && (!url.isValid() || !url.password().isEmpty())) {
+    if (postgres && (!url.isValid() || !url.password().isEmpty() ||
+                     QUrlQuery(url).hasQueryItem(QStringLiteral("password")))) {
         // A password would be kept in the settings file in clear; libpq finds it in ~/.pgpass.
         const DatabaseError e = d->error(
             errBadName, url.isValid() ? QStringLiteral("The database location must not hold a "
                                                        "password; put it into ~/.pgpass.")
                                       : QStringLiteral("'%1' is not a valid PostgreSQL "
                                                        "location.")
-                                            .arg(location));
+                                            .arg(withoutPassword(location)));
         d->engine = Engine::None;
         throw e;
     }

@@ -250,6 +250,40 @@ private Q_SLOTS:
         QVERIFY(!db.isOpen());
     }
 
+    // Refused in one line, and a password never shows, even in a location QUrl cannot read.
+    void badPostgresLocations_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("password in a malformed location")
+            << "postgresql://op:s3cr/t@127.0.0.1:99999x/none"
+            << "'postgresql://op:***@127.0.0.1:99999x/none' is not a valid PostgreSQL location.";
+        QTest::newRow("password option in a malformed location")
+            << "postgresql://op@127.0.0.1:99999x/none?password=s3cr/t&sslmode=disable"
+            << "'postgresql://op@127.0.0.1:99999x/none?password=***&sslmode=disable' is not a "
+               "valid PostgreSQL location.";
+        QTest::newRow("password option")
+            << "postgresql://op@127.0.0.1:1/none?password=s3cr/t"
+            << "The database location must not hold a password; put it into ~/.pgpass.";
+        // libpq's report runs over two lines.
+        QTest::newRow("no server") << "postgresql://op@127.0.0.1:1/none"
+                                   << "connection to server at \"127.0.0.1\", port 1 failed: "
+                                      "Connection refused Is the server running on that host";
+    }
+    void badPostgresLocations() {
+        QFETCH(QString, location);
+        QFETCH(QString, problem);
+        MatingDatabase db;
+        try {
+            db.open(location);
+            QFAIL("the location must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.description().startsWith(problem), qPrintable(e.description()));
+            QVERIFY2(!e.description().contains(QLatin1Char('\n')), qPrintable(e.description()));
+            QVERIFY(!e.description().contains(QLatin1String("s3cr")));
+        }
+        QVERIFY(!db.isOpen());
+    }
+
     void setDBaseConnectsOrLeavesClosed() {
         ScratchDatabase scratch(QStringLiteral("sqlite"));
         DatabaseSettings settings;
