@@ -225,18 +225,6 @@ void installUnicodeLower(const QSqlDatabase& db) {
                                    nullptr, unicodeLower, nullptr, nullptr, nullptr);
 }
 
-// A location as it may be shown: a password in it, even in one QUrl cannot read, as "***".
-QString withoutPassword(QString location) {
-    // Up to the last "@": a password may hold any character when QUrl cannot read it.
-    static const QRegularExpression userInfo(QStringLiteral("^([a-z]+://[^/?#@:]*:).*@"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression option(QStringLiteral("([?&;\\s]password=)[^&;\\s]*"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    location.replace(userInfo, QStringLiteral("\\1***@"));
-    location.replace(option, QStringLiteral("\\1***"));
-    return location;
-}
-
 // The connect_timeout a location names, if any.
 std::optional<QString> namedConnectTimeout(const QUrl& url) {
     for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
@@ -271,6 +259,18 @@ QString serverAddress(const QUrl& url) {
 
 } // namespace
 
+QString MatingDatabase::shownLocation(const QString& location) {
+    // Up to the last "@": a password may hold any character when QUrl cannot read it.
+    static const QRegularExpression userInfo(QStringLiteral("^([a-z]+://[^/?#@:]*:).*@"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression option(QStringLiteral("([?&;\\s]password=)[^&;\\s]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString shown = location;
+    shown.replace(userInfo, QStringLiteral("\\1***@"));
+    shown.replace(option, QStringLiteral("\\1***"));
+    return shown;
+}
+
 QString MatingDatabase::postgresConnectOptions(const QString& location) {
     const QUrl url(location);
     QStringList options;
@@ -300,7 +300,7 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
                                                        "password; put it into ~/.pgpass.")
                                       : QStringLiteral("'%1' is not a valid PostgreSQL "
                                                        "location.")
-                                            .arg(withoutPassword(location)));
+                                            .arg(shownLocation(location)));
         d->engine = Engine::None;
         throw e;
     }
