@@ -59,8 +59,21 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
         result.message = QStringLiteral("Cannot import %1: %2").arg(shownSource, why);
         return result;
     };
-    if (!QFileInfo(accessPath).isFile()) {
+    const QFileInfo source(accessPath);
+    if (!source.exists()) {
         result.message = QStringLiteral("The Access database %1 does not exist.").arg(shownSource);
+        return result;
+    }
+    // A folder, a device or a pipe: reading one would fail late or never end.
+    if (!source.isFile()) {
+        result.message =
+            QStringLiteral("The Access database %1 is not a regular file.").arg(shownSource);
+        return result;
+    }
+    // Else the helper's failure to open it would read as a damaged file.
+    if (QFile probe(accessPath); !probe.open(QIODevice::ReadOnly)) {
+        result.message = QStringLiteral("The Access database %1 cannot be read: %2.")
+                             .arg(shownSource, probe.errorString());
         return result;
     }
     // One clean absolute path for creating, renaming and, on failure, removing.

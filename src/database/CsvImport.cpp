@@ -6,34 +6,49 @@
 #include <QSet>
 
 #include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The column type name a column of the file is created with.
-QString columnType(const CsvFile& csv, qsizetype column) {
-    if (column == 0)
-        return u"Text"_s;
-    bool any = false;
-    bool whole = true;
-    for (const CsvFile::Record& record : csv.records) {
-        const QString& cell = record.cells.at(column);
-        if (cell.isEmpty())
-            continue;
-        if (!CsvFile::isNumber(cell))
-            return u"Text"_s;
-        any = true;
-        if (whole) {
-            bool ok = false;
-            const qlonglong v = cell.toLongLong(&ok);
-            whole =
-                ok && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+// The column type names the file's columns are created with, in one pass over its records.
+QStringList columnTypes(const CsvFile& csv) {
+    struct Column {
+        bool any = false;  // a filled cell
+        bool text = false; // a filled cell that is not a number
+        bool whole = true; // every number whole and within 32 bits
+    };
+    std::vector<Column> columns(std::size_t(csv.header.size()));
+    for (qsizetype r = 0; r < csv.recordCount(); ++r) {
+        const QStringList cells = csv.cells(r);
+        for (qsizetype c = 1; c < cells.size(); ++c) {
+            Column& column = columns[std::size_t(c)];
+            const QString& cell = cells.at(c);
+            if (column.text || cell.isEmpty())
+                continue;
+            if (!CsvFile::isNumber(cell)) {
+                column.text = true;
+                continue;
+            }
+            column.any = true;
+            if (column.whole) {
+                bool ok = false;
+                const qlonglong v = cell.toLongLong(&ok);
+                column.whole = ok && v >= std::numeric_limits<int>::min() &&
+                               v <= std::numeric_limits<int>::max();
+            }
         }
     }
-    if (!any)
-        return u"Text"_s;
-    return whole ? u"Long Integer"_s : u"Double"_s;
+    QStringList types;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Column& column = columns[c];
+        if (c == 0 || column.text || !column.any)
+            types << u"Text"_s;
+        else
+            types << (column.whole ? u"Long Integer"_s : u"Double"_s);
+    }
+    return types;
 }
 
 QVariant cellValue(const QString& cell, const QString& typeName) {
@@ -60,6 +75,7 @@ CsvImport::Result CsvImport::import(MatingDatabase& db, const QString& csvPath,
         result.message = error;
         return result;
     }
+    const QStringList types = columnTypes(csv);
     QList<ColumnDef> defs;
     QSet<QString> seen;
     for (qsizetype c = 0; c < csv.header.size(); ++c) {
@@ -77,7 +93,7 @@ CsvImport::Result CsvImport::import(MatingDatabase& db, const QString& csvPath,
             return result;
         }
         seen.insert(name.toLower());
-        defs.append({name, columnType(csv, c)});
+        defs.append({name, types.at(c)});
     }
 
     try {
@@ -87,12 +103,12 @@ CsvImport::Result CsvImport::import(MatingDatabase& db, const QString& csvPath,
         }
         DatabaseTransaction transaction(db);
         db.createTable(tableName, defs);
-        for (const CsvFile::Record& record : csv.records) {
+        for (qsizetype r = 0; r < csv.recordCount(); ++r) {
+            const QStringList cells = csv.cells(r);
             DbValues values;
             values.reserve(defs.size());
             for (qsizetype c = 0; c < defs.size(); ++c)
-                values.append(
-                    {defs.at(c).name, cellValue(record.cells.at(c), defs.at(c).typeName)});
+                values.append({defs.at(c).name, cellValue(cells.at(c), defs.at(c).typeName)});
             db.addRecord(tableName, values);
         }
         transaction.commit();
@@ -102,7 +118,7 @@ CsvImport::Result CsvImport::import(MatingDatabase& db, const QString& csvPath,
     }
     result.ok = true;
     result.columns = int(defs.size());
-    result.rows = csv.records.size();
+    result.rows = csv.recordCount();
     result.message = u"Imported %1 %2 with %3 %4 into the table \"%5\""_s.arg(result.rows)
                          .arg(result.rows == 1 ? u"row"_s : u"rows"_s)
                          .arg(result.columns)

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -248,12 +249,12 @@ bool DatabaseSettingsEditor::useSharedDatabase(const QString& input) {
     const QUrl url(location, QUrl::StrictMode);
     if (!MatingDatabase::isPostgresLocation(location) || !url.isValid() || url.host().isEmpty() ||
         url.path().size() < 2) {
-        m_prompter.inform(u"Shared Database"_s,
-                          u"'%1' is not a PostgreSQL location. Enter it as "
-                          "postgresql://user@host:port/dbname"_s.arg(location));
+        m_prompter.inform(u"Shared Database"_s, u"'%1' is not a PostgreSQL location. Enter it as "
+                                                "postgresql://user@host:port/dbname"_s.arg(
+                                                    MatingDatabase::shownLocation(location)));
         return false;
     }
-    if (!url.password().isEmpty()) {
+    if (!url.password().isEmpty() || QUrlQuery(url).hasQueryItem(u"password"_s)) {
         m_prompter.inform(u"Shared Database"_s,
                           u"The location must not hold a password: Pairloom would keep it in "
                           "its settings file. Enter the location without it and put the "
@@ -265,7 +266,8 @@ bool DatabaseSettingsEditor::useSharedDatabase(const QString& input) {
         probe.open(location);
     } catch (const DatabaseError& e) {
         m_prompter.inform(u"Shared Database"_s,
-                          u"Could not connect to '%1':\n\n%2"_s.arg(location, e.description()));
+                          u"Could not connect to '%1':\n\n%2"_s.arg(
+                              MatingDatabase::shownLocation(location), e.description()));
         return false;
     }
     setDatabasePath(location);

@@ -370,27 +370,50 @@ DatabaseSettings settingsFor(const QString& path) {
     return s;
 }
 
-bool isDemoDatabase(const QString& path) {
+namespace {
+
+enum class Existing { Demo, Other, Locked };
+
+Existing existingDatabase(const QString& path) {
     try {
         MatingDatabase db;
         db.open(path);
         return db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
                         {markerTable})
-                   .at(0)
-                   .at(0)
-                   .toInt() == 1;
-    } catch (const DatabaseError&) {
-        return false;
+                           .at(0)
+                           .at(0)
+                           .toInt() == 1
+                   ? Existing::Demo
+                   : Existing::Other;
+    } catch (const DatabaseError& e) {
+        return e.lockTimedOut() ? Existing::Locked : Existing::Other;
     }
+}
+
+} // namespace
+
+bool isDemoDatabase(const QString& path) {
+    return existingDatabase(path) == Existing::Demo;
 }
 
 void write(const QString& path) {
     const QString source = QStringLiteral("Pairloom demo database");
-    if (QFileInfo::exists(path) && !isDemoDatabase(path))
-        throw DatabaseError(3010, source,
-                            QStringLiteral("'%1' exists and is not a Pairloom demo database; it "
-                                           "is left as it is.")
-                                .arg(path));
+    if (QFileInfo::exists(path)) {
+        switch (existingDatabase(path)) {
+        case Existing::Demo:
+            break;
+        case Existing::Locked:
+            throw DatabaseError(3010, source,
+                                QStringLiteral("'%1' is locked by another program; it is left "
+                                               "as it is.")
+                                    .arg(path));
+        case Existing::Other:
+            throw DatabaseError(3010, source,
+                                QStringLiteral("'%1' exists and is not a Pairloom demo database; "
+                                               "it is left as it is.")
+                                    .arg(path));
+        }
+    }
     const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath()))
         throw DatabaseError(

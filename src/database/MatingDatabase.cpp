@@ -4,10 +4,12 @@
 #include "database/ValueConversion.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -113,6 +115,9 @@ struct MatingDatabase::Impl {
         if (text.isEmpty())
             text = e.text().trimmed();
         if (engine == Engine::Postgres) {
+            // libpq's reports run over several lines ("...failed: Connection refused\n\tIs the
+            // server running..."); a report is one line wherever it is shown.
+            text = text.simplified();
             const QString state = e.nativeErrorCode();
             if (!state.isEmpty())
                 text = QStringLiteral("SQLSTATE %1: %2").arg(state, text);
@@ -220,7 +225,61 @@ void installUnicodeLower(const QSqlDatabase& db) {
                                    nullptr, unicodeLower, nullptr, nullptr, nullptr);
 }
 
+// The connect_timeout a location names, if any.
+std::optional<QString> namedConnectTimeout(const QUrl& url) {
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("connect_timeout"))
+            return value.trimmed();
+    }
+    return std::nullopt;
+}
+
+// How long libpq waits for the server, in seconds; 0 for no limit. It takes 1 as 2 and anything
+// that is not a positive number as no limit.
+int connectTimeoutS(const QUrl& url) {
+    const auto named = namedConnectTimeout(url);
+    if (!named)
+        return MatingDatabase::defaultConnectTimeoutS;
+    bool ok = false;
+    const int seconds = named->toInt(&ok);
+    if (!ok || seconds <= 0)
+        return 0;
+    return qMax(seconds, 2);
+}
+
+// "host:port" as the operator wrote it, with libpq's defaults filled in.
+QString serverAddress(const QUrl& url) {
+    QString host = url.host(QUrl::FullyDecoded);
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    else if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return host + QLatin1Char(':') + QString::number(url.port(5432));
+}
+
 } // namespace
+
+QString MatingDatabase::shownLocation(const QString& location) {
+    // Up to the last "@": a password may hold any character when QUrl cannot read it.
+    static const QRegularExpression userInfo(QStringLiteral("^([a-z]+://[^/?#@:]*:).*@"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression option(QStringLiteral("([?&;\\s]password=)[^&;\\s]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString shown = location;
+    shown.replace(userInfo, QStringLiteral("\\1***@"));
+    shown.replace(option, QStringLiteral("\\1***"));
+    return shown;
+}
+
+QString MatingDatabase::postgresConnectOptions(const QString& location) {
+    const QUrl url(location);
+    QStringList options;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        options << key + QLatin1Char('=') + value;
+    if (!namedConnectTimeout(url))
+        options << QStringLiteral("connect_timeout=%1").arg(defaultConnectTimeoutS);
+    return options.join(QLatin1Char(';'));
+}
 
 void MatingDatabase::open(const QString& location, OpenMode mode) {
     close();
@@ -233,14 +292,15 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
         throw e;
     }
     const QUrl url(location);
-    if (postgres && (!url.isValid() || !url.password().isEmpty())) {
+    if (postgres && (!url.isValid() || !url.password().isEmpty() ||
+                     QUrlQuery(url).hasQueryItem(QStringLiteral("password")))) {
         // A password would be kept in the settings file in clear; libpq finds it in ~/.pgpass.
         const DatabaseError e = d->error(
             errBadName, url.isValid() ? QStringLiteral("The database location must not hold a "
                                                        "password; put it into ~/.pgpass.")
                                       : QStringLiteral("'%1' is not a valid PostgreSQL "
                                                        "location.")
-                                            .arg(location));
+                                            .arg(shownLocation(location)));
         d->engine = Engine::None;
         throw e;
     }
@@ -257,16 +317,27 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
                 db.setPort(url.port());
             db.setUserName(url.userName(QUrl::FullyDecoded));
             db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
-            QStringList options;
-            for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-                options << key + QLatin1Char('=') + value;
-            db.setConnectOptions(options.join(QLatin1Char(';')));
+            db.setConnectOptions(postgresConnectOptions(location));
         } else {
             db.setDatabaseName(location);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         }
+        QElapsedTimer connecting;
+        connecting.start();
         if (!db.open()) {
-            const DatabaseError e = d->error(db.lastError());
+            DatabaseError e = d->error(db.lastError());
+            if (postgres) {
+                const int timeout = connectTimeoutS(url);
+                // libpq's "timeout expired" may come translated; the time spent tells as well.
+                if (timeout > 0 &&
+                    (db.lastError().text().contains(QLatin1String("timeout expired")) ||
+                     connecting.elapsed() >= qint64(timeout) * 1000))
+                    e = d->error(errEngineFailure,
+                                 QStringLiteral("The database server at %1 did not answer within "
+                                                "%2 s.")
+                                     .arg(serverAddress(url))
+                                     .arg(timeout));
+            }
             db = QSqlDatabase();
             close();
             throw e;

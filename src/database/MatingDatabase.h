@@ -71,6 +71,17 @@ public:
     enum class OpenMode { Existing, CreateIfMissing };
 
     static bool isPostgresLocation(const QString& location);
+    // A location as it may be shown in a message: any password in it, even in one that is not a
+    // valid URI, replaced by "***".
+    static QString shownLocation(const QString& location);
+
+    // How long opening a PostgreSQL database waits for the server unless the location names its
+    // own connect_timeout: a server that takes the connection and never answers would otherwise
+    // hold the program for minutes.
+    static constexpr int defaultConnectTimeoutS = 10;
+    // The driver's connect options for a PostgreSQL location: its query items
+    // ("?sslmode=require"), and connect_timeout=defaultConnectTimeoutS unless one is among them.
+    static QString postgresConnectOptions(const QString& location);
 
     // Closes any open database first. A SQLite location must be an existing SQLite file unless
     // `mode` is CreateIfMissing.

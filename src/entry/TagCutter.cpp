@@ -1,5 +1,16 @@
 #include "entry/TagCutter.h"
 
+#include <algorithm>
+
+namespace {
+
+bool isPrintableAscii(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+
+} // namespace
+
 std::optional<QString> TagCutter::feed(QByteArrayView chunk, const Taker& take) {
     m_buffer.append(QLatin1String(chunk.data(), chunk.size()));
 
@@ -9,6 +20,10 @@ std::optional<QString> TagCutter::feed(QByteArrayView chunk, const Taker& take) 
     for (qsizetype dot = m_buffer.indexOf(u'.', prefixLength); dot >= 0 && dot <= lastDot;
          dot = m_buffer.indexOf(u'.', dot + 1)) {
         const QString tag = m_buffer.mid(dot - prefixLength, tagLength);
+        if (!isPrintableAscii(tag)) {
+            ++m_dropped;
+            continue;
+        }
         if (take(tag)) {
             m_buffer.clear();
             return tag;

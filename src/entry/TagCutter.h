@@ -14,6 +14,10 @@
 //
 // The buffer is bounded: after a pass that takes no tag only the last 13 characters are kept,
 // since every tag that could start earlier was already complete.
+//
+// A tag text with a character outside printable ASCII is serial noise (a reader at another
+// speed, a loose cable) and is dropped without being offered: it would become an ID with
+// control bytes in it.
 class TagCutter {
 public:
     static constexpr qsizetype tagLength = 14;
@@ -34,7 +38,10 @@ public:
 
     const QString& buffer() const { return m_buffer; }
     void clear() { m_buffer.clear(); }
+    // Tag texts dropped as noise so far.
+    qint64 dropped() const { return m_dropped; }
 
 private:
     QString m_buffer;
+    qint64 m_dropped = 0;
 };

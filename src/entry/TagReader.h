@@ -42,6 +42,8 @@ public:
     QString statusText() const;
 
     void setTaker(TagCutter::Taker take) { m_take = std::move(take); }
+    // Tag texts dropped as serial noise since the reader was made.
+    qint64 droppedTags() const { return m_cutter.dropped(); }
 
 signals:
     // A tag text the taker took.

@@ -40,6 +40,10 @@ public:
                                       const GenotypeLayout& layout);
 
     void add(const Genotype& genotype);
+    // For a reference population read one individual at a time: count() each genotype, then
+    // finish() once (add() works every frequency out again after each).
+    void count(const Genotype& genotype);
+    void finish() { updateAll(); }
 
     int lociCount() const { return static_cast<int>(m_loci.size()); }
     const LocusFrequencies& locus(int index) const {
@@ -47,7 +51,6 @@ public:
     }
 
 private:
-    void count(const Genotype& genotype);
     void updateAll();
     void addAllele(LocusFrequencies& locus, const AlleleValue& value);
     static void update(LocusFrequencies& locus);

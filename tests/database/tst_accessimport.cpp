@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Real Access files (Access 97, 2003 and 2010) imported into SQLite: every value must arrive as
 // Access keeps it, including what mdbtools' own text gets wrong.
 class TestAccessImport : public QObject {
@@ -277,6 +280,48 @@ private Q_SLOTS:
         QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral("source.mdb"));
         QCOMPARE(left, targetExists ? QStringList{"out.sqlite"} : QStringList());
+    }
+
+    // What is wrong with the file named is said as it is, in one line.
+    void unusableSourceFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("missing") << "missing"
+                                 << "does not exist.";
+        QTest::newRow("folder") << "folder"
+                                << "is not a regular file.";
+        QTest::newRow("pipe") << "pipe"
+                              << "is not a regular file.";
+        QTest::newRow("device") << "device"
+                                << "is not a regular file.";
+        QTest::newRow("unreadable") << "unreadable"
+                                    << "cannot be read: Permission denied.";
+    }
+    void unusableSourceFiles() {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        QString source = dir.filePath(QStringLiteral("animals.mdb"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(source));
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            source = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("unreadable")) {
+            if (::geteuid() == 0)
+                QSKIP("permissions do not bind root");
+            QVERIFY(QFile::copy(fixture(QStringLiteral("testV1997.mdb")), source));
+            QVERIFY(QFile::setPermissions(source, QFile::WriteOwner));
+        }
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        QCOMPARE(
+            runImportAccessCommand({source, dir.filePath(QStringLiteral("out.sqlite"))}, out, err),
+            2);
+        QCOMPARE(errText, QStringLiteral("import-access: The Access database %1 ").arg(source) +
+                              problem + QLatin1Char('\n'));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.sqlite"))));
     }
 
     // Every Text and Memo column of an imported file has TEXT affinity: SQLite itself is asked

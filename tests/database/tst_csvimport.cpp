@@ -122,6 +122,8 @@ void TestCsvImport::refusals_data() {
                                         << "the column \"A\" is named twice";
     QTest::newRow("not UTF-8") << QByteArray("ID,a\nF\xE9,1\n") << "New"
                                << "not valid UTF-8";
+    QTest::newRow("serial noise") << QByteArray("ID,a\nF1,\x01\x85\x7f\n") << "New"
+                                  << "bad.csv is not a text file";
 }
 
 void TestCsvImport::refusals() {

@@ -359,6 +359,12 @@ void TestDataSpecScreen::sharedDatabase_data() {
                                << "Could not connect";
     QTest::newRow("not a location") << "fish.sqlite"
                                     << "is not a PostgreSQL location";
+    // A password is never shown back, not even from a location that is not a valid URI.
+    QTest::newRow("password in a malformed location")
+        << "postgresql://op:s3cr/t@127.0.0.1:99999x/fish"
+        << "'postgresql://op:***@127.0.0.1:99999x/fish' is not a PostgreSQL location";
+    QTest::newRow("password option") << "postgresql://op@127.0.0.1:1/fish?password=s3cr"
+                                     << "must not hold a password";
 }
 
 void TestDataSpecScreen::sharedDatabase() {
@@ -385,6 +391,7 @@ void TestDataSpecScreen::sharedDatabase() {
     } else {
         QCOMPARE(s.prompter.titles(), (QStringList{"Shared Database", "Shared Database"}));
         QVERIFY2(s.prompter.last().text.contains(refusal), qPrintable(s.prompter.last().text));
+        QVERIFY(!s.prompter.last().text.contains("s3cr"));
         if (refusal == "Could not connect") // the server's own words follow
             QVERIFY(s.prompter.last().text.section("\n\n", 1).size() > 0);
         QVERIFY(s.settings.databasePath.isEmpty());

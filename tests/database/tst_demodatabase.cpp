@@ -250,6 +250,21 @@ private Q_SLOTS:
         QCOMPARE(db.tableNames(), QStringList{"genetics"});
         QVERIFY(!QFile::exists(settings + QStringLiteral("/dbase_settings.plf")));
 
+        // A demo database another program holds is named as locked, and left alone.
+        const QString demo = dir.filePath(QStringLiteral("demo.sqlite"));
+        DemoDatabase::write(demo);
+        MatingDatabase holder;
+        holder.open(demo);
+        holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        errText.clear();
+        QCOMPARE(
+            runDemoDatabaseCommand({demo, QStringLiteral("--settings-dir"), settings}, out, err),
+            1);
+        QCOMPARE(errText, QStringLiteral("demo-database: '%1' is locked by another program; it "
+                                         "is left as it is.\n")
+                              .arg(demo));
+        holder.execute(QStringLiteral("ROLLBACK"));
+
         QCOMPARE(runDemoDatabaseCommand({}, out, err), 2);
         QCOMPARE(runDemoDatabaseCommand({QStringLiteral("a"), QStringLiteral("b")}, out, err), 2);
         QCOMPARE(runDemoDatabaseCommand({QStringLiteral("a"), QStringLiteral("--settings-dir")},

@@ -3,6 +3,7 @@
 #include "database/MatingDatabase.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -213,6 +214,74 @@ private Q_SLOTS:
             QVERIFY(e.description().contains(QLatin1String(".pgpass")));
             QVERIFY(!e.description().contains(QLatin1String("secret")));
         }
+    }
+
+    void postgresConnectOptions_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("none named") << "postgresql://op@db.example:5433/breeding"
+                                    << "connect_timeout=10";
+        QTest::newRow("own timeout") << "postgresql://op@db.example/breeding?connect_timeout=3"
+                                     << "connect_timeout=3";
+        QTest::newRow("other options kept")
+            << "postgres://op@db.example/breeding?sslmode=require&application_name=x"
+            << "sslmode=require;application_name=x;connect_timeout=10";
+    }
+    void postgresConnectOptions() {
+        QFETCH(QString, location);
+        QTEST(MatingDatabase::postgresConnectOptions(location), "options");
+    }
+
+    // A server that takes the connection and never answers is given up on, and named.
+    void silentServerIsNotWaitedForever() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+        MatingDatabase db;
+        try {
+            // libpq waits at least 2 s, whatever the location asks for.
+            db.open(QStringLiteral("postgresql://op@%1/none?connect_timeout=1").arg(address));
+            QFAIL("a server that does not answer must not be opened");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.description(),
+                     QStringLiteral("The database server at %1 did not answer within 2 s.")
+                         .arg(address));
+        }
+        QVERIFY(!db.isOpen());
+    }
+
+    // Refused in one line, and a password never shows, even in a location QUrl cannot read.
+    void badPostgresLocations_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("password in a malformed location")
+            << "postgresql://op:s3cr/t@127.0.0.1:99999x/none"
+            << "'postgresql://op:***@127.0.0.1:99999x/none' is not a valid PostgreSQL location.";
+        QTest::newRow("password option in a malformed location")
+            << "postgresql://op@127.0.0.1:99999x/none?password=s3cr/t&sslmode=disable"
+            << "'postgresql://op@127.0.0.1:99999x/none?password=***&sslmode=disable' is not a "
+               "valid PostgreSQL location.";
+        QTest::newRow("password option")
+            << "postgresql://op@127.0.0.1:1/none?password=s3cr/t"
+            << "The database location must not hold a password; put it into ~/.pgpass.";
+        // libpq's report runs over two lines.
+        QTest::newRow("no server") << "postgresql://op@127.0.0.1:1/none"
+                                   << "connection to server at \"127.0.0.1\", port 1 failed: "
+                                      "Connection refused Is the server running on that host";
+    }
+    void badPostgresLocations() {
+        QFETCH(QString, location);
+        QFETCH(QString, problem);
+        MatingDatabase db;
+        try {
+            db.open(location);
+            QFAIL("the location must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.description().startsWith(problem), qPrintable(e.description()));
+            QVERIFY2(!e.description().contains(QLatin1Char('\n')), qPrintable(e.description()));
+            QVERIFY(!e.description().contains(QLatin1String("s3cr")));
+        }
+        QVERIFY(!db.isOpen());
     }
 
     void setDBaseConnectsOrLeavesClosed() {

@@ -43,8 +43,10 @@ void TestReadTagsCommand::printsTheIds() {
 
     PtyPair pty;
     QVERIFY(pty.isReady());
-    // What the reader sends while the command runs; then it is unplugged, which ends it.
-    const QList<QByteArray> sent{" LOOKING\r\n98"_ba, "5.1234567890\r\n"_ba,
+    // What the reader sends while the command runs; then it is unplugged, which ends it. The
+    // first tag is noise and is counted, not printed.
+    const QList<QByteArray> sent{"\x1b[2J\x81\x82\x83.\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8d"_ba,
+                                 " LOOKING\r\n98"_ba, "5.1234567890\r\n"_ba,
                                  "3d9.00000a1b2c\r\n"_ba, " No ID Found\r\n3d9.00000a1b2c\r\n"_ba};
     int next = 0;
     QTimer sender;
@@ -61,6 +63,8 @@ void TestReadTagsCommand::printsTheIds() {
     QCOMPARE(out, printed);
     QCOMPARE(status, 1);
     QVERIFY2(err.contains(u"was lost"_s), qPrintable(err));
+    QVERIFY2(err.endsWith(u"dropped 1 tag with characters outside printable ASCII\n"_s),
+             qPrintable(err));
 }
 
 void TestReadTagsCommand::listsThePortsAndTheChoice() {

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 class TestTagCutter : public QObject {
@@ -11,6 +13,9 @@ private slots:
     void chunkSequences_data();
     void chunkSequences();
     void tagPassedOverGoesOnLooking();
+    void noiseIsDropped_data();
+    void noiseIsDropped();
+    void randomBytesGiveNoUnprintableTag();
     void megabyteOfGarbageStaysBounded();
 };
 
@@ -79,6 +84,56 @@ void TestTagCutter::tagPassedOverGoesOnLooking() {
     // Nothing taken at all: the buffer keeps only what can still start a tag.
     QVERIFY(!cutter.feed("985.1234567890", [](const QString&) { return false; }));
     QCOMPARE(cutter.buffer(), u"85.1234567890"_s);
+}
+
+void TestTagCutter::noiseIsDropped_data() {
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<QString>("tag"); // "-" for none
+    QTest::addColumn<qint64>("dropped");
+
+    QTest::newRow("NUL in the ID")
+        << QByteArray("985.12345_7890").replace('_', '\0') << u"-"_s << qint64(1);
+    QTest::newRow("byte above ASCII in the prefix")
+        << QByteArray("9_5.1234567890").replace('_', '\xe9') << u"-"_s << qint64(1);
+    QTest::newRow("DEL at the end") << QByteArray("985.123456789\x7f") << u"-"_s << qint64(1);
+    QTest::newRow("escape sequence before a tag")
+        << QByteArray("\x1b[2J985.1234567890") << u"985.1234567890"_s << qint64(0);
+    QTest::newRow("noise, then a tag in the same chunk")
+        << QByteArray("\x01\x02\x03.\x04\x05\x06\x07\x08\t\n\x0b\x0c\r985.1234567890")
+        << u"985.1234567890"_s << qint64(1);
+}
+
+void TestTagCutter::noiseIsDropped() {
+    QFETCH(QByteArray, chunk);
+    TagCutter cutter;
+    QStringList offered;
+    const auto tag = cutter.feed(chunk, [&](const QString& t) {
+        offered << t;
+        return true;
+    });
+    QTEST(tag.value_or(u"-"_s), "tag");
+    QCOMPARE(offered, tag ? QStringList{*tag} : QStringList());
+    QTEST(cutter.dropped(), "dropped");
+}
+
+void TestTagCutter::randomBytesGiveNoUnprintableTag() {
+    QRandomGenerator random(22);
+    QByteArray noise(256 * 1000, Qt::Uninitialized);
+    for (char& byte : noise)
+        byte = char(random.bounded(256));
+    TagCutter cutter;
+    qint64 unprintable = 0;
+    for (qsizetype at = 0; at < noise.size(); at += 100) {
+        const QByteArrayView chunk = QByteArrayView(noise).sliced(at, 100);
+        cutter.feed(chunk, [&](const QString& tag) {
+            if (std::any_of(tag.cbegin(), tag.cend(),
+                            [](QChar c) { return c.unicode() < 0x20 || c.unicode() > 0x7E; }))
+                ++unprintable;
+            return true;
+        });
+    }
+    QCOMPARE(unprintable, 0);
+    QVERIFY(cutter.dropped() > 0);
 }
 
 void TestTagCutter::megabyteOfGarbageStaysBounded() {

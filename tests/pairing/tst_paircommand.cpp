@@ -11,6 +11,7 @@ private slots:
     void pairs();
     void badInput_data();
     void badInput();
+    void missingIdsAreNamed();
     void longAlleleCodesAreExact();
 
 private:
@@ -86,13 +87,6 @@ void tst_PairCommand::pairs_data() {
                                                   "--males",  "M1,M2",  "--no-optimize"}
                                    << header + "0,F1,M1,1.000,F1,M1,1.000\n"
                                                "1,F2,M2,0.167,F2,M2,0.167\n";
-    // Unknown and unscored animals show "NA". An unknown female shares nothing with M3
-    // (distance 10) and so is paired with him; F1 and M3 compare at loci 1 and 3 only and share
-    // one allele of four.
-    QTest::newRow("absent and unscored")
-        << QStringList{"--design", "1 to 1", "--females", "F1,NOBODY", "--males", "M3,EMPTY"}
-        << header + "0,F1,EMPTY,NA,F1,M3,0.250\n"
-                    "1,NOBODY,M3,NA,NOBODY,EMPTY,NA\n";
     QTest::newRow("2 to 2") << QStringList{"--design", "2 to 2",  "--females",
                                            "F1,F2",    "--males", "M1,M2"}
                             << header + "0,F1,M1,1.000,F1,M1,1.000\n"
@@ -172,6 +166,24 @@ void tst_PairCommand::badInput_data() {
                                << "is not valid UTF-8";
     QTest::newRow("ends inside a UTF-8 sequence")
         << good << QByteArray("ID,a,b\nF1,1,\xc3") << "is not valid UTF-8";
+    QTest::newRow("header only") << good << QByteArray("ID,a,b\r\n\r\n") << "has no rows";
+    QTest::newRow("no loci") << good << QByteArray("ID\nF1\nM1\n") << "has no loci";
+    QTest::newRow("no ID in the file")
+        << QStringList{"--design", "1 to 1", "--females", "F7,F8", "--males", "M7,M8"}
+        << QByteArray() << "has no row for F7, F8, M7, M8; no pair can be compared";
+    QTest::newRow("no male in the file")
+        << QStringList{"--design", "1 to 1", "--females", "F1,F2", "--males", "M1x,M2x"}
+        << QByteArray() << "has no row for M1X, M2X; no pair can be compared";
+    QTest::newRow("no female in the file")
+        << QStringList{"--design", "1 to 2", "--females", "F9", "--males", "M1,M2"} << QByteArray()
+        << "has no row for F9; no pair can be compared";
+    QTest::newRow("NUL bytes") << good << QByteArray("ID,a,b\nF1,1,2\n\0\0\0\0", 18)
+                               << "is not a text file";
+    QTest::newRow("escape sequence")
+        << good << QByteArray("ID,a,b\nF1,\x1b[2J,2\n") << "is not a text file";
+    QTest::newRow("NUL after the first block")
+        << good << QByteArray("ID,a,b\n") + QByteArray(200000, 'x') + QByteArray(1, '\0')
+        << "is not a text file";
     QTest::newRow("empty file name")
         << QStringList{"--genotypes="} + good << QByteArray() << "--genotypes needs a file name";
     QTest::newRow("a folder") << QStringList{"--genotypes", m_dir.path()} + good << QByteArray()
@@ -196,6 +208,25 @@ void tst_PairCommand::badInput() {
     QCOMPARE(out, QString());
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(err.endsWith('\n') && err.count('\n') == 1, qPrintable(err));
+}
+
+void tst_PairCommand::missingIdsAreNamed() {
+    // Pairs with an animal that is not in the file show "NA" and are named once on standard
+    // error; the others are paired as usual. NOBODY shares nothing with M3 (distance 10) and so
+    // is paired with him; F1 and M3 compare at loci 1 and 3 only and share one allele of four;
+    // EMPTY is in the file without a scored locus.
+    QString out, err;
+    const int status = run({"--genotypes", m_genotypes, "--design", "1 to 1", "--females",
+                            "F1,NOBODY", "--males", "M3,EMPTY"},
+                           &out, &err);
+    QCOMPARE(status, 0);
+    QCOMPARE(out, QString("row,female,male,relatedness,natural_female,natural_male,"
+                          "natural_relatedness\n"
+                          "0,F1,EMPTY,NA,F1,M3,0.250\n"
+                          "1,NOBODY,M3,NA,NOBODY,EMPTY,NA\n"));
+    QCOMPARE(
+        err,
+        QString("pair: warning: %1 has no row for NOBODY; their pairs show NA\n").arg(m_genotypes));
 }
 
 // Allele codes that are long digit strings differ in their last digits only; as doubles they

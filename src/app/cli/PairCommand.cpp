@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 // pairloom-cli pair: the pairing engine on genotypes from a CSV file, for scripting, batch
@@ -175,7 +176,13 @@ std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options
 // The genotypes file: a header line, then one row a candidate.
 struct GenotypeFile {
     int lociCount = 0;
+    // The first row of each candidate found, and of no other animal: a large file is not held
+    // as cells.
     QList<QVariantList> rows;
+    QSet<QString> found; // upper case, as the lookup compares IDs
+    // The estimators' reference population: every animal in the file, each counted once by its
+    // first row (as the lookup reads it), when the metric asks for it.
+    AlleleFrequencies frequencies;
 };
 
 QVariant cellValue(const QString& text, bool idColumn) {
@@ -188,7 +195,8 @@ QVariant cellValue(const QString& text, bool idColumn) {
     return text;
 }
 
-std::optional<InputError> readGenotypeFile(const QString& path, GenotypeFile* file) {
+std::optional<InputError> readGenotypeFile(const QString& path, const QSet<QString>& candidates,
+                                           bool withFrequencies, GenotypeFile* file) {
     CsvFile csv;
     if (const QString error = csv.read(path); !error.isEmpty())
         return InputError{error};
@@ -199,14 +207,36 @@ std::optional<InputError> readGenotypeFile(const QString& path, GenotypeFile* fi
                               .arg(path)
                               .arg(csv.headerLine)
                               .arg(columns - 1)};
+    if (columns == 1)
+        return InputError{
+            QStringLiteral("%1 has no loci: its header names only the ID column").arg(path)};
+    if (csv.recordCount() == 0)
+        return InputError{QStringLiteral("%1 has no rows below its header").arg(path)};
     file->lociCount = (columns - 1) / 2;
-    for (const CsvFile::Record& record : csv.records) {
+    const GenotypeLayout layout{file->lociCount, 1, 0};
+    file->frequencies = AlleleFrequencies(file->lociCount);
+    QSet<QString> counted;
+    for (qsizetype r = 0; r < csv.recordCount(); ++r) {
+        const QString id = csv.cell(r, 0).toUpper();
+        const bool candidate = candidates.contains(id) && !file->found.contains(id);
+        const bool reference = withFrequencies && !counted.contains(id);
+        if (!candidate && !reference)
+            continue;
+        const QStringList cells = csv.cells(r);
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row << cellValue(record.cells.at(c), c == 0);
-        file->rows << row;
+            row << cellValue(cells.at(c), c == 0);
+        if (reference) {
+            counted.insert(id);
+            file->frequencies.count(genotypeOfRow(row, layout));
+        }
+        if (candidate) {
+            file->found.insert(id);
+            file->rows << row;
+        }
     }
+    file->frequencies.finish();
     return std::nullopt;
 }
 
@@ -222,10 +252,32 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         return 2;
     }
     GenotypeFile file;
-    if (const auto e = readGenotypeFile(options.genotypesFile, &file)) {
+    const QStringList candidates = options.females + options.males;
+    if (const auto e = readGenotypeFile(
+            options.genotypesFile, QSet<QString>(candidates.cbegin(), candidates.cend()),
+            RelatednessMetrics::usesAlleleFrequencies(options.metric), &file)) {
         err << "pair: " << e->message << Qt::endl;
         return 2;
     }
+    // Without a female or without a male in the file no pair can be compared, and the search
+    // would only shuffle the pairs.
+    QStringList missing;
+    for (const QString& id : candidates) {
+        if (!file.found.contains(id))
+            missing << id;
+    }
+    auto anyFound = [&file](const QStringList& ids) {
+        return std::any_of(ids.cbegin(), ids.cend(),
+                           [&file](const QString& id) { return file.found.contains(id); });
+    };
+    if (!anyFound(options.females) || !anyFound(options.males)) {
+        err << "pair: " << options.genotypesFile << " has no row for "
+            << missing.join(QStringLiteral(", ")) << "; no pair can be compared" << Qt::endl;
+        return 2;
+    }
+    if (!missing.isEmpty())
+        err << "pair: warning: " << options.genotypesFile << " has no row for "
+            << missing.join(QStringLiteral(", ")) << "; their pairs show NA" << Qt::endl;
 
     const MatingDesign& design = *options.design;
     const int k = design.malesPerFemale();
@@ -238,22 +290,7 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     }
     const CandidateGenotypes genotypes =
         getAlleles(file.rows, GenotypeLayout{file.lociCount, 1, 0}, positionIds, options.males);
-    // The reference population of the frequency-based estimators is every animal in the file,
-    // each counted once (by its first row, as the lookup reads it).
-    AlleleFrequencies frequencies;
-    if (RelatednessMetrics::usesAlleleFrequencies(options.metric)) {
-        QList<QVariantList> firstRows;
-        QSet<QString> seen;
-        for (const QVariantList& row : file.rows) {
-            const QString id = row.at(0).toString().toUpper();
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                firstRows << row;
-            }
-        }
-        frequencies = AlleleFrequencies::fromRows(firstRows, GenotypeLayout{file.lociCount, 1, 0});
-    }
-    const MetricMatrices matrices = metricMatrices(options.metric, genotypes, &frequencies);
+    const MetricMatrices matrices = metricMatrices(options.metric, genotypes, &file.frequencies);
     const DistanceMatrix& distances = matrices.distances;
 
     PermutationTables tables;

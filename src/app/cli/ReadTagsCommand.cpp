@@ -6,6 +6,11 @@
 #include "entry/TagText.h"
 
 #include <QEventLoop>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +49,50 @@ int listPorts(const QString& requested, QTextStream& out) {
         out << "No port opens: the program would run without a tag reader." << Qt::endl;
     return 0;
 }
+
+// Ctrl+C (or SIGTERM) ends the reading through the event loop rather than killing the process,
+// so that the command still reports what it dropped. The previous handlers come back after.
+class StopOnInterrupt {
+public:
+    explicit StopOnInterrupt(QEventLoop& loop) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_pipe) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(s_pipe[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &loop,
+                         [&loop] { loop.exit(0); });
+        struct sigaction action = {};
+        action.sa_handler = &StopOnInterrupt::handle;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, &m_oldInt);
+        ::sigaction(SIGTERM, &action, &m_oldTerm);
+    }
+    ~StopOnInterrupt() {
+        if (!m_notifier)
+            return;
+        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+        m_notifier.reset();
+        for (int& fd : s_pipe) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    StopOnInterrupt(const StopOnInterrupt&) = delete;
+    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+
+private:
+    // Only async-signal-safe calls here.
+    static void handle(int) {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write(s_pipe[0], &byte, 1);
+    }
+
+    static inline int s_pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_oldInt = {};
+    struct sigaction m_oldTerm = {};
+};
 
 } // namespace
 
@@ -103,5 +152,10 @@ int runReadTagsCommand(const QStringList& args, QTextStream& out, QTextStream& e
         err << "read-tags: the tag reader on " << path << " was lost" << Qt::endl;
         loop.exit(1);
     });
-    return loop.exec();
+    const StopOnInterrupt stop(loop);
+    const int status = loop.exec();
+    const qint64 dropped = reader.droppedTags();
+    err << "read-tags: dropped " << dropped << (dropped == 1 ? " tag" : " tags")
+        << " with characters outside printable ASCII" << Qt::endl;
+    return status;
 }
