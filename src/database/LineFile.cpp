@@ -1,5 +1,6 @@
 #include "database/LineFile.h"
 
+#include "database/SafeFile.h"
 #include "ui/Prompter.h"
 
 #include <QDir>
@@ -246,20 +247,36 @@ bool parseInt(const QString& line, int* value) {
     return ok;
 }
 
-bool writeLines(const QString& path, const QStringList& lines, QString* error) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+namespace {
+
+QByteArray fileBytes(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
+    return bytes;
+}
+
+} // namespace
+
+bool writeLines(const QString& path, const QStringList& lines, QString* error) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    QString why;
+    if (!file.open(QIODevice::WriteOnly)) {
+        why = file.errorString();
+    } else if (!SafeFile::writeAll(file, fileBytes(lines), &why)) {
+        // commit() would replace the old file with what reached the disk, even nothing.
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        why = file.errorString();
+    } else {
+        return true;
     }
-    return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 QStringList encodeValues(const QStringList& values) {
@@ -275,15 +292,6 @@ bool writeValues(const QString& path, const QStringList& values, QString* error)
 }
 
 namespace {
-
-QByteArray fileBytes(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
-    return bytes;
-}
 
 // A new, empty file of our own beside `path`; its name, or empty.
 QString sideFile(const QString& path, const char* kind, QString* error) {
@@ -315,10 +323,12 @@ bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* 
         }
         temps << temp;
         QFile out(temp);
-        const QByteArray bytes = fileBytes(f.lines);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(bytes) != bytes.size() || !out.flush()) {
+        // Synced before any rename, so that a crash after the renames finds the new contents.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             why = out.errorString();
+        else if (SafeFile::writeAll(out, fileBytes(f.lines), &why))
+            SafeFile::sync(out, &why);
+        if (!why.isEmpty()) {
             failed = f.path;
             ok = false;
             break;
