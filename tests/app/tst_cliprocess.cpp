@@ -116,6 +116,55 @@ private slots:
                                                        "written: %1")
                                             .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     }
+
+    // A full disk while writing, played by a file-size limit in the child: a write past it fails
+    // with EFBIG (SIGXFSZ ignored) as one on a full disk fails with ENOSPC.
+    void fullDiskKeepsOldFiles_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("errLine");
+        QTest::newRow("thresholds --save")
+            << QStringList{"thresholds", "--settings-dir", "%dir/full", "--percentile",
+                           "50",         "--cohorts-back", "2",         "--save"}
+            << QStringLiteral("thresholds: %dir/full/perc_settings.plf could not be written: ") +
+                   QString::fromLocal8Bit(std::strerror(EFBIG));
+        QTest::newRow("demo-database")
+            << QStringList{"demo-database", "%dir/full/demo.sqlite", "--settings-dir", "%dir/full"}
+            << QStringLiteral("demo-database: disk I/O error");
+    }
+    void fullDiskKeepsOldFiles() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, errLine);
+        const QString full = m_dir.filePath("full");
+        QDir(full).removeRecursively();
+        QVERIFY(QDir().mkpath(full));
+        QStringList kept;
+        for (const QString& name : QDir(m_settings).entryList(QDir::Files)) {
+            QVERIFY(QFile::copy(m_settings + u'/' + name, full + u'/' + name));
+            kept << name;
+        }
+        QFile old(full + "/perc_settings.plf");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("A\t0.5\r\n"); // shorter than the limit, unlike the new thresholds
+        old.close();
+        kept << "perc_settings.plf";
+        kept.sort();
+        QMap<QString, QByteArray> before;
+        for (const QString& name : kept)
+            before[name] = contents(full + u'/' + name);
+
+        const Run r = run(args, m_dir.path(), {}, [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{32, 32};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.errLines, QStringList{QString(errLine).replace("%dir", m_dir.path())});
+        QVERIFY2(!r.out.contains("Wrote"), r.out.constData());
+        // Every file as it was, and nothing left beside them.
+        QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden, QDir::Name), kept);
+        for (const QString& name : kept)
+            QCOMPARE(contents(full + u'/' + name), before[name]);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliProcess)
