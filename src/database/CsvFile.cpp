@@ -1,5 +1,7 @@
 #include "database/CsvFile.h"
 
+#include "database/SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,14 +34,12 @@ QString CsvFile::field(const QString& text) {
 }
 
 QString CsvFile::read(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return u"%1 is not a regular file"_s.arg(path);
-    if (info.size() > maxFileSize)
-        return u"%1 is larger than %2 bytes"_s.arg(path).arg(maxFileSize);
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return u"cannot read %1: %2"_s.arg(path, f.errorString());
+    QString why;
+    if (!SafeFile::openForReading(f, &why))
+        return u"cannot read %1: %2"_s.arg(path, why);
+    if (f.size() > maxFileSize)
+        return u"%1 is larger than %2 bytes"_s.arg(path).arg(maxFileSize);
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return u"cannot read %1: %2"_s.arg(path, f.errorString());

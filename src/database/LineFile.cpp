@@ -104,10 +104,8 @@ Lines parse(const QByteArray& bytes) {
 Lines read(const QString& path) {
     Lines result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    if (!SafeFile::openForReading(file, &result.error))
         return result;
-    }
     // Read one byte past the limit so that a too-large file is seen as such.
     const QByteArray bytes = file.read(maxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {

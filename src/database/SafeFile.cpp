@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SafeFile {
@@ -16,6 +18,28 @@ QString systemError(int error) {
 }
 
 } // namespace
+
+bool openForReading(QFile& file, QString* error) {
+    const QByteArray name = QFile::encodeName(file.fileName());
+    // O_NONBLOCK: opening a FIFO for reading otherwise waits for a writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = systemError(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("it is not a regular file");
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
 
 bool writeAll(QFileDevice& file, const QByteArray& bytes, QString* error) {
     errno = 0;

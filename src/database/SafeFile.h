@@ -3,11 +3,16 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
 class QFileDevice;
 
-// Writing the files Pairloom keeps (settings files, databases it creates), so that a failed
-// write never counts as a save.
+// Reading and writing the files Pairloom keeps (settings files, databases it creates), so that a
+// special file in a file's place never blocks a reader and a failed write never counts as a save.
 namespace SafeFile {
+
+// Opens `file` (at its fileName()) read-only when it is a regular file. A FIFO, a device or a
+// folder is refused at once, without waiting for a writer on the other end.
+bool openForReading(QFile& file, QString* error);
 
 // Writes all of `bytes` and flushes Qt's buffer to the system; false with the reason when a
 // write failed (a full disk, a file-size limit). QFileDevice's own buffering otherwise hides the

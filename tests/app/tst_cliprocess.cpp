@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // pairloom-cli run as the program it is: its exit status and standard error when the files and
 // streams around it fail.
@@ -164,6 +165,49 @@ private slots:
         QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden, QDir::Name), kept);
         for (const QString& name : kept)
             QCOMPARE(contents(full + u'/' + name), before[name]);
+    }
+
+    // A FIFO in a settings file's place is not a settings file: reading it must not wait for a
+    // writer that never comes.
+    void fifoSettingsFileDoesNotBlock_data() {
+        QTest::addColumn<QString>("fifo");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errLine");
+        const QStringList thresholds{"thresholds", "--settings-dir", "%dir/fifo", "--percentile",
+                                     "50",         "--cohorts-back", "2"};
+        QTest::newRow("thresholds, database settings")
+            << "dbase_settings.plf" << thresholds << 2
+            << "thresholds: the database settings in %dir/fifo are missing or incomplete: "
+               "%dir/fifo/dbase_settings.plf is damaged (it is not a regular file).";
+        QTest::newRow("thresholds, warning settings")
+            << "flag_settings.plf" << thresholds << 0 << QString();
+        QTest::newRow("thresholds, metric")
+            << "metric_settings.plf" << thresholds << 0 << QString();
+        QTest::newRow("propose, metric")
+            << "metric_settings.plf"
+            << QStringList{"propose",   "--settings-dir", "%dir/fifo", "--design", "1 to 1",
+                           "--females", m_female,         "--males",   m_male}
+            << 0 << QString();
+    }
+    void fifoSettingsFileDoesNotBlock() {
+        QFETCH(QString, fifo);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, errLine);
+        const QString folder = m_dir.filePath("fifo");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& name : QDir(m_settings).entryList(QDir::Files))
+            QVERIFY(QFile::copy(m_settings + u'/' + name, folder + u'/' + name));
+        QFile::remove(folder + u'/' + fifo);
+        QVERIFY(::mkfifo(QFile::encodeName(folder + u'/' + fifo).constData(), 0600) == 0);
+
+        const Run r = run(args, m_dir.path());
+        QCOMPARE(r.status, status); // -1: it hung and was killed
+        QCOMPARE(r.errLines, errLine.isEmpty()
+                                 ? QStringList()
+                                 : QStringList{QString(errLine).replace("%dir", m_dir.path())});
     }
 };
 
