@@ -1,5 +1,7 @@
 #include "database/AccessImport.h"
 
+#include "database/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,6 +147,11 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
         return refuse(QStringLiteral("the file is damaged or not an Access database."));
     }
     QFile::remove(partial + QStringLiteral("-journal"));
+    QString why;
+    if (!SafeFile::setMode(partial, SafeFile::modeFor(target), &why)) {
+        removeFileAndJournal(partial);
+        return refuse(QStringLiteral("%1 cannot be created: %2").arg(shownTarget, why));
+    }
     // Never over a file that appeared meanwhile: rename does not replace.
     if (!QFile::rename(partial, target)) {
         removeFileAndJournal(partial);

@@ -3,6 +3,7 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
+#include "database/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -436,6 +437,11 @@ void write(const QString& path) {
         throw;
     }
     // rename() replaces an earlier demo database in one step.
+    QString why;
+    if (!SafeFile::setMode(partial, SafeFile::modeFor(path), &why)) {
+        removePartial();
+        throw DatabaseError(3024, source, QStringLiteral("Cannot write '%1': %2").arg(path, why));
+    }
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
         0) {
         removePartial();

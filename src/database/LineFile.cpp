@@ -264,7 +264,8 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error) {
     QString why;
     if (!file.open(QIODevice::WriteOnly)) {
         why = file.errorString();
-    } else if (!SafeFile::writeAll(file, fileBytes(lines), &why)) {
+    } else if (!SafeFile::writeAll(file, fileBytes(lines), &why) ||
+               !SafeFile::setMode(file, SafeFile::modeFor(path), &why)) {
         // commit() would replace the old file with what reached the disk, even nothing.
         file.cancelWriting();
     } else if (!file.commit()) {
@@ -324,7 +325,8 @@ bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* 
         // Synced before any rename, so that a crash after the renames finds the new contents.
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             why = out.errorString();
-        else if (SafeFile::writeAll(out, fileBytes(f.lines), &why))
+        else if (SafeFile::writeAll(out, fileBytes(f.lines), &why) &&
+                 SafeFile::setMode(out, SafeFile::modeFor(f.path), &why))
             SafeFile::sync(out, &why);
         if (!why.isEmpty()) {
             failed = f.path;

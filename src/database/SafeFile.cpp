@@ -17,6 +17,26 @@ QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The process's umask, read without changing it (umask() can only be read by setting it, which
+// races with other threads creating files).
+mode_t currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 } // namespace
 
 bool openForReading(QFile& file, QString* error) {
@@ -53,6 +73,27 @@ bool writeAll(QFileDevice& file, const QByteArray& bytes, QString* error) {
 
 bool sync(QFileDevice& file, QString* error) {
     if (::fsync(file.handle()) == 0)
+        return true;
+    *error = systemError(errno);
+    return false;
+}
+
+mode_t modeFor(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 0777;
+    return 0666 & ~currentUmask();
+}
+
+bool setMode(QFileDevice& file, mode_t mode, QString* error) {
+    if (::fchmod(file.handle(), mode) == 0)
+        return true;
+    *error = systemError(errno);
+    return false;
+}
+
+bool setMode(const QString& path, mode_t mode, QString* error) {
+    if (::chmod(QFile::encodeName(path).constData(), mode) == 0)
         return true;
     *error = systemError(errno);
     return false;

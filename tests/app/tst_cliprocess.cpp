@@ -209,6 +209,55 @@ private slots:
                                  ? QStringList()
                                  : QStringList{QString(errLine).replace("%dir", m_dir.path())});
     }
+
+    // Under umask 002 (a folder shared by a group) a new file is 0664, as open() would create
+    // it, and a replaced file keeps its mode.
+    void filesFollowTheUmask_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QList<int>>("modes");
+        QTest::newRow("demo-database") << QStringList{"demo-database", "%dir/modes/new/demo.sqlite",
+                                                      "--settings-dir", "%dir/modes/new"}
+                                       << QStringList{"demo.sqlite", "dbase_settings.plf",
+                                                      "flag_settings.plf", "template_settings.plf"}
+                                       << QList<int>{0664, 0664, 0664, 0664};
+        QTest::newRow("thresholds --save")
+            << QStringList{"thresholds", "--settings-dir", "%dir/modes", "--percentile",
+                           "50",         "--cohorts-back", "2",          "--save"}
+            << QStringList{"perc_settings.plf", "metric_settings.plf"}
+            << QList<int>{0640, 0664}; // replaced, new
+        QTest::newRow("import-access") << QStringList{"import-access",
+                                                      qEnvironmentVariable("PAIRLOOM_SHARED_DIR") +
+                                                          "/fixtures/access/testV1997.mdb",
+                                                      "%dir/modes/new/imported.sqlite"}
+                                       << QStringList{"imported.sqlite"} << QList<int>{0664};
+    }
+    void filesFollowTheUmask() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, files);
+        QFETCH(QList<int>, modes);
+        const QString folder = m_dir.filePath("modes");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder + "/new"));
+        for (const QString& name : QDir(m_settings).entryList(QDir::Files))
+            QVERIFY(QFile::copy(m_settings + u'/' + name, folder + u'/' + name));
+        QFile old(folder + "/perc_settings.plf");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("A\t0.5\r\n");
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(old.fileName()).constData(), 0640) == 0);
+
+        const Run r = run(args, m_dir.path(), {}, [] { ::umask(002); });
+        QVERIFY2(r.status == 0, qPrintable(r.errLines.join(u'\n')));
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString name = QFileInfo::exists(folder + "/new/" + files[i])
+                                     ? folder + "/new/" + files[i]
+                                     : folder + u'/' + files[i];
+            struct stat st {};
+            QVERIFY2(::stat(QFile::encodeName(name).constData(), &st) == 0, qPrintable(name));
+            QCOMPARE(QString::number(st.st_mode & 0777, 8), QString::number(modes[i], 8));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliProcess)
