@@ -1,5 +1,6 @@
 #include "database/AccessImport.h"
 
+#include "database/InterruptCleanup.h"
 #include "database/SafeFile.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <optional>
+
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +91,7 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
                 QStringLiteral("%1 cannot be created: %2").arg(shownTarget, file.errorString()));
         partial = file.fileName();
     }
+    const InterruptCleanup::TemporaryFile partialGuard(partial);
 
     QProcess child;
     child.setProgram(reader);
@@ -93,6 +99,14 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
     child.setStandardInputFile(QProcess::nullDevice());
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
+    // The reader ends with this process, however it ends; a parent gone before prctl() took
+    // effect is seen as a new parent.
+    const pid_t parent = ::getpid();
+    child.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     child.start();
     if (!child.waitForStarted()) {
         removeFileAndJournal(partial);
@@ -122,6 +136,7 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
             }
         }
     };
+    std::optional<InterruptCleanup::ChildProcess> childGuard(std::in_place, child.processId());
     while (child.state() != QProcess::NotRunning) {
         child.waitForReadyRead(100);
         readLines();
@@ -135,6 +150,7 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
             break;
         }
     }
+    childGuard.reset(); // before its process id can be taken by another process
     child.waitForFinished(-1);
     readLines();
 

@@ -1,6 +1,7 @@
 #include "database/DemoDatabase.h"
 
 #include "database/DatabaseSettingsFile.h"
+#include "database/InterruptCleanup.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 #include "database/SafeFile.h"
@@ -410,6 +411,7 @@ void write(const QString& path) {
                 QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
         partial = file.fileName();
     }
+    const InterruptCleanup::TemporaryFile partialGuard(partial);
     const auto removePartial = [&partial] {
         QFile::remove(partial);
         QFile::remove(partial + QStringLiteral("-journal"));

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -257,6 +258,90 @@ private slots:
             QVERIFY2(::stat(QFile::encodeName(name).constData(), &st) == 0, qPrintable(name));
             QCOMPARE(QString::number(st.st_mode & 0777, 8), QString::number(modes[i], 8));
         }
+    }
+
+    // SIGTERM while demo-database writes: the partial database and its journal go with it.
+    void interruptedDemoLeavesNothing() {
+        const QString folder = m_dir.filePath("interrupted");
+        // The write takes a fraction of a second; a run that ends before the signal is repeated.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            QDir(folder).removeRecursively();
+            QVERIFY(QDir().mkpath(folder));
+            QProcess p;
+            p.start(QStringLiteral(PAIRLOOM_CLI),
+                    {"demo-database", folder + "/demo.sqlite", "--settings-dir", folder});
+            QVERIFY(p.waitForStarted());
+            // The journal shows that the partial file is being written.
+            while (p.state() == QProcess::Running &&
+                   QDir(folder).entryList({"*.writing-*-journal"}, QDir::Files).isEmpty())
+                QThread::usleep(100);
+            ::kill(pid_t(p.processId()), SIGTERM);
+            QVERIFY(p.waitForFinished(30000));
+            if (p.exitStatus() == QProcess::NormalExit)
+                continue;
+            QCOMPARE(p.exitCode(), SIGTERM);
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
+        QFAIL("demo-database always ended before the signal");
+    }
+
+    // SIGTERM or SIGKILL while import-access waits for its reader (a stand-in that never
+    // answers): the reader ends with it, and on SIGTERM the partial file goes too.
+    void interruptedImportLeavesNothing_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGKILL") << int(SIGKILL); // nothing can clean up; the reader still ends
+    }
+    void interruptedImportLeavesNothing() {
+        QFETCH(int, signal);
+        const QString folder = m_dir.filePath("import");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString pidFile = m_dir.filePath("reader.pid");
+        QFile::remove(pidFile);
+        const QString reader = m_dir.filePath("stuck-reader");
+        QFile script(reader);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            QStringLiteral("#!/bin/sh\necho $$ > '%1.new'\nmv '%1.new' '%1'\nexec sleep 120\n")
+                .arg(pidFile)
+                .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile access(m_dir.filePath("matings.mdb"));
+        QVERIFY(access.open(QIODevice::WriteOnly));
+        access.close();
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PAIRLOOM_MDB_READER", reader);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PAIRLOOM_CLI),
+                {"import-access", access.fileName(), folder + "/matings.sqlite"});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pidFile), 4000); // before the idle limit
+        QFile pidText(pidFile);
+        QVERIFY(pidText.open(QIODevice::ReadOnly));
+        const QByteArray readerPid = pidText.readAll().trimmed();
+        QVERIFY(!readerPid.isEmpty());
+        QCOMPARE(QDir(folder).entryList({"*.importing-*"}, QDir::Files).size(), 1);
+
+        ::kill(pid_t(p.processId()), signal);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(p.exitCode(), signal);
+        // Gone, or a zombie that only waits for whoever adopted it to reap it.
+        const auto readerGone = [&] {
+            QFile stat("/proc/" + readerPid + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray text = stat.readAll();
+            return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readerGone(), 10000);
+        if (signal == SIGTERM)
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };
 
