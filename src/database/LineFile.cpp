@@ -247,6 +247,16 @@ bool parseInt(const QString& line, int* value) {
 
 namespace {
 
+// A FIFO or a device in a settings file's place is left alone: copying it aside would wait for
+// a writer, and replacing it is not what its owner meant.
+bool replaceable(const QString& path, QString* why) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return true;
+    *why = QStringLiteral("it is not a regular file");
+    return false;
+}
+
 QByteArray fileBytes(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) {
@@ -259,9 +269,14 @@ QByteArray fileBytes(const QStringList& lines) {
 } // namespace
 
 bool writeLines(const QString& path, const QStringList& lines, QString* error) {
+    QString why;
+    if (!replaceable(path, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    QString why;
     if (!file.open(QIODevice::WriteOnly)) {
         why = file.errorString();
     } else if (!SafeFile::writeAll(file, fileBytes(lines), &why) ||
@@ -314,7 +329,7 @@ bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* 
     bool ok = true;
     for (const FileLines& f : files) {
         QDir().mkpath(QFileInfo(f.path).absolutePath());
-        const QString temp = sideFile(f.path, "new", &why);
+        const QString temp = replaceable(f.path, &why) ? sideFile(f.path, "new", &why) : QString();
         if (temp.isEmpty()) {
             failed = f.path;
             ok = false;

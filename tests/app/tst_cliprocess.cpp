@@ -185,6 +185,10 @@ private slots:
             << "flag_settings.plf" << thresholds << 0 << QString();
         QTest::newRow("thresholds, metric")
             << "metric_settings.plf" << thresholds << 0 << QString();
+        QTest::newRow("thresholds --save, thresholds")
+            << "perc_settings.plf" << thresholds + QStringList{"--save"} << 1
+            << "thresholds: %dir/fifo/perc_settings.plf could not be written: it is not a "
+               "regular file";
         QTest::newRow("propose, metric")
             << "metric_settings.plf"
             << QStringList{"propose",   "--settings-dir", "%dir/fifo", "--design", "1 to 1",
