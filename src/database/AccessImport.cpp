@@ -1,5 +1,8 @@
 #include "database/AccessImport.h"
 
+#include "database/InterruptCleanup.h"
+#include "database/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <optional>
+
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +104,7 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
                 QStringLiteral("%1 cannot be created: %2").arg(shownTarget, file.errorString()));
         partial = file.fileName();
     }
+    const InterruptCleanup::TemporaryFile partialGuard(partial);
 
     QProcess child;
     child.setProgram(reader);
@@ -104,6 +112,14 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
     child.setStandardInputFile(QProcess::nullDevice());
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
+    // The reader ends with this process, however it ends; a parent gone before prctl() took
+    // effect is seen as a new parent.
+    const pid_t parent = ::getpid();
+    child.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     child.start();
     if (!child.waitForStarted()) {
         removeFileAndJournal(partial);
@@ -133,6 +149,7 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
             }
         }
     };
+    std::optional<InterruptCleanup::ChildProcess> childGuard(std::in_place, child.processId());
     while (child.state() != QProcess::NotRunning) {
         child.waitForReadyRead(100);
         readLines();
@@ -146,6 +163,7 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
             break;
         }
     }
+    childGuard.reset(); // before its process id can be taken by another process
     child.waitForFinished(-1);
     readLines();
 
@@ -158,6 +176,11 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
         return refuse(QStringLiteral("the file is damaged or not an Access database."));
     }
     QFile::remove(partial + QStringLiteral("-journal"));
+    QString why;
+    if (!SafeFile::setMode(partial, SafeFile::modeFor(target), &why)) {
+        removeFileAndJournal(partial);
+        return refuse(QStringLiteral("%1 cannot be created: %2").arg(shownTarget, why));
+    }
     // Never over a file that appeared meanwhile: rename does not replace.
     if (!QFile::rename(partial, target)) {
         removeFileAndJournal(partial);

@@ -1,5 +1,7 @@
 #include "database/CsvFile.h"
 
+#include "database/SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -91,16 +93,15 @@ QString CsvFile::read(const QString& path) {
     headerLine = 0;
     m_cells.clear();
     m_records.clear();
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return u"%1 is not a regular file"_s.arg(path);
-    if (info.size() > maxFileSize)
-        return u"%1 is larger than %2 bytes"_s.arg(path).arg(maxFileSize);
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return u"cannot read %1: %2"_s.arg(path, f.errorString());
+    QString why;
+    if (!SafeFile::openForReading(f, &why))
+        return u"cannot read %1: %2"_s.arg(path, why);
+    const qint64 size = f.size();
+    if (size > maxFileSize)
+        return u"%1 is larger than %2 bytes"_s.arg(path).arg(maxFileSize);
     // The cells never take more bytes than the file: no reallocation copies them.
-    m_cells.reserve(info.size() + 1);
+    m_cells.reserve(size + 1);
     QString error = read(f, path);
     if (!error.isEmpty()) {
         header.clear();

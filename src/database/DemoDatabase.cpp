@@ -1,8 +1,10 @@
 #include "database/DemoDatabase.h"
 
 #include "database/DatabaseSettingsFile.h"
+#include "database/InterruptCleanup.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
+#include "database/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -432,6 +434,7 @@ void write(const QString& path) {
                 QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
         partial = file.fileName();
     }
+    const InterruptCleanup::TemporaryFile partialGuard(partial);
     const auto removePartial = [&partial] {
         QFile::remove(partial);
         QFile::remove(partial + QStringLiteral("-journal"));
@@ -459,6 +462,11 @@ void write(const QString& path) {
         throw;
     }
     // rename() replaces an earlier demo database in one step.
+    QString why;
+    if (!SafeFile::setMode(partial, SafeFile::modeFor(path), &why)) {
+        removePartial();
+        throw DatabaseError(3024, source, QStringLiteral("Cannot write '%1': %2").arg(path, why));
+    }
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
         0) {
         removePartial();

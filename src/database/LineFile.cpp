@@ -1,5 +1,6 @@
 #include "database/LineFile.h"
 
+#include "database/SafeFile.h"
 #include "ui/Prompter.h"
 
 #include <QDir>
@@ -103,10 +104,8 @@ Lines parse(const QByteArray& bytes) {
 Lines read(const QString& path) {
     Lines result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    if (!SafeFile::openForReading(file, &result.error))
         return result;
-    }
     // Read one byte past the limit so that a too-large file is seen as such.
     const QByteArray bytes = file.read(maxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
@@ -246,20 +245,52 @@ bool parseInt(const QString& line, int* value) {
     return ok;
 }
 
-bool writeLines(const QString& path, const QStringList& lines, QString* error) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+namespace {
+
+// A FIFO or a device in a settings file's place is left alone: copying it aside would wait for
+// a writer, and replacing it is not what its owner meant.
+bool replaceable(const QString& path, QString* why) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return true;
+    *why = QStringLiteral("it is not a regular file");
+    return false;
+}
+
+QByteArray fileBytes(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    return bytes;
+}
+
+} // namespace
+
+bool writeLines(const QString& path, const QStringList& lines, QString* error) {
+    QString why;
+    if (!replaceable(path, &why)) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
-    return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        why = file.errorString();
+    } else if (!SafeFile::writeAll(file, fileBytes(lines), &why) ||
+               !SafeFile::setMode(file, SafeFile::modeFor(path), &why)) {
+        // commit() would replace the old file with what reached the disk, even nothing.
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        why = file.errorString();
+    } else {
+        return true;
+    }
+    if (error)
+        *error = why;
+    return false;
 }
 
 QStringList encodeValues(const QStringList& values) {
@@ -275,15 +306,6 @@ bool writeValues(const QString& path, const QStringList& values, QString* error)
 }
 
 namespace {
-
-QByteArray fileBytes(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
-    return bytes;
-}
 
 // A new, empty file of our own beside `path`; its name, or empty.
 QString sideFile(const QString& path, const char* kind, QString* error) {
@@ -307,7 +329,7 @@ bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* 
     bool ok = true;
     for (const FileLines& f : files) {
         QDir().mkpath(QFileInfo(f.path).absolutePath());
-        const QString temp = sideFile(f.path, "new", &why);
+        const QString temp = replaceable(f.path, &why) ? sideFile(f.path, "new", &why) : QString();
         if (temp.isEmpty()) {
             failed = f.path;
             ok = false;
@@ -315,10 +337,13 @@ bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* 
         }
         temps << temp;
         QFile out(temp);
-        const QByteArray bytes = fileBytes(f.lines);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(bytes) != bytes.size() || !out.flush()) {
+        // Synced before any rename, so that a crash after the renames finds the new contents.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             why = out.errorString();
+        else if (SafeFile::writeAll(out, fileBytes(f.lines), &why) &&
+                 SafeFile::setMode(out, SafeFile::modeFor(f.path), &why))
+            SafeFile::sync(out, &why);
+        if (!why.isEmpty()) {
             failed = f.path;
             ok = false;
             break;

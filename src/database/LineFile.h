@@ -49,12 +49,13 @@ Lines readValues(const QString& path);
 Lines parseValues(const QByteArray& bytes);
 
 // Replaces the file with the given lines (already encoded), each ended by CR LF. Creates the
-// folder when it is missing. False, with the reason in `error`, when it could not be written; the
-// old file is then untouched.
+// folder when it is missing. False, with the reason in `error`, when any write failed (a full
+// disk); the old file is then untouched.
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 // Files written as a pair (the flag and threshold files): either every file is replaced or none
-// is. Each is written to a temporary file beside it first; only when all are written are they
-// renamed over the old files, and a rename that fails puts back the files renamed before it.
+// is. Each is written to a temporary file beside it and synced to the disk first; only when all
+// are written are they renamed over the old files, and a rename that fails puts back the files
+// renamed before it.
 struct FileLines {
     QString path;
     QStringList lines; // already encoded

@@ -1,9 +1,43 @@
 #include "database/LineFile.h"
 #include "database/SettingsFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+// A full disk, played by a file-size limit: a write past it fails with EFBIG (SIGXFSZ ignored),
+// as one on a full disk fails with ENOSPC.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+QByteArray fileContents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
 
 class TestLineFile : public QObject {
     Q_OBJECT
@@ -22,6 +56,8 @@ private slots:
     void parseIntTakesPaddedNumbers_data();
     void parseIntTakesPaddedNumbers();
     void settingsDirOption();
+    void failedWriteKeepsOldFiles_data();
+    void failedWriteKeepsOldFiles();
 };
 
 void TestLineFile::valuesRoundTrip_data() {
@@ -166,6 +202,42 @@ void TestLineFile::settingsDirOption() {
     QCOMPARE(SettingsFolder("/tmp/b").filePath(SettingsFolder::flagSettingsFile),
              QString("/tmp/b/flag_settings.plf"));
     QCOMPARE(SettingsFolder().path(), SettingsFolder::standardPath());
+}
+
+void TestLineFile::failedWriteKeepsOldFiles_data() {
+    QTest::addColumn<bool>("together");
+    QTest::newRow("one file") << false;
+    QTest::newRow("files saved together") << true;
+}
+
+void TestLineFile::failedWriteKeepsOldFiles() {
+    QFETCH(bool, together);
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.plf");
+    const QString large = dir.filePath("large.plf");
+    QVERIFY(LineFile::writeValues(small, {"old"}));
+    QVERIFY(LineFile::writeValues(large, {"old"}));
+    const QStringList longLines(20, QString(40, u'x')); // 840 bytes against a limit of 100
+    bool ok = true;
+    QString error;
+    QString failed;
+    {
+        const FileSizeLimit limit(100);
+        if (together)
+            ok = LineFile::writeLinesTogether({{small, {"new"}}, {large, longLines}}, &error,
+                                              &failed);
+        else
+            ok = LineFile::writeLines(large, longLines, &error);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    if (together)
+        QCOMPARE(failed, large);
+    QCOMPARE(fileContents(small), QByteArray("old\r\n"));
+    QCOMPARE(fileContents(large), QByteArray("old\r\n"));
+    // No temporary file is left beside them.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"large.plf", "small.plf"}));
 }
 
 QTEST_GUILESS_MAIN(TestLineFile)

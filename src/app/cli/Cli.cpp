@@ -2,6 +2,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileDevice>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -85,4 +89,25 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     }
     err << "pairloom-cli: unknown command \"" << first << "\"; see pairloom-cli help" << Qt::endl;
     return 2;
+}
+
+int finishOutput(int status, QTextStream& out, QTextStream& err, std::FILE* file) {
+    errno = 0;
+    out.flush();
+    bool written = out.status() == QTextStream::Ok;
+    QString why;
+    if (const auto* device = qobject_cast<const QFileDevice*>(out.device());
+        device && device->error() != QFileDevice::NoError) {
+        written = false;
+        why = device->errorString();
+    }
+    if (file && (std::fflush(file) != 0 || std::ferror(file)))
+        written = false;
+    if (!written && errno != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    if (written || status != 0) // a failed command has already said why
+        return status;
+    err << "pairloom-cli: the output could not be written"
+        << (why.isEmpty() ? QString() : u": "_s + why) << Qt::endl;
+    return 1;
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <cstdio>
+
 // The commands of pairloom-cli. Each takes the arguments after its name, writes its result to
 // `out` and one line naming any problem to `err`, and returns the process exit status
 // (0 done, 2 bad input). Each answers --help with its own help text.
@@ -26,3 +28,8 @@ const QList<CliCommand>& cliCommands();
 
 // The whole tool: `arguments` as the process got them, the program's name first.
 int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// The exit status once the output is out: a command whose output could not be written all (a
+// full disk, a closed pipe) has failed, with one line on `err`, even when it did its work.
+// `file` is the C stream beneath `out`, when there is one.
+int finishOutput(int status, QTextStream& out, QTextStream& err, std::FILE* file = nullptr);

@@ -2,6 +2,7 @@
 #include "app/cli/CommandLine.h"
 
 #include "database/DemoDatabase.h"
+#include "database/InterruptCleanup.h"
 #include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
@@ -56,6 +57,8 @@ int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStrea
     if (parser.isSet(settingsDirOption) && settingsDir.isEmpty())
         return commandLine.refuse(err, u"--settings-dir needs a folder"_s);
     const QString path = QFileInfo(file).absoluteFilePath();
+    // Ctrl+C or SIGTERM removes the partial file rather than leaving it beside the target.
+    InterruptCleanup::installHandlers();
     try {
         DemoDatabase::write(path);
     } catch (const DatabaseError& e) {

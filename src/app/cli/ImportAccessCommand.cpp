@@ -2,6 +2,7 @@
 #include "app/cli/CommandLine.h"
 
 #include "database/AccessImport.h"
+#include "database/InterruptCleanup.h"
 
 #include <QElapsedTimer>
 
@@ -23,6 +24,8 @@ int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStrea
     if (files.size() != 2)
         return commandLine.refuse(err, u"name the Access FILE.mdb and the new OUT.sqlite"_s);
 
+    // Ctrl+C or SIGTERM ends the reader and removes the partial file.
+    InterruptCleanup::installHandlers();
     QElapsedTimer timer;
     timer.start();
     const AccessImport::Result result = AccessImport::import(files[0], files[1]);

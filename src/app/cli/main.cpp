@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(PAIRLOOM_VERSION));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return runCli(QCoreApplication::arguments(), out, err);
+    return finishOutput(runCli(QCoreApplication::arguments(), out, err), out, err, stdout);
 }
