@@ -3,7 +3,6 @@
 #include "database/SafeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstring>
