@@ -409,6 +409,25 @@ private slots:
         QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString());
     }
 
+    // A damaged template file, set aside by its loader, is said once as the screen opens; the
+    // next screen finds no file and says nothing.
+    void damagedListSaidOnce() {
+        const QString folder = m_dir.filePath("damaged-list");
+        QDir().mkpath(folder);
+        QFile file(folder + "/template_settings.plf");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("1\r\n###\0\r\n", 10));
+        file.close();
+        DatabaseSettings settings = EntryFixture::settings();
+        openScreen(settings, folder);
+        QCOMPARE(m_prompter.titles(), QStringList{"List Not Read"});
+        QVERIFY2(m_prompter.last().text.contains("template_settings.plf.damaged"),
+                 qPrintable(m_prompter.last().text));
+        m_prompter.clear();
+        openScreen(settings, folder);
+        QCOMPARE(m_prompter.titles(), QStringList());
+    }
+
     // The same tag scanned again after Clear or Cancel is looked up again.
     void sameTagAgainAfterClearOrCancel() {
         frmInput& s = openFixture("sqlite");
