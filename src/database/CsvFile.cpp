@@ -31,7 +31,7 @@ QString CsvFile::field(const QString& text) {
     return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
 }
 
-QString CsvFile::read(const QString& path) {
+QString CsvFile::readText(const QString& path, QString& text) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return u"%1 is not a regular file"_s.arg(path);
@@ -46,24 +46,31 @@ QString CsvFile::read(const QString& path) {
     // Stateless: a file that ends inside a UTF-8 sequence is an error too, not a sequence left
     // waiting for more bytes.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    text = decoder.decode(bytes);
     if (decoder.hasError())
         return u"%1 is not valid UTF-8 text"_s.arg(path);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return {};
+}
+
+QString CsvFile::read(const QString& path) {
+    QString text;
+    if (const QString error = readText(path, text); !error.isEmpty())
+        return error;
     return parse(text, path);
 }
 
-QString CsvFile::parse(const QString& input, const QString& name) {
-    header.clear();
-    headerLine = 0;
+std::optional<CsvFile::Problem> CsvFile::splitRecords(const QString& input, QChar separator,
+                                                      QList<Record>& records) {
     records.clear();
-    QString text = input;
+    QStringView text = input;
     if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+        text = text.mid(1);
 
     int line = 1;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    bool haveHeader = false;
     while (i < n) {
         const int recordLine = line;
         QStringList cells;
@@ -93,10 +100,9 @@ QString CsvFile::parse(const QString& input, const QString& name) {
                     ++i;
                 }
                 if (!closed)
-                    return u"%1 line %2: a quoted cell is not closed"_s.arg(name).arg(recordLine);
-                if (i < n && text.at(i) != u',' && text.at(i) != u'\r' && text.at(i) != u'\n')
-                    return u"%1 line %2: text after the closing quote of a cell"_s.arg(name).arg(
-                        line);
+                    return Problem{recordLine, u"a quoted cell is not closed"_s};
+                if (i < n && text.at(i) != separator && text.at(i) != u'\r' && text.at(i) != u'\n')
+                    return Problem{line, u"text after the closing quote of a cell"_s};
                 continue;
             }
             if (i >= n) {
@@ -104,7 +110,7 @@ QString CsvFile::parse(const QString& input, const QString& name) {
                 break;
             }
             const QChar c = text.at(i);
-            if (c == u',') {
+            if (c == separator) {
                 cells << cell;
                 cell.clear();
                 quotedCell = false;
@@ -117,7 +123,7 @@ QString CsvFile::parse(const QString& input, const QString& name) {
                 ++line;
                 endOfRecord = true;
             } else if (c == u'"') {
-                return u"%1 line %2: a quote inside an unquoted cell"_s.arg(name).arg(line);
+                return Problem{line, u"a quote inside an unquoted cell"_s};
             } else {
                 cell += c;
                 ++i;
@@ -126,20 +132,28 @@ QString CsvFile::parse(const QString& input, const QString& name) {
         // A blank line holds no record.
         if (cells.size() == 1 && cells.front().isEmpty() && !quotedCell)
             continue;
-        if (!haveHeader) {
-            header = cells;
-            headerLine = recordLine;
-            haveHeader = true;
-            continue;
-        }
-        if (cells.size() != header.size())
-            return u"%1 line %2: %3 cells where the header has %4"_s.arg(name)
-                .arg(recordLine)
-                .arg(cells.size())
-                .arg(header.size());
         records.append({recordLine, cells});
     }
-    if (!haveHeader)
+    return std::nullopt;
+}
+
+QString CsvFile::parse(const QString& input, const QString& name) {
+    header.clear();
+    headerLine = 0;
+    records.clear();
+    if (const auto problem = splitRecords(input, u',', records))
+        return u"%1 line %2: %3"_s.arg(name).arg(problem->line).arg(problem->text);
+    if (records.isEmpty())
         return u"%1 line 1: the header line is missing"_s.arg(name);
+    const Record first = records.takeFirst();
+    header = first.cells;
+    headerLine = first.line;
+    for (const Record& record : std::as_const(records)) {
+        if (record.cells.size() != header.size())
+            return u"%1 line %2: %3 cells where the header has %4"_s.arg(name)
+                .arg(record.line)
+                .arg(record.cells.size())
+                .arg(header.size());
+    }
     return {};
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // A CSV file as spreadsheets write it (RFC 4180): UTF-8 with or without a byte order mark,
 // records ended by CR LF or LF, cells separated by commas; a cell in double quotes may hold
 // commas, line breaks and doubled quotes. The first record is the header; every record has as
@@ -35,4 +37,17 @@ public:
 
     // The same for text already in memory; `name` stands for the file in messages.
     QString parse(const QString& text, const QString& name);
+
+    // Reads a UTF-8 text file into `text` (without a byte order mark), with the size limit and
+    // the messages of read(). Returns an empty text on success.
+    static QString readText(const QString& path, QString& text);
+
+    struct Problem {
+        int line = 0;
+        QString text; // "a quoted cell is not closed"
+    };
+    // The records of `text` with cells split at `separator` (a comma, or a tab for tab-separated
+    // files), the header among them; rows may differ in their number of cells.
+    static std::optional<Problem> splitRecords(const QString& text, QChar separator,
+                                               QList<Record>& records);
 };

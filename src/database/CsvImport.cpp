@@ -2,6 +2,7 @@
 
 #include "database/CsvFile.h"
 #include "database/MatingDatabase.h"
+#include "database/TableImport.h"
 
 #include <QSet>
 
@@ -80,33 +81,15 @@ CsvImport::Result CsvImport::import(MatingDatabase& db, const QString& csvPath,
         defs.append({name, columnType(csv, c)});
     }
 
-    try {
-        if (db.tableExists(tableName)) {
-            result.message = u"the database already has a table named \"%1\""_s.arg(tableName);
-            return result;
-        }
-        DatabaseTransaction transaction(db);
-        db.createTable(tableName, defs);
-        for (const CsvFile::Record& record : csv.records) {
-            DbValues values;
-            values.reserve(defs.size());
-            for (qsizetype c = 0; c < defs.size(); ++c)
-                values.append(
-                    {defs.at(c).name, cellValue(record.cells.at(c), defs.at(c).typeName)});
-            db.addRecord(tableName, values);
-        }
-        transaction.commit();
-    } catch (const DatabaseError& e) {
-        result.message = e.description();
-        return result;
+    ImportedTable table;
+    table.columns = defs;
+    table.rows.reserve(csv.records.size());
+    for (const CsvFile::Record& record : csv.records) {
+        DbRow row;
+        row.reserve(defs.size());
+        for (qsizetype c = 0; c < defs.size(); ++c)
+            row.append(cellValue(record.cells.at(c), defs.at(c).typeName));
+        table.rows.append(row);
     }
-    result.ok = true;
-    result.columns = int(defs.size());
-    result.rows = csv.records.size();
-    result.message = u"Imported %1 %2 with %3 %4 into the table \"%5\""_s.arg(result.rows)
-                         .arg(result.rows == 1 ? u"row"_s : u"rows"_s)
-                         .arg(result.columns)
-                         .arg(result.columns == 1 ? u"column"_s : u"columns"_s)
-                         .arg(tableName);
-    return result;
+    return TableImport::create(db, tableName, table);
 }
