@@ -6,7 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-deps.sh"
 build=${BUILD_DIR:-$root/build}
 echo "Building Pairloom in $build (only what changed)..."
-if ! log=$(BUILD_DIR=$build "$root/scripts/build.sh" 2>&1); then
+# Only the programs: the tests and benchmarks are built by scripts/test.sh.
+if ! log=$(BUILD_DIR=$build "$root/scripts/build.sh" --target pairloom pairloom-cli \
+    pairloom-mdb-reader 2>&1); then
     echo "$log"
     echo "The build failed; the messages above say why."
     exit 1

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <cstring>
 
@@ -284,4 +285,103 @@ QStringList CsvFile::cells(qsizetype record) const {
         p += length + 1;
     }
     return result;
+}
+
+QString CsvFile::readText(const QString& path, QString& text) {
+    QFile f(path);
+    QString why;
+    if (!SafeFile::openForReading(f, &why))
+        return u"cannot read %1: %2"_s.arg(path, why);
+    if (f.size() > maxFileSize)
+        return u"%1 is larger than %2 bytes"_s.arg(path).arg(maxFileSize);
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return u"cannot read %1: %2"_s.arg(path, f.errorString());
+    if (bytes.contains('\0'))
+        return u"%1 is not a text file"_s.arg(path);
+    // Stateless: a file that ends inside a UTF-8 sequence is an error too, not a sequence left
+    // waiting for more bytes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return u"%1 is not valid UTF-8 text"_s.arg(path);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return {};
+}
+
+std::optional<CsvFile::Problem> CsvFile::splitRecords(const QString& input, QChar separator,
+                                                      QList<Record>& records) {
+    records.clear();
+    QStringView text = input;
+    if (text.startsWith(QChar(0xFEFF)))
+        text = text.mid(1);
+
+    int line = 1;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const int recordLine = line;
+        QStringList cells;
+        QString cell;
+        bool quotedCell = false;
+        bool endOfRecord = false;
+        while (!endOfRecord) {
+            if (i < n && text.at(i) == u'"' && cell.isEmpty() && !quotedCell) {
+                quotedCell = true;
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    const QChar c = text.at(i);
+                    if (c == u'"') {
+                        if (i + 1 < n && text.at(i + 1) == u'"') {
+                            cell += u'"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        closed = true;
+                        break;
+                    }
+                    if (c == u'\n')
+                        ++line;
+                    cell += c;
+                    ++i;
+                }
+                if (!closed)
+                    return Problem{recordLine, u"a quoted cell is not closed"_s};
+                if (i < n && text.at(i) != separator && text.at(i) != u'\r' && text.at(i) != u'\n')
+                    return Problem{line, u"text after the closing quote of a cell"_s};
+                continue;
+            }
+            if (i >= n) {
+                cells << cell;
+                break;
+            }
+            const QChar c = text.at(i);
+            if (c == separator) {
+                cells << cell;
+                cell.clear();
+                quotedCell = false;
+                ++i;
+            } else if (c == u'\r' || c == u'\n') {
+                cells << cell;
+                if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                    ++i;
+                ++i;
+                ++line;
+                endOfRecord = true;
+            } else if (c == u'"') {
+                return Problem{line, u"a quote inside an unquoted cell"_s};
+            } else {
+                cell += c;
+                ++i;
+            }
+        }
+        // A blank line holds no record.
+        if (cells.size() == 1 && cells.front().isEmpty() && !quotedCell)
+            continue;
+        records.append({recordLine, cells});
+    }
+    return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -46,8 +47,26 @@ public:
     QStringList cells(qsizetype record) const;
     QString cell(qsizetype record, qsizetype column) const;
 
-private:
+    // Reads a whole UTF-8 text file into `text` (without a byte order mark), with the checks and
+    // messages of read(); for the genotype formats, which are small. An empty text on success.
+    static QString readText(const QString& path, QString& text);
+
+    // A record of splitRecords: the line it begins on and its cells.
     struct Record {
+        int line = 0;
+        QStringList cells;
+    };
+    struct Problem {
+        int line = 0;
+        QString text; // "a quoted cell is not closed"
+    };
+    // The records of `text` with cells split at `separator` (a comma, or a tab for tab-separated
+    // files), the header among them; rows may differ in their number of cells.
+    static std::optional<Problem> splitRecords(const QString& text, QChar separator,
+                                               QList<Record>& records);
+
+private:
+    struct StoredRecord {
         quint32 offset; // of its first cell in m_cells (a file holds at most maxFileSize bytes)
         int line;
     };
@@ -57,5 +76,5 @@ private:
 
     // Every record's cells, each ended by a NUL byte (a text file holds none).
     QByteArray m_cells;
-    std::vector<Record> m_records;
+    std::vector<StoredRecord> m_records;
 };

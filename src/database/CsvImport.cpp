@@ -2,6 +2,7 @@
 
 #include "database/CsvFile.h"
 #include "database/MatingDatabase.h"
+#include "database/TableImport.h"
 
 #include <QSet>
 
@@ -96,33 +97,12 @@ CsvImport::Result CsvImport::import(MatingDatabase& db, const QString& csvPath,
         defs.append({name, types.at(c)});
     }
 
-    try {
-        if (db.tableExists(tableName)) {
-            result.message = u"the database already has a table named \"%1\""_s.arg(tableName);
-            return result;
-        }
-        DatabaseTransaction transaction(db);
-        db.createTable(tableName, defs);
-        for (qsizetype r = 0; r < csv.recordCount(); ++r) {
-            const QStringList cells = csv.cells(r);
-            DbValues values;
-            values.reserve(defs.size());
-            for (qsizetype c = 0; c < defs.size(); ++c)
-                values.append({defs.at(c).name, cellValue(cells.at(c), defs.at(c).typeName)});
-            db.addRecord(tableName, values);
-        }
-        transaction.commit();
-    } catch (const DatabaseError& e) {
-        result.message = e.description();
-        return result;
-    }
-    result.ok = true;
-    result.columns = int(defs.size());
-    result.rows = csv.recordCount();
-    result.message = u"Imported %1 %2 with %3 %4 into the table \"%5\""_s.arg(result.rows)
-                         .arg(result.rows == 1 ? u"row"_s : u"rows"_s)
-                         .arg(result.columns)
-                         .arg(result.columns == 1 ? u"column"_s : u"columns"_s)
-                         .arg(tableName);
-    return result;
+    return TableImport::create(db, tableName, defs, csv.recordCount(), [&](qsizetype r) {
+        const QStringList cells = csv.cells(r);
+        DbRow row;
+        row.reserve(defs.size());
+        for (qsizetype c = 0; c < defs.size(); ++c)
+            row.append(cellValue(cells.at(c), defs.at(c).typeName));
+        return row;
+    });
 }

@@ -1,7 +1,7 @@
 #include "database/DatabaseSettingsEditor.h"
 
-#include "database/CsvImport.h"
 #include "database/DatabaseSettingsFile.h"
+#include "database/GenotypeImport.h"
 #include "database/MatingDatabase.h"
 #include "database/NumberText.h"
 #include "ui/Prompter.h"
@@ -274,19 +274,36 @@ bool DatabaseSettingsEditor::useSharedDatabase(const QString& input) {
     return true;
 }
 
-bool DatabaseSettingsEditor::importCsv(const QString& csvPath, const QString& tableName) {
-    const QString name = tableName.trimmed();
-    if (!m_db.isOpen()) {
-        m_prompter.inform(u"Import CSV"_s, u"Choose the database to import into first."_s);
+bool DatabaseSettingsEditor::createDatabase(const QString& chosen) {
+    QString path = chosen.trimmed();
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u".sqlite"_s;
+    try {
+        MatingDatabase::createSqliteFile(path);
+    } catch (const DatabaseError& e) {
+        m_prompter.inform(u"Create Mating Database"_s,
+                          u"The database was not created:\n\n%1"_s.arg(e.description()));
         return false;
     }
-    CsvImport::Result result;
+    setDatabasePath(path);
+    return true;
+}
+
+bool DatabaseSettingsEditor::importGenotypes(const QString& path, const QString& tableName) {
+    const QString name = tableName.trimmed();
+    if (!m_db.isOpen()) {
+        m_prompter.inform(u"Import Genotypes"_s, u"Choose the database to import into first."_s);
+        return false;
+    }
+    TableImport::Result result;
     {
         const BusyGuard busy(m_prompter);
-        result = CsvImport::import(m_db, csvPath, name);
+        result = GenotypeImport::import(m_db, path, name);
     }
     if (!result.ok) {
-        m_prompter.inform(u"Import CSV"_s,
+        m_prompter.inform(u"Import Genotypes"_s,
                           u"The table was not created:\n\n%1"_s.arg(result.message));
         return false;
     }

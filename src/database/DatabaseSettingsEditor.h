@@ -71,9 +71,14 @@ public:
     // True when the location was taken.
     bool useSharedDatabase(const QString& location);
 
-    // "Import CSV...": creates `tableName` from the CSV file in the open database, lists it in
-    // both table lists and picks it as the genetics table. Failures are reported.
-    bool importCsv(const QString& csvPath, const QString& tableName);
+    // "New...": creates an empty SQLite file at `path` (".sqlite" added when the name has no
+    // suffix) and makes it the database. An existing file is refused, never overwritten.
+    bool createDatabase(const QString& path);
+
+    // "Import genotypes...": creates `tableName` in the open database from a GenePop file, a
+    // GenAlEx sheet or a CSV file, its format guessed from the content, lists it in both table
+    // lists and picks it as the genetics table. Failures are reported.
+    bool importGenotypes(const QString& path, const QString& tableName);
 
 private:
     void clearTableLists();

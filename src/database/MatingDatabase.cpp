@@ -37,6 +37,7 @@ constexpr int errTableExists = 3010;   // a table of that name already exists
 constexpr int errEngineFailure = 3146; // the server reported a failure (SQLSTATE in the text)
 constexpr int errNotOpen = 3420;       // "Object invalid or no longer set."
 constexpr int errBadName = 3125;       // "... is not a valid name."
+constexpr int errFileExists = 3204;    // "Database already exists."
 
 // The first key of every advisory lock Pairloom takes on PostgreSQL ("PrLm").
 constexpr int advisoryLockKey = 0x50724C6D;
@@ -279,6 +280,16 @@ QString MatingDatabase::postgresConnectOptions(const QString& location) {
     if (!namedConnectTimeout(url))
         options << QStringLiteral("connect_timeout=%1").arg(defaultConnectTimeoutS);
     return options.join(QLatin1Char(';'));
+}
+
+void MatingDatabase::createSqliteFile(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw DatabaseError(errFileExists, QStringLiteral("Pairloom database (SQLite)"),
+                            QStringLiteral("The file '%1' already exists.").arg(path));
+    MatingDatabase db;
+    db.open(path, OpenMode::CreateIfMissing);
+    // SQLite writes nothing to a new file until its first write.
+    db.execute(QStringLiteral("PRAGMA user_version = 0"));
 }
 
 void MatingDatabase::open(const QString& location, OpenMode mode) {

@@ -83,6 +83,10 @@ public:
     // ("?sslmode=require"), and connect_timeout=defaultConnectTimeoutS unless one is among them.
     static QString postgresConnectOptions(const QString& location);
 
+    // Creates a new, empty SQLite database file, its header written so that any SQLite tool sees a
+    // database. A file that exists already is refused and left as it is.
+    static void createSqliteFile(const QString& path);
+
     // Closes any open database first. A SQLite location must be an existing SQLite file unless
     // `mode` is CreateIfMissing.
     void open(const QString& location, OpenMode mode = OpenMode::Existing);

@@ -30,6 +30,11 @@ void TestCli::commandLine_data() {
     QTest::newRow("help import-csv")
         << QStringList{"help", "import-csv"} << 0
         << "Usage: pairloom-cli import-csv FILE.csv DATABASE --table NAME" << QString();
+    QTest::newRow("import-genotypes --help")
+        << QStringList{"import-genotypes", "--help"} << 0
+        << "Usage: pairloom-cli import-genotypes FILE DATABASE --table NAME [--format "
+           "genepop|genalex|csv] [--population-names A,B,...]"
+        << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "pairloom-cli " << QString();
     QTest::newRow("nothing") << QStringList{} << 2 << QString()
                              << "pairloom-cli: name a command; see pairloom-cli help\n";

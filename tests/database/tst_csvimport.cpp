@@ -18,6 +18,11 @@ const QByteArray spreadsheet = "\xEF\xBB\xBF"
                                "\r\n"
                                "B3,,124,x9,-2,,plain\r\n";
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 struct Run {
     int status = -1;
     QString out;
@@ -45,6 +50,8 @@ private slots:
     void importsTypesAndValues();
     void refusals_data();
     void refusals();
+    void databaseFile_data();
+    void databaseFile();
     void badArguments_data();
     void badArguments();
 
@@ -149,13 +156,58 @@ void TestCsvImport::refusals() {
     QCOMPARE(db.query("SELECT \"ID\" FROM \"Old\"").size(), 1);
 }
 
+void TestCsvImport::databaseFile_data() {
+    QTest::addColumn<QByteArray>("existing"); // the DATABASE file's bytes; null for no file
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("error"); // empty when the import succeeds
+    const QByteArray good = "ID,L1a,L1b\nF1,120,122\n";
+    QTest::newRow("no file: created") << QByteArray() << good << QString();
+    QTest::newRow("no file, malformed CSV: none left")
+        << QByteArray() << QByteArray("ID,a\nF1\n") << "line 2: 1 cells where the header has 2";
+    QTest::newRow("not a database: untouched")
+        << QByteArray("ID,L1a,L1b\nF1,120,122\n") << good << "file is not a database";
+}
+
+// A SQLite file that does not exist is created for the import, and goes again when the import
+// fails; a file that is not a database is refused as it is.
+void TestCsvImport::databaseFile() {
+    QFETCH(QByteArray, existing);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, error);
+    const QString target = m_dir.filePath("matings.sqlite");
+    QFile::remove(target);
+    if (!existing.isNull())
+        write("matings.sqlite", existing);
+    const Run r = importCsv({write("g.csv", csv), target, "--table", "Fish"});
+    if (error.isEmpty()) {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        MatingDatabase db;
+        db.open(target);
+        QCOMPARE(db.query("SELECT \"ID\", \"L1a\", \"L1b\" FROM \"Fish\""),
+                 (QList<DbRow>{{"F1", 120, 122}}));
+        return;
+    }
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.startsWith("import-csv: ") && r.err.contains(error), qPrintable(r.err));
+    QCOMPARE(r.err.count('\n'), 1);
+    if (existing.isNull())
+        QVERIFY(!QFile::exists(target));
+    else
+        QCOMPARE(fileBytes(target), existing);
+    // No journal left beside it either.
+    QCOMPARE(QDir(m_dir.path()).entryList({"matings.sqlite*"}, QDir::Files),
+             existing.isNull() ? QStringList() : QStringList{"matings.sqlite"});
+}
+
 void TestCsvImport::badArguments_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("no table") << QStringList{"g.csv", "db.sqlite"};
     QTest::newRow("empty table") << QStringList{"g.csv", "db.sqlite", "--table", " "};
     QTest::newRow("one file") << QStringList{"g.csv", "--table", "T"};
     QTest::newRow("unknown option") << QStringList{"g.csv", "db.sqlite", "--table", "T", "--x"};
-    QTest::newRow("missing database") << QStringList{"g.csv", "nowhere.sqlite", "--table", "T"};
+    QTest::newRow("missing CSV, new database")
+        << QStringList{"g.csv", "nowhere.sqlite", "--table", "T"};
 }
 
 void TestCsvImport::badArguments() {

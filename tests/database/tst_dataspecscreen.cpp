@@ -123,7 +123,8 @@ private slots:
     void accessFileIsImportedAndMapped();
     void sharedDatabase_data();
     void sharedDatabase();
-    void importCsv();
+    void importGenotypes();
+    void newDatabaseImportAndCreateNew();
 };
 
 // Without settings everything but the file button, the refresh picture, the mode options,
@@ -132,11 +133,11 @@ void TestDataSpecScreen::firstRun() {
     Screen s;
     s.open();
     QCOMPARE(s.screen->windowTitle(), QString("Database Specifications"));
-    for (const char* on : {"cmdDBFile", "cmdSharedDatabase", "Picture1", "optMatingsTable_0",
-                           "optMatingsTable_1", "cmdCancel", "cmdSave"})
+    for (const char* on : {"cmdDBFile", "cmdNewDatabase", "cmdSharedDatabase", "Picture1",
+                           "optMatingsTable_0", "optMatingsTable_1", "cmdCancel", "cmdSave"})
         QVERIFY2(s.w<QWidget>(on)->isEnabled(), on);
     for (const char* off : {"cmbGeneticsTable", "cmbMatingsTable", "frameGenetics", "frameMatings",
-                            "cmbUniqueId", "cmbBatch", "cmbPop", "cmdImportCsv"})
+                            "cmbUniqueId", "cmbBatch", "cmbPop", "cmdImportGenotypes"})
         QVERIFY2(!s.w<QWidget>(off)->isEnabled(), off);
     QVERIFY(s.w<QRadioButton>("optMatingsTable_0")->isChecked());
     QVERIFY(!s.w<QWidget>("txtMatingsTable")->isVisible());
@@ -399,7 +400,7 @@ void TestDataSpecScreen::sharedDatabase() {
 }
 
 // A spreadsheet becomes a new genetics table, which the operator then maps.
-void TestDataSpecScreen::importCsv() {
+void TestDataSpecScreen::importGenotypes() {
     Screen s;
     QVERIFY(s.load(s.demo()));
     const QString csv = s.dir.filePath("spring.csv");
@@ -408,10 +409,15 @@ void TestDataSpecScreen::importCsv() {
     f.write("ID,Sex,L1a,L1b\n3D9.1,F,120,122\n3D9.2,M,118,\n");
     f.close();
     s.open();
+    QCOMPARE(s.w<QPushButton>("cmdImportGenotypes")->text(), QString("Import genotypes..."));
     s.chooser.answers.enqueue(csv);
     s.prompter.queueText("Spring");
-    s.click("cmdImportCsv");
-    QCOMPARE(s.chooser.calls.last().title, QString("Import CSV"));
+    s.click("cmdImportGenotypes");
+    const ScriptedChooser::Call& call = s.chooser.calls.last();
+    QCOMPARE(call.title, QString("Import Genotypes"));
+    QCOMPARE(call.filters, (QStringList{"GenePop Files (*.gen *.txt)", "GenAlEx Files (*.csv)",
+                                        "CSV Files (*.csv)", "All Files (*)"}));
+    QCOMPARE(call.selectedFilter, call.filters[0]);
     QCOMPARE(s.prompter.shown().size(), 1);
     QCOMPARE(s.prompter.last().text, QString("Name of the new genetics table:"));
     QCOMPARE(s.combo("cmbGeneticsTable")->currentText(), QString("Spring"));
@@ -424,10 +430,86 @@ void TestDataSpecScreen::importCsv() {
     s.prompter.clear();
     s.chooser.answers.enqueue(csv);
     s.prompter.queueText("Spring");
-    s.click("cmdImportCsv");
-    QCOMPARE(s.prompter.titles(), (QStringList{"Import CSV", "Import CSV"}));
+    s.click("cmdImportGenotypes");
+    QCOMPARE(s.prompter.titles(), (QStringList{"Import Genotypes", "Import Genotypes"}));
     QVERIFY(s.prompter.last().text.contains("already has a table named \"Spring\""));
     QCOMPARE(s.combo("cmbGeneticsTable")->count(), 4);
+
+    // A malformed GenAlEx sheet is refused with its line; nothing is created.
+    const QString sheet = s.dir.filePath("autumn.csv");
+    QFile bad(sheet);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("1,2,1,2\nAutumn,,,North\nID,Pop,L1,\nA1,North,120,122\n");
+    bad.close();
+    s.prompter.clear();
+    s.chooser.answers.enqueue(sheet);
+    s.prompter.queueText("Autumn");
+    s.click("cmdImportGenotypes");
+    QCOMPARE(s.prompter.titles(), (QStringList{"Import Genotypes", "Import Genotypes"}));
+    QVERIFY2(s.prompter.last().text.endsWith(
+                 sheet + " line 1: the first row gives 2 as the number of samples, the file "
+                         "holds 1"),
+             qPrintable(s.prompter.last().text));
+    QCOMPARE(s.combo("cmbGeneticsTable")->findText("Autumn"), -1);
+}
+
+// "New..." makes an empty SQLite file the database; genotypes are imported into it, mapped,
+// and a new matings table is created beside them on Save.
+void TestDataSpecScreen::newDatabaseImportAndCreateNew() {
+    Screen s;
+    s.open();
+    const QString chosen = s.dir.filePath("hatchery"); // typed without a suffix
+    s.chooser.answers.enqueue(chosen);
+    s.click("cmdNewDatabase");
+    const ScriptedChooser::Call& call = s.chooser.calls.last();
+    QVERIFY(call.save);
+    QCOMPARE(call.title, QString("Create Mating Database"));
+    QCOMPARE(call.filters.size(), 1);
+    QVERIFY(call.filters[0].startsWith("SQLite Databases ("));
+    const QString path = chosen + ".sqlite";
+    QCOMPARE(s.settings.databasePath, path);
+    QCOMPARE(s.w<QLineEdit>("txtDBFile")->text(), QString("hatchery.sqlite"));
+    QCOMPARE(fileBytes(path).left(16), QByteArray("SQLite format 3\0", 16));
+    QCOMPARE(s.prompter.shown().size(), 0);
+
+    s.chooser.answers.enqueue(qEnvironmentVariable("PAIRLOOM_TEST_DATA") +
+                              "/database/fixtures/trout.gen");
+    s.prompter.queueText("Trout");
+    s.click("cmdImportGenotypes");
+    QCOMPARE(s.prompter.shown().size(), 1); // the name prompt only
+    QCOMPARE(s.combo("cmbGeneticsTable")->currentText(), QString("Trout"));
+    s.pick("cmbUniqueId", "ID");
+    s.pick("cmbSex", "Sex");
+    s.type("txtLoci", "3");
+    s.pick("cmbFirstLocus", "Omy77_1");
+    s.pick("cmbGenComments", "Comments");
+    s.click("chkPop");
+    s.pick("cmbPop", "Population");
+    s.click("chkCohort");
+    s.pick("cmbCohort", "Cohort");
+    s.click("optMatingsTable_1");
+    s.type("txtMatingsTable", "Matings");
+    QSignalSpy saved(s.screen.get(), &frmDataSpec::saved);
+    s.click("cmdSave");
+    QCOMPARE(s.prompter.shown().size(), 1);
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(s.settingsLines().mid(0, 7),
+             (QStringList{path, "hatchery.sqlite", "Trout", "ID", "Sex", "3", "Omy77_1"}));
+    MatingDatabase db;
+    db.open(path);
+    QCOMPARE(db.tableNames(), (QStringList{"Trout", "Matings", "matings_nonopt"}));
+
+    // An existing file is never replaced: the database stays the one chosen before.
+    s.open();
+    const QByteArray before = fileBytes(path);
+    s.prompter.clear();
+    s.chooser.answers.enqueue(path);
+    s.click("cmdNewDatabase");
+    QCOMPARE(s.prompter.titles(), QStringList{"Create Mating Database"});
+    QVERIFY(s.prompter.last().text.contains("already exists"));
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(s.settings.databasePath, path);
+    QCOMPARE(s.combo("cmbGeneticsTable")->currentText(), QString("Trout"));
 }
 
 QTEST_MAIN(TestDataSpecScreen)

@@ -24,6 +24,8 @@ const QList<CliCommand>& cliCommands() {
          runThresholdsCommand},
         {u"import-csv"_s, u"creates a genetics table from a CSV file of genotypes"_s,
          runImportCsvCommand},
+        {u"import-genotypes"_s, u"creates a genetics table from a GenePop or GenAlEx file"_s,
+         runImportGenotypesCommand},
     };
     return commands;
 }
@@ -35,7 +37,7 @@ QString overview() {
                    "       pairloom-cli help COMMAND\n\n"
                    "Pairloom's tools for scripting and for checking a setup.\n\nCommands:\n"_s;
     for (const CliCommand& c : cliCommands())
-        text += u"  %1%2\n"_s.arg(c.name, -16).arg(c.summary);
+        text += u"  %1%2\n"_s.arg(c.name, -18).arg(c.summary);
     text += u"\nOptions:\n  -h, --help     Displays help.\n  -v, --version  Displays version "
             "information.\n"_s;
     return text;

@@ -16,6 +16,7 @@ int runImportAccessCommand(const QStringList& args, QTextStream& out, QTextStrea
 int runReadTagsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportCsvCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runImportGenotypesCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
     QString name;

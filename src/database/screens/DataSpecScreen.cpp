@@ -102,6 +102,9 @@ void showList(QComboBox* combo, const QStringList& items, int index) {
     combo->setCurrentIndex(index < combo->count() ? index : -1);
 }
 
+const QString sqliteFilter = u"SQLite Databases (*.sqlite *.sqlite3 *.db *.db3)"_s;
+const QString allFiles = u"All Files (*)"_s;
+
 QStringList namesOf(const QList<ColumnInfo>& columns) {
     QStringList names;
     for (const ColumnInfo& c : columns)
@@ -149,6 +152,10 @@ void frmDataSpec::buildWidgets() {
     m_cmdDBFile->setObjectName(u"cmdDBFile"_s);
     m_cmdDBFile->setToolTip(u"Click to select the Access database containing individual genetic "
                             "information and recorded matings if used previously "_s);
+    m_cmdNewDatabase = new QPushButton(u"New..."_s, this);
+    m_cmdNewDatabase->setObjectName(u"cmdNewDatabase"_s);
+    m_cmdNewDatabase->setToolTip(
+        u"Click to create a new, empty SQLite database to import genotypes into"_s);
     m_cmdSharedDatabase = new QPushButton(u"Shared database..."_s, this);
     m_cmdSharedDatabase->setObjectName(u"cmdSharedDatabase"_s);
     m_cmdSharedDatabase->setToolTip(
@@ -162,6 +169,7 @@ void frmDataSpec::buildWidgets() {
                            "table options from the associated database"_s);
     fileRow->addWidget(m_txtDBFile, 1);
     fileRow->addWidget(m_cmdDBFile);
+    fileRow->addWidget(m_cmdNewDatabase);
     fileRow->addWidget(m_cmdSharedDatabase);
     fileRow->addWidget(m_picture1);
     top->addLayout(fileRow);
@@ -177,12 +185,12 @@ void frmDataSpec::buildWidgets() {
     m_cmbGeneticsTable =
         choice(u"cmbGeneticsTable"_s,
                u"Table containing the unique identifier and genetic information"_s, this);
-    m_cmdImportCsv = new QPushButton(u"Import CSV..."_s, this);
-    m_cmdImportCsv->setObjectName(u"cmdImportCsv"_s);
-    m_cmdImportCsv->setToolTip(
-        u"Click to create a new genetics table from a CSV file of genotypes"_s);
+    m_cmdImportGenotypes = new QPushButton(u"Import genotypes..."_s, this);
+    m_cmdImportGenotypes->setObjectName(u"cmdImportGenotypes"_s);
+    m_cmdImportGenotypes->setToolTip(u"Click to create a new genetics table from a GenePop, "
+                                     "GenAlEx or CSV file of genotypes"_s);
     genTableRow->addWidget(m_cmbGeneticsTable, 1);
-    genTableRow->addWidget(m_cmdImportCsv);
+    genTableRow->addWidget(m_cmdImportGenotypes);
     genColumn->addLayout(genTableRow);
 
     m_frameGenetics = new QFrame(this);
@@ -330,11 +338,14 @@ void frmDataSpec::buildWidgets() {
     DatabaseSettingsEditor& e = *m_editor;
     connect(m_cmdDBFile, &QPushButton::clicked, this,
             [this] { act([this] { chooseDatabaseFile(); }); });
+    connect(m_cmdNewDatabase, &QPushButton::clicked, this,
+            [this] { act([this] { createDatabaseFile(); }); });
     connect(m_cmdSharedDatabase, &QPushButton::clicked, this,
             [this] { act([this] { chooseSharedDatabase(); }); });
     connect(m_picture1, &QToolButton::clicked, this,
             [this, &e] { act([&e] { e.refreshTables(); }); });
-    connect(m_cmdImportCsv, &QPushButton::clicked, this, [this] { act([this] { importCsv(); }); });
+    connect(m_cmdImportGenotypes, &QPushButton::clicked, this,
+            [this] { act([this] { importGenotypes(); }); });
     connect(m_cmbGeneticsTable, &QComboBox::currentIndexChanged, this, [this, &e](int index) {
         act([&] {
             e.pickGeneticsTable(index >= 0 ? m_cmbGeneticsTable->itemText(index) : QString());
@@ -391,7 +402,7 @@ void frmDataSpec::showState() {
 
     m_txtDBFile->setText(s.databaseFileName());
     m_txtDBFile->setToolTip(s.databasePath);
-    m_cmdImportCsv->setEnabled(!s.databasePath.isEmpty());
+    m_cmdImportGenotypes->setEnabled(!s.databasePath.isEmpty());
 
     showList(m_cmbGeneticsTable, st.tableNames, int(st.tableNames.indexOf(s.geneticsTable)));
     m_cmbGeneticsTable->setEnabled(st.tableChoicesEnabled);
@@ -475,15 +486,17 @@ bool frmDataSpec::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmDataSpec::chooseDatabaseFile() {
+QString frmDataSpec::databaseFolder() const {
     const QString current = m_editor->settings().databasePath;
-    const QString folder = current.isEmpty() || MatingDatabase::isPostgresLocation(current)
-                               ? QString()
-                               : QFileInfo(current).absolutePath();
-    const QString sqlite = u"SQLite Databases (*.sqlite *.sqlite3 *.db *.db3)"_s;
+    return current.isEmpty() || MatingDatabase::isPostgresLocation(current)
+               ? QString()
+               : QFileInfo(current).absolutePath();
+}
+
+void frmDataSpec::chooseDatabaseFile() {
     const QString path = m_chooser.openFileName(
-        this, u"Select Mating Database"_s, folder,
-        {sqlite, u"Access Databases (*.mdb *.accdb)"_s, u"All Files (*)"_s}, sqlite);
+        this, u"Select Mating Database"_s, databaseFolder(),
+        {sqliteFilter, u"Access Databases (*.mdb *.accdb)"_s, allFiles}, sqliteFilter);
     if (path.trimmed().isEmpty())
         return;
     if (!DatabaseSettingsEditor::isAccessFile(path)) {
@@ -507,6 +520,13 @@ void frmDataSpec::chooseDatabaseFile() {
     progress.close();
 }
 
+void frmDataSpec::createDatabaseFile() {
+    const QString path = m_chooser.saveFileName(this, u"Create Mating Database"_s, databaseFolder(),
+                                                {sqliteFilter}, sqliteFilter);
+    if (!path.trimmed().isEmpty())
+        m_editor->createDatabase(path);
+}
+
 void frmDataSpec::chooseSharedDatabase() {
     const QString current = m_editor->settings().databasePath;
     const QString location = m_prompter.promptText(
@@ -519,17 +539,20 @@ void frmDataSpec::chooseSharedDatabase() {
     m_editor->useSharedDatabase(location);
 }
 
-void frmDataSpec::importCsv() {
-    const QString csv = u"CSV Files (*.csv)"_s;
-    const QString path =
-        m_chooser.openFileName(this, u"Import CSV"_s, QString(), {csv, u"All Files (*)"_s}, csv);
+void frmDataSpec::importGenotypes() {
+    // The reader goes by the content; the filters only help to find the file.
+    const QString genePop = u"GenePop Files (*.gen *.txt)"_s;
+    const QString path = m_chooser.openFileName(
+        this, u"Import Genotypes"_s, QString(),
+        {genePop, u"GenAlEx Files (*.csv)"_s, u"CSV Files (*.csv)"_s, allFiles}, genePop);
     if (path.trimmed().isEmpty())
         return;
-    const QString name = m_prompter.promptText(
-        u"Import CSV"_s, u"Name of the new genetics table:"_s, QFileInfo(path).completeBaseName());
+    const QString name =
+        m_prompter.promptText(u"Import Genotypes"_s, u"Name of the new genetics table:"_s,
+                              QFileInfo(path).completeBaseName());
     if (name.trimmed().isEmpty())
         return;
-    m_editor->importCsv(path, name);
+    m_editor->importGenotypes(path, name);
 }
 
 void frmDataSpec::save() {

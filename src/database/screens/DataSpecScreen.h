@@ -61,9 +61,11 @@ protected:
 
 private:
     void buildWidgets();
+    QString databaseFolder() const; // where the file dialogs start
     void chooseDatabaseFile();
+    void createDatabaseFile();
     void chooseSharedDatabase();
-    void importCsv();
+    void importGenotypes();
     void save();
     template <class Action>
     void act(Action action);
@@ -75,10 +77,11 @@ private:
 
     QLineEdit* m_txtDBFile = nullptr;
     QPushButton* m_cmdDBFile = nullptr;
+    QPushButton* m_cmdNewDatabase = nullptr;
     QPushButton* m_cmdSharedDatabase = nullptr;
     QToolButton* m_picture1 = nullptr;
     QComboBox* m_cmbGeneticsTable = nullptr;
-    QPushButton* m_cmdImportCsv = nullptr;
+    QPushButton* m_cmdImportGenotypes = nullptr;
     QFrame* m_frameGenetics = nullptr;
     std::array<QComboBox*, 7> m_genetics{}; // by GeneticsChoice
     QLineEdit* m_txtLoci = nullptr;

@@ -5,8 +5,8 @@
 
 class QWidget;
 
-// Asks the operator for a file to open. The screens get one handed in; the real one is
-// QFileDialog, tests install one that answers from a script.
+// Asks the operator for a file to open or to create. The screens get one handed in; the real one
+// is QFileDialog, tests install one that answers from a script.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
@@ -15,10 +15,16 @@ public:
     // of them, `folder` the folder to start in (may be empty). An empty text when cancelled.
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& folder,
                                  const QStringList& filters, const QString& selectedFilter) = 0;
+    // The name of a new file, with the same arguments. The dialog does not ask about replacing
+    // an existing file: the caller decides what an existing name means.
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
+                                 const QStringList& filters, const QString& selectedFilter) = 0;
 };
 
 class QtFileChooser final : public FileChooser {
 public:
     QString openFileName(QWidget* parent, const QString& title, const QString& folder,
+                         const QStringList& filters, const QString& selectedFilter) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
                          const QStringList& filters, const QString& selectedFilter) override;
 };

@@ -1,0 +1,78 @@
+#include "app/cli/CliCommands.h"
+#include "app/cli/CommandLine.h"
+#include "app/cli/ImportTarget.h"
+
+#include "database/GenotypeImport.h"
+#include "database/MatingDatabase.h"
+
+using namespace Qt::StringLiterals;
+
+// pairloom-cli import-genotypes FILE DATABASE --table NAME [--format genepop|genalex|csv]
+//                               [--population-names A,B,...]
+//
+// Creates the genetics table NAME in DATABASE from a GenePop file, a GenAlEx sheet saved as CSV
+// or a CSV file as import-csv reads it, in one transaction. A SQLite file that does not exist yet
+// is created, and removed again when the import fails.
+int runImportGenotypesCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    CommandLine commandLine(
+        u"import-genotypes"_s,
+        u"FILE DATABASE --table NAME [--format genepop|genalex|csv] [--population-names A,B,...]"_s,
+        u"Creates a new genetics table from a GenePop file, a GenAlEx sheet saved as CSV (comma- "
+        "or tab-separated) or a CSV file as import-csv reads it. GenePop and GenAlEx give the "
+        "columns ID, Population, Sex and Cohort (empty), two columns per locus (LOCUS_1, "
+        "LOCUS_2) holding the allele codes, missing alleles empty, and Comments. All in one "
+        "transaction; an existing table is never replaced, and a malformed file is refused with "
+        "its line. A new SQLite file is created when DATABASE does not exist."_s);
+    QCommandLineParser& parser = commandLine.parser();
+    parser.addPositionalArgument(u"FILE"_s, u"The genotype file, UTF-8."_s);
+    parser.addPositionalArgument(
+        u"DATABASE"_s,
+        u"A SQLite file (created when missing) or postgresql://user@host:port/dbname."_s);
+    const QCommandLineOption table(u"table"_s, u"Name of the new table."_s, u"NAME"_s);
+    const QCommandLineOption format(
+        u"format"_s, u"genepop, genalex or csv; guessed from the content when not given."_s,
+        u"FORMAT"_s);
+    const QCommandLineOption populationNames(
+        u"population-names"_s,
+        u"Names for the Pop blocks of a GenePop file, in order, one for each block. Without it "
+        "a block takes the text after Pop on its line, else \"Pop N\"."_s,
+        u"A,B,..."_s);
+    parser.addOptions({table, format, populationNames});
+    if (const auto status = commandLine.parse(args, out, err))
+        return *status;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 2)
+        return commandLine.refuse(err, u"name the FILE and the DATABASE"_s);
+    if (!parser.isSet(table) || parser.value(table).trimmed().isEmpty())
+        return commandLine.refuse(err, u"--table NAME is missing"_s);
+    GenotypeImport::Options options;
+    if (parser.isSet(format)) {
+        options.format = GenotypeImport::formatNamed(parser.value(format));
+        if (!options.format)
+            return commandLine.refuse(
+                err,
+                u"--format takes genepop, genalex or csv, not \"%1\""_s.arg(parser.value(format)));
+    }
+    if (parser.isSet(populationNames)) {
+        for (const QString& name : parser.value(populationNames).split(u',')) {
+            if (name.trimmed().isEmpty())
+                return commandLine.refuse(err, u"--population-names has an empty name"_s);
+            options.populationNames << name.trimmed();
+        }
+    }
+
+    MatingDatabase db;
+    ImportTarget target(db);
+    try {
+        target.open(files[1]);
+    } catch (const DatabaseError& e) {
+        return commandLine.refuse(err, e.description());
+    }
+    const TableImport::Result result =
+        GenotypeImport::import(db, files[0], parser.value(table), options);
+    if (!result.ok)
+        return commandLine.refuse(err, result.message);
+    target.keep();
+    out << result.message << Qt::endl;
+    return 0;
+}
