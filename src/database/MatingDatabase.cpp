@@ -1,6 +1,7 @@
 #include "database/MatingDatabase.h"
 
 #include "database/ColumnTypes.h"
+#include "database/SafeFile.h"
 #include "database/ValueConversion.h"
 
 #include <QAtomicInt>
@@ -286,10 +287,16 @@ void MatingDatabase::createSqliteFile(const QString& path) {
     if (QFileInfo::exists(path))
         throw DatabaseError(errFileExists, QStringLiteral("Pairloom database (SQLite)"),
                             QStringLiteral("The file '%1' already exists.").arg(path));
+    // SQLite creates its files 0644: a database shared by a group follows the umask instead.
+    const mode_t mode = SafeFile::modeFor(path);
     MatingDatabase db;
     db.open(path, OpenMode::CreateIfMissing);
     // SQLite writes nothing to a new file until its first write.
     db.execute(QStringLiteral("PRAGMA user_version = 0"));
+    if (QString why; !SafeFile::setMode(path, mode, &why))
+        throw DatabaseError(
+            0, QStringLiteral("Pairloom database (SQLite)"),
+            QStringLiteral("The file '%1' cannot be given its mode: %2").arg(path, why));
 }
 
 void MatingDatabase::open(const QString& location, OpenMode mode) {
@@ -348,6 +355,13 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
                                                 "%2 s.")
                                      .arg(serverAddress(url))
                                      .arg(timeout));
+                // libpq found no password: say where Pairloom expects it, never in its settings.
+                else if (db.lastError().text().contains(QLatin1String("no password supplied")))
+                    e = DatabaseError(e.number(), e.source(),
+                                      e.description() +
+                                          QStringLiteral(" Keep the password in ~/.pgpass "
+                                                         "(host:port:database:user:password, "
+                                                         "readable by you alone)."));
             }
             db = QSqlDatabase();
             close();

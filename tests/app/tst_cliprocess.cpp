@@ -236,6 +236,13 @@ private slots:
                                                           "/fixtures/access/testV1997.mdb",
                                                       "%dir/modes/new/imported.sqlite"}
                                        << QStringList{"imported.sqlite"} << QList<int>{0664};
+        // A database created for the import.
+        QFile csv(m_dir.filePath("modes.csv"));
+        if (csv.open(QIODevice::WriteOnly))
+            csv.write("ID,A1,A2\nX,1,2\n");
+        QTest::newRow("import-csv") << QStringList{"import-csv", csv.fileName(),
+                                                   "%dir/modes/new/new.sqlite", "--table", "G"}
+                                    << QStringList{"new.sqlite"} << QList<int>{0664};
     }
     void filesFollowTheUmask() {
         QFETCH(QStringList, args);

@@ -175,6 +175,13 @@ void TestMainWindow::controlsAndMenu() {
     }
     QVERIFY(!find<QLineEdit>("txtAvgPShare")->isVisible());
     QVERIFY(!find<QLabel>("lblAvgPShare")->isVisible());
+    // An empty board says how to begin, and only while it is empty.
+    QVERIFY(find<QLabel>("lblEmptyBoard")->isVisible());
+    QVERIFY(find<QLabel>("lblEmptyBoard")->text().contains("Add Mating Individuals"));
+    fillTestBoard(m_window->board(), 2);
+    QVERIFY(!find<QLabel>("lblEmptyBoard")->isVisible());
+    m_window->board().clearAfterRecording();
+    QVERIFY(find<QLabel>("lblEmptyBoard")->isVisible());
 
     struct Entry {
         const char* name;

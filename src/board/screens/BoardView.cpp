@@ -132,6 +132,15 @@ BoardView::BoardView(MatingBoard& board, Prompter& prompter, QWidget* parent)
         grid->setRowMinimumHeight(gridRow, w.txtFem->sizeHint().height());
     }
 
+    // Over the first rows while none is in use, so that a new operator sees where to begin.
+    m_lblEmptyBoard = new QLabel(QStringLiteral("No pairs yet: scan or type the candidates' tags "
+                                                "after pressing Add Mating Individuals."),
+                                 this);
+    m_lblEmptyBoard->setObjectName(QStringLiteral("lblEmptyBoard"));
+    m_lblEmptyBoard->setAlignment(Qt::AlignCenter);
+    m_lblEmptyBoard->setEnabled(false);
+    grid->addWidget(m_lblEmptyBoard, firstBoardRow, 0, 3, ColumnCount);
+
     m_lblAvgPShare = heading(QStringLiteral("Average"),
                              QStringLiteral("Average proportion of shared alleles between all "
                                             "spawning pairs (0 = no shared alleles, 1 = all "
@@ -240,12 +249,18 @@ void BoardView::refreshRow(int r) {
                                          w.cmdComment, w.chkSpawned, w.chkReleaseF, w.chkReleaseM})
         widget->setVisible(row.inUse);
     w.imgFlag->setVisible(row.inUse && !row.flagText.isEmpty());
+    refreshEmptyHint();
 }
 
 void BoardView::refreshBoardFields() {
     m_txtAvgPShare->setText(m_board.averageRelatedness());
     m_txtAvgPShare->setVisible(m_board.averageShown());
     m_lblAvgPShare->setVisible(m_board.averageShown());
+    refreshEmptyHint();
+}
+
+void BoardView::refreshEmptyHint() {
+    m_lblEmptyBoard->setVisible(m_board.rowsInUse() == 0);
 }
 
 void BoardView::openComment(int r) {

@@ -42,10 +42,12 @@ private:
     void buildRow(int r);
     void refreshRow(int r);
     void refreshBoardFields();
+    void refreshEmptyHint();
 
     MatingBoard& m_board;
     Prompter& m_prompter;
     std::array<RowWidgets, 10> m_rows;
     QLineEdit* m_txtAvgPShare = nullptr;
     QLabel* m_lblAvgPShare = nullptr;
+    QLabel* m_lblEmptyBoard = nullptr; // what to do while no row is in use
 };
