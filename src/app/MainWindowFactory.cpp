@@ -1,6 +1,7 @@
 #include "app/MainWindowFactory.h"
 
 #include "app/MainWindow.h"
+#include "app/QuitOnSignal.h"
 #include "board/BoardJournal.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
@@ -187,13 +188,14 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
                        {session->flags, session->popRelVals, &session->tagRouter});
     window->show();
     window->startUp();
-    keepBoardJournal(*window, session->journal, session->prompter);
+    keepBoardJournal(*window, session->journal, session->prompter, &QuitOnSignal::requested);
     return window;
 }
 
-void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter) {
+void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter,
+                      const std::function<bool()>& ending) {
     MatingBoard& board = window.board();
-    if (offerJournaledBoard(journal, board, prompter) == JournalOffer::Restored)
+    if (offerJournaledBoard(journal, board, prompter, ending) == JournalOffer::Restored)
         window.followBoard();
     auto reported = std::make_shared<bool>(false);
     const auto save = [&board, &journal, &prompter, reported] {

@@ -16,6 +16,10 @@ public:
     explicit QuitOnSignal(QObject* parent = nullptr);
     ~QuitOnSignal() override;
 
+    // Whether a signal asked the program to end. A question that was open then was closed by the
+    // ending, not answered.
+    static bool requested();
+
 private:
     static void handle(int signal);
     void quit();

@@ -205,7 +205,8 @@ QString unrecordedPairsText(int matedPairs) {
                            : u"%1 mated pairs are not recorded yet."_s.arg(matedPairs);
 }
 
-JournalOffer offerJournaledBoard(BoardJournal& journal, MatingBoard& board, Prompter& prompter) {
+JournalOffer offerJournaledBoard(BoardJournal& journal, MatingBoard& board, Prompter& prompter,
+                                 const std::function<bool()>& ending) {
     const BoardJournal::Read read = journal.read();
     switch (read.status) {
     case BoardJournal::Status::Missing:
@@ -237,6 +238,8 @@ JournalOffer offerJournaledBoard(BoardJournal& journal, MatingBoard& board, Prom
         mated > 0 ? unrecordedPairsText(mated) : u"No pair on it is marked Mated."_s;
     const bool restore = prompter.askYesNo(
         u"Restore Mating Board"_s, u"Restore the mating board from %1?\n\n%2"_s.arg(when, state));
+    if (ending && ending())
+        return JournalOffer::Kept;
     if (!restore) {
         journal.remove();
         return JournalOffer::Discarded;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class Prompter;
 class SettingsFolder;
@@ -72,7 +73,9 @@ private:
 QString unrecordedPairsText(int matedPairs);
 
 // At start-up: a journal with rows in use is offered back ("Restore the mating board from
-// HH:MM?", Yes by default). Yes puts it on the board and keeps the file; No removes it. A damaged
-// journal is set aside and reported once.
-enum class JournalOffer { None, Restored, Discarded, Damaged };
-JournalOffer offerJournaledBoard(BoardJournal& journal, MatingBoard& board, Prompter& prompter);
+// HH:MM?", Yes by default). Yes puts it on the board and keeps the file; No removes it, unless
+// `ending` says the program is ending (a logout closed the question), when it stays for the next
+// start. A damaged journal is set aside and reported once.
+enum class JournalOffer { None, Restored, Discarded, Kept, Damaged };
+JournalOffer offerJournaledBoard(BoardJournal& journal, MatingBoard& board, Prompter& prompter,
+                                 const std::function<bool()>& ending = {});

@@ -166,6 +166,10 @@ void TestBoardJournal::offerNamesTheMatedPairs() {
 
     MatingBoard next;
     ScriptedPrompter prompter;
+    // A logout that closes the question is no answer: the journal stays for the next start.
+    prompter.queueAnswer(Prompter::Answer::No);
+    QCOMPARE(offerJournaledBoard(journal, next, prompter, [] { return true; }), JournalOffer::Kept);
+    QVERIFY(QFile::exists(journal.path()));
     prompter.queueAnswer(Prompter::Answer::No);
     QCOMPARE(offerJournaledBoard(journal, next, prompter), JournalOffer::Discarded);
     QCOMPARE(prompter.last().buttons, Prompter::Buttons::YesNo);
