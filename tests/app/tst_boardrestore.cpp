@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +186,29 @@ private slots:
         Run run(*m_folder);
         run.start();
         QVERIFY(run.prompter.shown().isEmpty());
+    }
+
+    // A journal that cannot be written is reported once, not on every change, until a write
+    // succeeds again.
+    void failedWriteIsReportedOnce() {
+        Run run(*m_folder);
+        run.start();
+        QVERIFY(QDir().mkdir(journalPath())); // a folder in its place refuses every write
+        fillTestBoard(run.window->board(), 3);
+        run.click("chkSpawned_1");
+        QCOMPARE(run.prompter.titles(), QStringList{"Mating Board Not Saved"});
+        QVERIFY(run.prompter.last().text.contains(QDir::toNativeSeparators(journalPath())));
+
+        QVERIFY(QDir().rmdir(journalPath()));
+        run.click("chkSpawned_2");
+        QVERIFY(QFile::exists(journalPath()));
+        QVERIFY(QFile::remove(journalPath()));
+        QVERIFY(QDir().mkdir(journalPath()));
+        run.click("chkSpawned_0");
+        run.click("chkReleaseM_0");
+        QCOMPARE(run.prompter.titles(),
+                 (QStringList{"Mating Board Not Saved", "Mating Board Not Saved"}));
+        QVERIFY(QDir().rmdir(journalPath()));
     }
 
     // A damaged journal is set aside as ".damaged", reported once, and the start goes on.
