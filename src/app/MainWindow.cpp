@@ -2,6 +2,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/UserGuide.h"
+#include "board/BoardJournal.h"
 #include "board/screens/BoardStyle.h"
 #include "board/screens/BoardView.h"
 #include "board/screens/ClickableLabel.h"
@@ -398,6 +399,21 @@ void frmMain::selectDesign(int index) {
     m_optMatDes.at(size_t(index))->setChecked(true);
 }
 
+void frmMain::followBoard() {
+    if (const MatingDesign* d = MatingDesign::byName(m_board.matingDesign())) {
+        selectDesign(d->index());
+        const int females = m_board.rowsInUse() / d->malesPerFemale();
+        if (m_cmbFem->findText(QString::number(females)) >= 0)
+            selectText(m_cmbFem, QString::number(females));
+    }
+    // Shown, not saved: the choice kept for the next run stays the operator's.
+    const int metric = m_cmbRelMetric->findText(m_board.metric());
+    if (metric >= 0) {
+        const QSignalBlocker blocker(m_cmbRelMetric);
+        m_cmbRelMetric->setCurrentIndex(metric);
+    }
+}
+
 void frmMain::applyDesign(int index) {
     const MatingDesign& d = MatingDesign::byIndex(index);
     m_cmbFem->clear();
@@ -490,10 +506,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    const bool leave = m_prompter.askYesNo(QStringLiteral("Exit Software"),
-                                           QStringLiteral("Do you wish to exit the Pairloom "
-                                                          "software?"),
-                                           Prompter::Answer::No);
+    // Unrecorded Mated rows stay in the board's journal, but the operator may not know that.
+    QString question = QStringLiteral("Do you wish to exit the Pairloom software?");
+    if (const int mated = m_board.matedRowsInUse(); mated > 0)
+        question = unrecordedPairsText(mated) + QStringLiteral("\n\n") + question;
+    const bool leave =
+        m_prompter.askYesNo(QStringLiteral("Exit Software"), question, Prompter::Answer::No);
     if (!leave) {
         event->ignore();
         return;

@@ -75,6 +75,10 @@ public:
     // The caption of the Individual Input screen's design label lblMD.
     QString designCaption() const { return m_designCaption; }
 
+    // Selects the board's design, number of females and metric, as after the Proceed that made
+    // its rows (a board put back from its journal), so that Add Mating Individuals works around
+    // its Mated rows.
+    void followBoard();
     // Selects design option i; its lists and defaults follow when the selection changes.
     void selectDesign(int index);
     // The checks made by "Add Mating Individuals"; opens the Individual Input screen when they

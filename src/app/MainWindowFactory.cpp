@@ -1,6 +1,8 @@
 #include "app/MainWindowFactory.h"
 
 #include "app/MainWindow.h"
+#include "app/QuitOnSignal.h"
+#include "board/BoardJournal.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
@@ -18,6 +20,7 @@
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/FlagsScreen.h"
 
+#include <QDir>
 #include <QPointer>
 
 #include <memory>
@@ -44,6 +47,7 @@ struct MainWindowFactory::Session {
     TagRouter tagRouter;
     TagReader tagReader;
     TagHoldingPrompter inputPrompter{prompter, tagRouter};
+    BoardJournal journal{folder}; // outlives the window whose board it follows
     std::unique_ptr<frmMain> window;
     // Created once and hidden by Save and Cancel, so its values last for the whole run.
     std::unique_ptr<frmFlags> flagsScreen;
@@ -184,7 +188,33 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
                        {session->flags, session->popRelVals, &session->tagRouter});
     window->show();
     window->startUp();
+    keepBoardJournal(*window, session->journal, session->prompter, &QuitOnSignal::requested);
     return window;
+}
+
+void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter,
+                      const std::function<bool()>& ending) {
+    MatingBoard& board = window.board();
+    if (offerJournaledBoard(journal, board, prompter, ending) == JournalOffer::Restored)
+        window.followBoard();
+    auto reported = std::make_shared<bool>(false);
+    const auto save = [&board, &journal, &prompter, reported] {
+        QString error;
+        if (journal.save(board, &error)) {
+            *reported = false;
+            return;
+        }
+        if (*reported)
+            return;
+        *reported = true;
+        prompter.inform(QStringLiteral("Mating Board Not Saved"),
+                        QStringLiteral("The mating board could not be saved to %1 (%2).\n\nA crash "
+                                       "now would lose its marks: record the mated pairs soon.")
+                            .arg(QDir::toNativeSeparators(journal.path()), error),
+                        Prompter::Icon::Exclamation);
+    };
+    QObject::connect(&board, &MatingBoard::rowChanged, &window, save);
+    QObject::connect(&board, &MatingBoard::boardFieldsChanged, &window, save);
 }
 
 void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {

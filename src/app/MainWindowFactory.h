@@ -2,8 +2,10 @@
 
 #include "app/ProgramOptions.h"
 
+#include <functional>
 #include <memory>
 
+class BoardJournal;
 class DatabaseSettings;
 class PermutationTables;
 class Prompter;
@@ -39,6 +41,12 @@ private:
 // Sends the reader's tags to the main screen's raw box while the main screen is shown, and keeps
 // the status line's account of the reader.
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);
+// After the main screen's start-up: offers a journaled board back (the main screen then follows
+// its design and metric), and from then on journals every change of the board. A journal that
+// cannot be written is reported through `prompter`, once until a write succeeds again. `ending`
+// tells a question closed by a logout from an answer.
+void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter,
+                      const std::function<bool()>& ending = {});
 // Connects the Warning Flag Settings screen to the main screen: the Options menu entry and the
 // start-up open it modally, showing the current warning settings, and its Save completes the
 // start-up hand-over.

@@ -12,6 +12,7 @@ namespace {
 // The write end is used from the signal handler, where only async-signal-safe calls are allowed;
 // the read end wakes the event loop.
 int signalPipe[2] = {-1, -1};
+bool quitRequested = false;
 
 } // namespace
 
@@ -44,8 +45,13 @@ void QuitOnSignal::handle(int) {
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
 }
 
+bool QuitOnSignal::requested() {
+    return quitRequested;
+}
+
 void QuitOnSignal::quit() {
     char byte = 0;
     [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
+    quitRequested = true;
     QCoreApplication::exit(0);
 }

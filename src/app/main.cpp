@@ -41,5 +41,8 @@ int main(int argc, char** argv) {
     PermutationTables tables;
     MainWindowFactory program(*options);
     startUp(tables, [&](const PermutationTables& t) { return program.showMainWindow(t); });
+    // A signal while a start-up question was open ended only that question's event loop.
+    if (QuitOnSignal::requested())
+        return 0;
     return app.exec();
 }

@@ -31,6 +31,15 @@ void MatingBoard::fillRow(int r, const BoardRow& values) {
     emit rowChanged(r);
 }
 
+void MatingBoard::restoreRow(int r, const BoardRow& values, const QString& comment) {
+    BoardRow& target = mutableRow(r);
+    target = values;
+    target.femaleScanned = false;
+    target.maleScanned = false;
+    m_comments.at(size_t(r)) = comment;
+    emit rowChanged(r);
+}
+
 void MatingBoard::hideRowsFrom(int from) {
     for (int r = std::max(from, 0); r < rowCount; ++r) {
         BoardRow& target = mutableRow(r);

@@ -61,6 +61,8 @@ public:
     // Writes a row as Proceed does: every field but the marks, which keep their values; the row
     // is put in use. The highlight states stay as they were until the next scan.
     void fillRow(int r, const BoardRow& values);
+    // Puts back a row as it was saved, marks and comment included; the highlight is cleared.
+    void restoreRow(int r, const BoardRow& values, const QString& comment);
     // Takes rows from..9 out of use and empties their female and male IDs (marks keep values).
     void hideRowsFrom(int from);
 

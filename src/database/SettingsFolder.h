@@ -23,6 +23,8 @@ public:
     static inline const QString percSettingsFile = QStringLiteral("perc_settings.plf");
     static inline const QString templateSettingsFile = QStringLiteral("template_settings.plf");
     static inline const QString prefixSettingsFile = QStringLiteral("prefix_settings.plf");
+    // Not a setting: the mating board while it holds rows, so that a crash loses no marks.
+    static inline const QString boardJournalFile = QStringLiteral("board_journal.plf");
 
 private:
     QString m_path; // empty: the standard folder

@@ -668,18 +668,21 @@ void TestMainWindow::exitQuestion() {
     frmMain& w = startWindow();
     fillTestBoard(w.board(), 2);
     w.board().setMated(0, true);
+    w.board().setMated(1, true);
     const BoardRow before = w.board().row(0);
     int quits = 0;
     w.setQuitAction([&] { ++quits; });
 
-    // No (the default) keeps everything, whichever way the closing was asked for.
+    // No (the default) keeps everything, whichever way the closing was asked for; the question
+    // names the mated pairs not recorded yet.
     QTest::mouseClick(find<QPushButton>("cmdExit"), Qt::LeftButton);
     find<QAction>("exit")->trigger();
     w.close();
     QCOMPARE(m_prompter.shown().size(), 3);
     for (const auto& shown : m_prompter.shown()) {
         QCOMPARE(shown.title, QStringLiteral("Exit Software"));
-        QCOMPARE(shown.text, QStringLiteral("Do you wish to exit the Pairloom software?"));
+        QCOMPARE(shown.text, QStringLiteral("2 mated pairs are not recorded yet.\n\nDo you wish "
+                                            "to exit the Pairloom software?"));
         QCOMPARE(shown.icon, Prompter::Icon::Question);
         QCOMPARE(shown.buttons, Prompter::Buttons::YesNo);
         QCOMPARE(shown.defaultAnswer, Prompter::Answer::No);
