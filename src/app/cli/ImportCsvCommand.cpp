@@ -34,17 +34,7 @@ int runImportCsvCommand(const QStringList& args, QTextStream& out, QTextStream& 
     if (!parser.isSet(table) || parser.value(table).trimmed().isEmpty())
         return commandLine.refuse(err, u"--table NAME is missing"_s);
 
-    MatingDatabase db;
-    ImportTarget target(db);
-    try {
-        target.open(files[1]);
-    } catch (const DatabaseError& e) {
-        return commandLine.refuse(err, e.description());
-    }
-    const CsvImport::Result result = CsvImport::import(db, files[0], parser.value(table));
-    if (!result.ok)
-        return commandLine.refuse(err, result.message);
-    target.keep();
-    out << result.message << Qt::endl;
-    return 0;
+    return importInto(commandLine, files[1], out, err, [&](MatingDatabase& db) {
+        return CsvImport::import(db, files[0], parser.value(table));
+    });
 }

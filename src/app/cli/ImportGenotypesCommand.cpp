@@ -61,18 +61,7 @@ int runImportGenotypesCommand(const QStringList& args, QTextStream& out, QTextSt
         }
     }
 
-    MatingDatabase db;
-    ImportTarget target(db);
-    try {
-        target.open(files[1]);
-    } catch (const DatabaseError& e) {
-        return commandLine.refuse(err, e.description());
-    }
-    const TableImport::Result result =
-        GenotypeImport::import(db, files[0], parser.value(table), options);
-    if (!result.ok)
-        return commandLine.refuse(err, result.message);
-    target.keep();
-    out << result.message << Qt::endl;
-    return 0;
+    return importInto(commandLine, files[1], out, err, [&](MatingDatabase& db) {
+        return GenotypeImport::import(db, files[0], parser.value(table), options);
+    });
 }

@@ -1,9 +1,11 @@
 #include "app/cli/ImportTarget.h"
 
+#include "app/cli/CommandLine.h"
 #include "database/MatingDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 
 ImportTarget::~ImportTarget() {
     if (m_created.isEmpty())
@@ -20,4 +22,22 @@ void ImportTarget::open(const QString& location) {
         m_created = location;
     }
     m_db.open(location);
+}
+
+int importInto(const CommandLine& commandLine, const QString& location, QTextStream& out,
+               QTextStream& err,
+               const std::function<TableImport::Result(MatingDatabase&)>& import) {
+    MatingDatabase db;
+    ImportTarget target(db);
+    try {
+        target.open(location);
+    } catch (const DatabaseError& e) {
+        return commandLine.refuse(err, e.description());
+    }
+    const TableImport::Result result = import(db);
+    if (!result.ok)
+        return commandLine.refuse(err, result.message);
+    target.keep();
+    out << result.message << Qt::endl;
+    return 0;
 }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "database/TableImport.h"
+
 #include <QString>
 
+#include <functional>
+
+class CommandLine;
 class MatingDatabase;
+class QTextStream;
 
 // The database an import command writes into. An existing database is opened; a SQLite location
 // that names no file yet becomes a new SQLite file, which is removed again unless the import
@@ -25,3 +31,9 @@ private:
     MatingDatabase& m_db;
     QString m_created; // the file open() created, until keep()
 };
+
+// The end every import command shares: opens (or creates) the database at `location`, runs
+// `import` on it, keeps a created file only when it succeeded, and prints the summary (status 0)
+// or refuses with the reason.
+int importInto(const CommandLine& commandLine, const QString& location, QTextStream& out,
+               QTextStream& err, const std::function<TableImport::Result(MatingDatabase&)>& import);
