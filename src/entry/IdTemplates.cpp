@@ -79,6 +79,14 @@ QString IdTemplates::selectedTemplate() const {
     return index >= 0 ? m_templates.entries()[index] : QString();
 }
 
+QString IdTemplates::mismatchText(const QString& id) const {
+    if (id.isEmpty() || !m_templates.isOn() || checkTemplate(id))
+        return {};
+    return QStringLiteral("This ID does not fit the ID template \"%1\" in force, so it is not "
+                          "looked up.")
+        .arg(selectedTemplate());
+}
+
 bool IdTemplates::checkTemplate(const QString& id) const {
     if (m_templates.currentIndex() < 0)
         return true;

@@ -67,6 +67,9 @@ public:
     // other character for itself, letter case included. True when no entry is selected.
     bool checkTemplate(const QString& id) const;
     static bool matchesTemplate(const QString& id, const QString& pattern);
+    // For a scanned tag that the template in force will never take: what to tell the operator.
+    // Empty when it fits or no template is in force.
+    QString mismatchText(const QString& id) const;
 
     // The prefix put before every family ID: the box's text while the switch is on, else empty.
     QString familyIdPrefix() const;

@@ -409,6 +409,24 @@ private slots:
         QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString());
     }
 
+    // A scanned tag that the template in force never takes shows, with a line that says so
+    // and names the template, until the box changes.
+    void scanThatFitsNoTemplateIsSaid() {
+        frmInput& s = openDemo();
+        QLabel* line = find<QLabel>("lblTemplateFit");
+        s.receiveTag("12345");
+        QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString("12345"));
+        QVERIFY(line->isVisibleTo(&s));
+        QCOMPARE(line->text(), QString("This ID does not fit the ID template \"###.##########\" "
+                                       "in force, so it is not looked up."));
+        s.receiveTag(demoId("\"Sex\" = 'F'"));
+        QVERIFY(!line->isVisibleTo(&s));
+        s.receiveTag("12345");
+        type("6");
+        QVERIFY(!line->isVisibleTo(&s));
+        QCOMPARE(m_prompter.titles(), QStringList());
+    }
+
     // A damaged template file, set aside by its loader, is said once as the screen opens; the
     // next screen finds no file and says nothing.
     void damagedListSaidOnce() {

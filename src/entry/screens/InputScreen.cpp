@@ -139,21 +139,26 @@ void frmInput::buildWidgets() {
     current->addWidget(m_txtTagCur2, 0, 1);
     current->addWidget(m_txtTagCur, 0, 1); // the raw box lies under the Current ID box
     current->addWidget(cmdClearTag, 0, 2);
-    current->addWidget(named(new QLabel(u"Sex"_s, this), u"lblSex"_s), 1, 0);
-    current->addWidget(m_txtSex, 1, 1);
-    current->addWidget(m_cmdSexChange, 1, 2);
-    current->addWidget(named(new QLabel(u"Population"_s, this), u"lblDrainage"_s), 2, 0);
-    current->addWidget(m_txtDrainage, 2, 1);
-    current->addWidget(m_cmdPopChange, 2, 2);
-    current->addWidget(named(new QLabel(u"Cohort"_s, this), u"lblYear"_s), 3, 0);
-    current->addWidget(m_txtYear, 3, 1);
-    current->addWidget(m_cmdCohortChange, 3, 2);
-    current->addWidget(named(new QLabel(u"Prior Matings"_s, this), u"lblXSpawned"_s), 4, 0,
+    // Under the Current ID box: a scanned tag that the template in force never takes.
+    m_lblTemplateFit = named(new QLabel(this), u"lblTemplateFit"_s);
+    m_lblTemplateFit->setWordWrap(true);
+    m_lblTemplateFit->hide();
+    current->addWidget(m_lblTemplateFit, 1, 1, 1, 2);
+    current->addWidget(named(new QLabel(u"Sex"_s, this), u"lblSex"_s), 2, 0);
+    current->addWidget(m_txtSex, 2, 1);
+    current->addWidget(m_cmdSexChange, 2, 2);
+    current->addWidget(named(new QLabel(u"Population"_s, this), u"lblDrainage"_s), 3, 0);
+    current->addWidget(m_txtDrainage, 3, 1);
+    current->addWidget(m_cmdPopChange, 3, 2);
+    current->addWidget(named(new QLabel(u"Cohort"_s, this), u"lblYear"_s), 4, 0);
+    current->addWidget(m_txtYear, 4, 1);
+    current->addWidget(m_cmdCohortChange, 4, 2);
+    current->addWidget(named(new QLabel(u"Prior Matings"_s, this), u"lblXSpawned"_s), 5, 0,
                        Qt::AlignTop);
-    current->addWidget(m_lstXSpawned, 4, 1, 1, 2);
+    current->addWidget(m_lstXSpawned, 5, 1, 1, 2);
     auto* cmdAddCurTag = named(new QPushButton(u"Add Current ID"_s, this), u"cmdAddCurTag"_s,
                                u"Add the current ID to the first open female or male slot"_s);
-    current->addWidget(cmdAddCurTag, 5, 1, 1, 2);
+    current->addWidget(cmdAddCurTag, 6, 1, 1, 2);
 
     // Templates and prefixes.
     m_chkTemplate = named(new QCheckBox(u"Use ID Input Template"_s, this), u"chkTemplate"_s,
@@ -396,6 +401,10 @@ void frmInput::receiveTag(const QString& tagText) {
         m_txtTagCur->clear();
     }
     m_txtTagCur->setText(tagText);
+    // Shown until the box changes again.
+    const QString mismatch = m_templates.mismatchText(m_txtTagCur2->text());
+    m_lblTemplateFit->setText(mismatch);
+    m_lblTemplateFit->setVisible(!mismatch.isEmpty());
 }
 
 void frmInput::rawTagChanged(const QString& text) {
@@ -409,6 +418,7 @@ void frmInput::rawTagChanged(const QString& text) {
 }
 
 void frmInput::currentIdChanged(const QString& text) {
+    m_lblTemplateFit->hide();
     const QString upper = text.toUpper();
     if (upper != text) {
         // Setting the upper-case text changes the box again; that change looks the ID up.

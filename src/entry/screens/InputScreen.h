@@ -112,6 +112,7 @@ private:
     QLabel* m_lblMD = nullptr;
     QLineEdit* m_txtTagCur = nullptr;
     QLineEdit* m_txtTagCur2 = nullptr;
+    QLabel* m_lblTemplateFit = nullptr;
     QLineEdit* m_txtSex = nullptr;
     QLineEdit* m_txtDrainage = nullptr;
     QLineEdit* m_txtYear = nullptr;
