@@ -151,6 +151,19 @@ bool IdTemplates::readListBytes(const QByteArray& bytes, TypedEntryList* list) {
     return false;
 }
 
+QStringList IdTemplates::importLists(const SettingsFolder& folder) {
+    const std::pair<LoadResult (IdTemplates::*)(const SettingsFolder&), QString> lists[] = {
+        {&IdTemplates::importTemplates, SettingsFolder::templateSettingsFile},
+        {&IdTemplates::importPrefixes, SettingsFolder::prefixSettingsFile}};
+    QStringList damaged;
+    for (const auto& [load, file] : lists) {
+        const bool existed = QFileInfo::exists(folder.filePath(file));
+        if (const LoadResult read = (this->*load)(folder); !read && existed)
+            damaged << read.error;
+    }
+    return damaged;
+}
+
 LoadResult IdTemplates::importTemplates(const SettingsFolder& folder) {
     return importList(folder.filePath(SettingsFolder::templateSettingsFile), &m_templates);
 }

@@ -83,6 +83,9 @@ public:
     // ".damaged" (so the next save does not overwrite it) and the result's error says so, once.
     LoadResult importTemplates(const SettingsFolder& folder);
     LoadResult importPrefixes(const SettingsFolder& folder);
+    // Both, as a screen loads them: the reasons to tell the operator, one for each damaged file
+    // (set aside by the loader); a missing file is a list never saved and says nothing.
+    QStringList importLists(const SettingsFolder& folder);
     // The same from a file's bytes (used by the damaged-file tests and the fuzzer).
     static bool readListBytes(const QByteArray& bytes, TypedEntryList* list);
 

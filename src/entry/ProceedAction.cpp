@@ -245,7 +245,7 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
             result.pairRelatedness[i]};
         row.warnings = warnings.messages(pair);
         if (thresholdsFit && warnings.lacksThreshold(pair)) {
-            const QString population = m_settings.usePopulation ? female.population : QString();
+            const QString population = warnings.thresholdPopulation(pair);
             if (!withoutThreshold.contains(population, Qt::CaseInsensitive))
                 withoutThreshold << population;
         }

@@ -47,6 +47,9 @@ public:
     // threshold row at all (thresholds calculated before the population was there): the pair
     // then gets no relatedness warning, which the caller reports once.
     bool lacksThreshold(const WarningPair& pair) const;
+    // The population whose threshold applies to `pair`'s female: her own, or empty without a
+    // population column.
+    QString thresholdPopulation(const WarningPair& pair) const;
     // The notice for the populations (as the females spell them) that lack a threshold row.
     static QString missingThresholdsText(const QStringList& populations);
 
@@ -65,8 +68,6 @@ public:
     static QString earlierMatingsOffTitle();
 
 private:
-    // The population whose threshold applies to `pair`'s female.
-    QString thresholdPopulation(const WarningPair& pair) const;
     QString numberText(float value) const;
     QString dateText(const QVariant& cell) const;
     QStringList earlierMatings(const QString& femaleId, const QString& maleId) const;

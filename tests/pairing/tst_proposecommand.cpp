@@ -36,6 +36,9 @@ private slots:
 private:
     int run(const QStringList& args, QString* out, QString* err);
     QByteArray databaseHash() const;
+    // A demo database with its settings in `dir`, for a test that changes them; its path, or
+    // empty when it could not be written.
+    static QString writeOwnDemo(const QTemporaryDir& dir);
 
     QTemporaryDir m_dir;
     QString m_database;
@@ -53,6 +56,17 @@ int tst_ProposeCommand::run(const QStringList& args, QString* out, QString* err)
     o.flush();
     e.flush();
     return status;
+}
+
+QString tst_ProposeCommand::writeOwnDemo(const QTemporaryDir& dir) {
+    const QString database = dir.filePath(u"demo.sqlite"_s);
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
+    if (runDemoDatabaseCommand({database, u"--settings-dir"_s, dir.path()}, o, e) != 0)
+        return {};
+    return database;
 }
 
 QByteArray tst_ProposeCommand::databaseHash() const {
@@ -237,14 +251,8 @@ void tst_ProposeCommand::cohortsAsTheScreensReadThem() {
     QFETCH(QString, cohorts);
     // A database of its own, so that the other tests keep the demo's cohorts.
     QTemporaryDir dir;
-    const QString database = dir.filePath(u"demo.sqlite"_s);
-    QString out;
-    QString err;
-    {
-        QTextStream o(&out);
-        QTextStream e(&err);
-        QCOMPARE(runDemoDatabaseCommand({database, u"--settings-dir"_s, dir.path()}, o, e), 0);
-    }
+    const QString database = writeOwnDemo(dir);
+    QVERIFY(!database.isEmpty());
     {
         MatingDatabase db;
         db.open(database);
@@ -254,8 +262,8 @@ void tst_ProposeCommand::cohortsAsTheScreensReadThem() {
         QCOMPARE(db.execute(update, {maleCohort, m_males.at(0)}), 1);
     }
     QLocale::setDefault(QLocale(locale));
-    out.clear();
-    err.clear();
+    QString out;
+    QString err;
     QTextStream o(&out);
     QTextStream e(&err);
     const int status = runProposeCommand({u"--settings-dir"_s, dir.path(), u"--design"_s,
@@ -358,19 +366,17 @@ void tst_ProposeCommand::badInput() {
 void tst_ProposeCommand::earlierMatingsCheckThatCannotRunIsSaid() {
     // A demo database of its own whose matings table lost the dam column the settings name.
     QTemporaryDir dir;
-    const QString database = dir.filePath(u"demo.sqlite"_s);
-    QString out;
-    QString err;
-    QTextStream o(&out);
-    QTextStream e(&err);
-    QCOMPARE(runDemoDatabaseCommand({database, u"--settings-dir"_s, dir.path()}, o, e), 0);
+    const QString database = writeOwnDemo(dir);
+    QVERIFY(!database.isEmpty());
     {
         MatingDatabase db;
         db.open(database);
         db.execute(u"ALTER TABLE \"matings\" RENAME COLUMN \"Dam\" TO \"Mother\""_s);
     }
-    out.clear();
-    err.clear();
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
     QCOMPARE(runProposeCommand({u"--settings-dir"_s, dir.path(), u"--design"_s, u"1 to 1"_s,
                                 u"--females"_s, m_matedDam, u"--males"_s, m_matedSire,
                                 u"--no-optimize"_s},

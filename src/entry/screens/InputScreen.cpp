@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -90,17 +89,9 @@ frmInput::frmInput(Prompter& prompter, const DatabaseSettings& settings, Setting
         return showAddIndividual(kind, id);
     });
     buildWidgets();
-    // The lists are read each time the screen is loaded. A damaged list file is set aside by
-    // the loader and said once here; a missing one is a list never saved.
-    const std::pair<LoadResult (IdTemplates::*)(const SettingsFolder&), QString> lists[] = {
-        {&IdTemplates::importTemplates, SettingsFolder::templateSettingsFile},
-        {&IdTemplates::importPrefixes, SettingsFolder::prefixSettingsFile}};
-    for (const auto& [load, file] : lists) {
-        const bool existed = QFileInfo::exists(m_folder.filePath(file));
-        const LoadResult read = (m_templates.*load)(m_folder);
-        if (!read && existed)
-            m_prompter.inform(u"List Not Read"_s, read.error, Prompter::Icon::Exclamation);
-    }
+    // The lists are read each time the screen is loaded; a damaged one is said once.
+    for (const QString& why : m_templates.importLists(m_folder))
+        m_prompter.inform(u"List Not Read"_s, why, Prompter::Icon::Exclamation);
     showLists();
     showSlots();
 }
