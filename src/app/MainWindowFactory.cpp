@@ -174,6 +174,7 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
         session->flags, session->folder, session->popRelVals, session->prompter, window);
     connectFlagSettingsScreen(*window, *session->flagsScreen);
     session->prompter.setParent(window);
+    session->prompter.setEnding(&QuitOnSignal::requested);
     // The reader's port is opened before the main screen is shown. No port: typed IDs only.
     session->tagReader.openForProgram(session->options.serialPort);
     connectTagReader(session->tagReader, session->tagRouter, *window);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@ bool quitRequested = false;
 
 QuitOnSignal::QuitOnSignal(QObject* parent)
     : QObject(parent) {
+    quitRequested = false;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
@@ -54,4 +56,9 @@ void QuitOnSignal::quit() {
     [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
     quitRequested = true;
     QCoreApplication::exit(0);
+    // Code that was waiting on a window closed by the exit may open another one (a screen that
+    // follows at start-up); each is closed in turn until the program is out of its loops.
+    auto* again = new QTimer(this);
+    connect(again, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
+    again->start(50);
 }

@@ -50,6 +50,21 @@ QMessageBox::StandardButtons toQt(Prompter::Buttons buttons) {
     return QMessageBox::Ok;
 }
 
+// A box closed without a button (by the program ending) commits to nothing: Cancel where it is
+// offered, else No, else the plain acknowledgement.
+Prompter::Answer unanswered(Prompter::Buttons buttons) {
+    switch (buttons) {
+    case Prompter::Buttons::OkCancel:
+    case Prompter::Buttons::YesNoCancel:
+        return Prompter::Answer::Cancel;
+    case Prompter::Buttons::YesNo:
+        return Prompter::Answer::No;
+    case Prompter::Buttons::Ok:
+        break;
+    }
+    return Prompter::Answer::Ok;
+}
+
 } // namespace
 
 QWidget* QtPrompter::parentWidget() const {
@@ -62,6 +77,8 @@ QWidget* QtPrompter::parentWidget() const {
 
 Prompter::Answer QtPrompter::message(const QString& title, const QString& text, Icon icon,
                                      Buttons buttons, Answer defaultAnswer) {
+    if (m_ending && m_ending())
+        return unanswered(buttons);
     QMessageBox box(toQt(icon), title, text, toQt(buttons), parentWidget());
     box.setDefaultButton(toQt(defaultAnswer));
     // A busy pointer must not hide the arrow while the operator answers.
@@ -78,12 +95,16 @@ Prompter::Answer QtPrompter::message(const QString& title, const QString& text, 
         return Answer::No;
     case QMessageBox::Cancel:
         return Answer::Cancel;
+    case QMessageBox::Ok:
+        return Answer::Ok;
     default:
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        return unanswered(buttons);
     }
 }
 
 QString QtPrompter::promptText(const QString& title, const QString& text, const QString& offered) {
+    if (m_ending && m_ending())
+        return {};
     bool ok = false;
     const QString answer =
         QInputDialog::getText(parentWidget(), title, text, QLineEdit::Normal, offered, &ok);

@@ -198,7 +198,11 @@ frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresho
     refresh();
 }
 
-frmFlags::~frmFlags() = default;
+// Hiding the screen takes the focus from the minimum's box, which would check its text against a
+// screen already half destroyed.
+frmFlags::~frmFlags() {
+    m_txtMinLoci->disconnect(this);
+}
 
 void frmFlags::refresh() {
     const FlagValues& v = m_flags.values();
