@@ -6,7 +6,7 @@ packages=(
     cmake g++ pkg-config clang-format
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
     qt6-charts-dev libqt6opengl6-dev
-    xvfb xauth x11-utils procps socat fonts-dejavu-core dpkg-dev
+    xvfb xauth x11-utils xdotool procps socat fonts-dejavu-core dpkg-dev python3
     mdbtools mdbtools-dev
     libbenchmark-dev
     postgresql-15
