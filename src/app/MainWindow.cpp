@@ -437,9 +437,9 @@ bool frmMain::openInputScreen() {
         m_prompter.inform(QStringLiteral("Reoptimation Not Possible"),
                           QStringLiteral("Reoptimization is not possible for a 2 to 2 or 3 to 3 "
                                          "mating design when some matings have already "
-                                         "occurred.\n\nPlease check all completed or possible "
-                                         "matings, change the mating design to 1 to 1, and "
-                                         "replace the necessary individuals."));
+                                         "occurred.\n\nPlease record the mated pairs with "
+                                         "'Update Matings Table' first; the remaining "
+                                         "individuals can then be paired under any design."));
         return false;
     }
     // Mated pairs not yet recorded keep their rows only under the same design and number of

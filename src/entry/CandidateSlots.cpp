@@ -288,14 +288,26 @@ std::optional<QString> CandidateSlots::checkBoardUnchanged(const MatingBoard& bo
                                                            int females) {
     if (board.matedRowsInUse() == 0)
         return std::nullopt;
+    const QString waiting = u"Record the mated pairs first: some pairs on the mating board are "
+                            u"marked Mated and not yet recorded.\n\n"_s;
+    // The batch records one design: the mated pairs' own.
     const MatingDesign* boardDesign = MatingDesign::byName(board.matingDesign());
-    const int boardFemales =
-        boardDesign ? board.rowsInUse() / boardDesign->malesPerFemale() : board.rowsInUse();
-    if (boardDesign && boardDesign->index() == design.index() &&
-        board.rowsInUse() == design.positions(females))
+    if (!boardDesign || boardDesign->index() != design.index())
+        return waiting +
+               u"They were paired under the %1 mating design: keep it until they are "
+               u"recorded with 'Update Matings Table', or untick their Mated marks."_s.arg(
+                   board.matingDesign());
+    // More females, or fewer that still hold every mated row, keep every mated pair in place.
+    int lastMated = -1;
+    for (int r = 0; r < MatingBoard::rowCount; ++r) {
+        if (board.row(r).inUse && board.row(r).mated)
+            lastMated = r;
+    }
+    if (lastMated < design.positions(females))
         return std::nullopt;
-    return u"Record the mated pairs first: some pairs on the mating board are marked Mated and "
-           u"not yet recorded.\n\nKeep the %1 mating design with %2 females until they are "
-           u"recorded with 'Update Matings Table', or untick their Mated marks."_s.arg(
-               board.matingDesign(), QString::number(boardFemales));
+    const int needed = lastMated / design.malesPerFemale() + 1;
+    return waiting + u"With %1 females the mated pair of family %2 would be dropped: choose at "
+                     u"least %3 females, or record the mated pairs with 'Update Matings Table' "
+                     u"first."_s.arg(QString::number(females), board.row(lastMated).familyId,
+                                     QString::number(needed));
 }

@@ -113,9 +113,9 @@ public:
                                 const QString& familyIdPrefix) const;
 
     // Before "Add Mating Individuals" opens the screen: while rows in use are marked Mated and
-    // not yet recorded, the design and the number of females must stay those of the board, or
-    // the next Proceed would drop those pairs or record them under the wrong design. The text
-    // of the refusal, or nothing.
+    // not yet recorded, the design stays the board's (the batch records one design) and the
+    // number of females may change only so far that every mated row stays in use. The text of
+    // the refusal, or nothing.
     static std::optional<QString> checkBoardUnchanged(const MatingBoard& board,
                                                       const MatingDesign& design, int females);
     // The same for the relatedness metric: while mated pairs wait, the board's rows keep the

@@ -105,8 +105,8 @@ std::optional<ProceedStop> ProceedAction::check(const ProceedInput& input) {
     if (locked == positions)
         return ProceedStop{u"No Females to Optimize"_s,
                            u"There are no enabled female tags to optimize.\nPlease cancel this "
-                           u"form and either deselect a mating-pair or reselect the number of "
-                           u"females."_s};
+                           u"form and either deselect a mating-pair, choose a greater number of "
+                           u"females, or record the mated pairs with 'Update Matings Table'."_s};
     int disabled = 0;
     for (int s = 0; s < input.males; ++s) {
         const ProceedMaleSlot slot = maleAt(input, s);

@@ -411,10 +411,17 @@ void TestMainWindow::openingChecks_data() {
     QTest::newRow("3 to 3 ok") << 4 << 3 << 3 << -1 << QString() << QString();
     QTest::newRow("1 to 1 reoptimizes") << 0 << 4 << 5 << 0 << QString() << QString();
     // The board holds four "1 to 1" pairs; with one of them mated and not yet recorded, the
-    // design and the number of females stay.
-    QTest::newRow("1 to 1, other number of females while a pair waits")
-        << 0 << 5 << 5 << 0 << "Record the mated pairs first"
-        << "Record the mated pairs first";
+    // design stays, and the number of females may change while the mated row stays in use.
+    QTest::newRow("1 to 1, more females while a pair waits")
+        << 0 << 5 << 5 << 0 << QString() << QString();
+    QTest::newRow("1 to 1, fewer females that keep the mated pair")
+        << 0 << 2 << 5 << 1 << QString() << QString();
+    QTest::newRow("1 to 1, fewer females that would drop the mated pair")
+        << 0 << 2 << 5 << 3 << "Record the mated pairs first"
+        << "Record the mated pairs first: some pairs on the mating board are marked Mated and not "
+           "yet recorded.\n\nWith 2 females the mated pair of family FAM4 would be dropped: "
+           "choose at least 4 females, or record the mated pairs with 'Update Matings Table' "
+           "first.";
     QTest::newRow("1 to 2 while a 1 to 1 pair waits")
         << 1 << 2 << 4 << 3 << "Record the mated pairs first"
         << "Record the mated pairs first";
@@ -423,8 +430,8 @@ void TestMainWindow::openingChecks_data() {
     QTest::newRow("2 to 2 after a mating")
         << 2 << 4 << 4 << 1 << "Reoptimation Not Possible"
         << "Reoptimization is not possible for a 2 to 2 or 3 to 3 mating design when some "
-           "matings have already occurred.\n\nPlease check all completed or possible matings, "
-           "change the mating design to 1 to 1, and replace the necessary individuals.";
+           "matings have already occurred.\n\nPlease record the mated pairs with 'Update "
+           "Matings Table' first; the remaining individuals can then be paired under any design.";
     QTest::newRow("3 to 3 after a mating") << 4 << 3 << 5 << 2 << "Reoptimation Not Possible"
                                            << "Reoptimization is not possible";
     QTest::newRow("2 to 2, mark on a hidden row") << 2 << 4 << 4 << 5 << QString() << QString();

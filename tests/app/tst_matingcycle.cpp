@@ -275,6 +275,52 @@ private slots:
         }
         metricList->setCurrentText("Proportion of Shared Alleles");
     }
+
+    // A pair mated, and more females chosen while it waits: the next Proceed pairs the new
+    // female around the mated row, and the batch holds both under the board's design.
+    void moreFemalesAroundAWaitingPair() {
+        QTest::mouseClick(m_window->findChild<QLabel*>("lblMatDes_0"), Qt::LeftButton);
+        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("1");
+        m_window->findChild<QComboBox*>("cmbMale")->setCurrentText("2");
+        onInputScreen([&](frmInput* input) {
+            addCurrent(input, m_females[0]);
+            addCurrent(input, m_males[0]);
+            addCurrent(input, m_males[1]);
+            setFamilyId(input, 0, "21");
+            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+        });
+        const BoardRow mated = m_window->board().row(0);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_0"), Qt::LeftButton);
+
+        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("2");
+        m_prompter.clear();
+        onInputScreen([&](frmInput* input) {
+            addCurrent(input, m_females[1]);
+            setFamilyId(input, 1, "22");
+            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+        });
+        QCOMPARE(m_prompter.titles(), QStringList());
+        const MatingBoard& board = m_window->board();
+        QCOMPARE(board.rowsInUse(), 2);
+        QCOMPARE(board.row(0).shown, mated.shown);
+        QVERIFY(board.row(0).mated);
+        QCOMPARE(board.row(1).shown.femaleId, m_females[1].toUpper());
+        QCOMPARE(board.row(1).optimized, QString("REOPTIMIZED"));
+
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_window.get(), "cmdSpawnUp"), Qt::LeftButton);
+        QCOMPARE(m_prompter.last().title, QString("Update Complete"));
+        MatingDatabase db;
+        db.open(m_settings.databasePath);
+        const QString name = db.quoteName(m_settings.matingsTable);
+        const auto rows = db.query("SELECT \"Family\", \"Mating_Design\" FROM " + name +
+                                   " WHERE \"Batch\" = (SELECT MAX(\"Batch\") FROM " + name +
+                                   ") ORDER BY \"Family\"");
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].value(0).toString(), QString("21"));
+        QCOMPARE(rows[1].value(0).toString(), QString("22"));
+        QCOMPARE(rows[1].value(1).toString(), QString("1 to 1"));
+    }
 };
 
 QTEST_MAIN(TestMatingCycle)

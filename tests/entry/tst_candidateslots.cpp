@@ -340,7 +340,10 @@ private slots:
         QTest::addColumn<bool>("mated");
         QTest::addColumn<bool>("refused");
         QTest::newRow("same design and females") << 0 << 5 << true << false;
-        QTest::newRow("other number of females") << 0 << 4 << true << true;
+        // The board's five "1 to 1" rows, row 1 mated.
+        QTest::newRow("more females") << 0 << 7 << true << false;
+        QTest::newRow("fewer females, the mated row kept") << 0 << 2 << true << false;
+        QTest::newRow("fewer females, the mated row dropped") << 0 << 1 << true << true;
         QTest::newRow("other design") << 1 << 5 << true << true;
         QTest::newRow("nothing mated") << 1 << 2 << false << false;
     }
