@@ -8,6 +8,7 @@
 #include "board/screens/ClickableLabel.h"
 #include "database/DatabaseSettings.h"
 #include "entry/CandidateSlots.h"
+#include "entry/IdTemplates.h"
 #include "entry/TagText.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/RelatednessMetric.h"
@@ -100,6 +101,16 @@ void frmMain::buildWidgets() {
     m_chkPrefix = new QCheckBox(QStringLiteral("Include Prefix (PIT Tags)"), central);
     m_chkPrefix->setObjectName(QStringLiteral("chkPrefix"));
     m_chkPrefix->setChecked(true);
+    m_lblPrefixFit = new QLabel(central);
+    m_lblPrefixFit->setObjectName(QStringLiteral("lblPrefixFit"));
+    m_lblPrefixFit->setWordWrap(true);
+    m_lblPrefixFit->setMaximumWidth(240);
+    m_lblPrefixFit->hide();
+    connect(m_chkPrefix, &QCheckBox::toggled, this, [this](bool withPrefix) {
+        const QString text = withPrefix ? QString() : IdTemplates::withoutPrefixText(m_folder);
+        m_lblPrefixFit->setText(text);
+        m_lblPrefixFit->setVisible(!text.isEmpty());
+    });
     connect(m_txtPitCur2, &QLineEdit::textChanged, this, &frmMain::currentIdChanged);
     connect(m_txtPitCur, &QLineEdit::textChanged, this, &frmMain::rawTagChanged);
 
@@ -204,6 +215,7 @@ void frmMain::buildWidgets() {
     currentId->addWidget(m_txtPitCur, 1, 0);
     currentId->addWidget(m_txtPitCur2, 1, 0);
     currentId->addWidget(m_chkPrefix, 2, 0);
+    currentId->addWidget(m_lblPrefixFit, 3, 0);
     auto* left = new QVBoxLayout;
     left->addLayout(header);
     left->addSpacing(8);

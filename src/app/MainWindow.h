@@ -134,6 +134,7 @@ private:
     QLineEdit* m_txtPitCur = nullptr;
     QLineEdit* m_txtPitCur2 = nullptr;
     QCheckBox* m_chkPrefix = nullptr;
+    QLabel* m_lblPrefixFit = nullptr; // scans no longer fit the template without the prefix
     QComboBox* m_cmbFem = nullptr;
     QComboBox* m_cmbMale = nullptr;
     QComboBox* m_cmbRelMetric = nullptr;

@@ -1,5 +1,7 @@
 #include "entry/IdTemplates.h"
 
+#include "entry/TagCutter.h"
+
 #include "database/LineFile.h"
 #include "database/SettingsFolder.h"
 #include "ui/Prompter.h"
@@ -85,6 +87,25 @@ QString IdTemplates::mismatchText(const QString& id) const {
     return QStringLiteral("This ID does not fit the ID template \"%1\" in force, so it is not "
                           "looked up.")
         .arg(selectedTemplate());
+}
+
+QString IdTemplates::withoutPrefixText() const {
+    const QString pattern = templateInForce() ? selectedTemplate() : QString();
+    if (pattern.size() <= TagCutter::idLength)
+        return {};
+    return QStringLiteral("Scans will no longer fit the ID template \"%1\" in force: without the "
+                          "prefix a tag gives only its last %2 characters.")
+        .arg(pattern)
+        .arg(TagCutter::idLength);
+}
+
+QString IdTemplates::withoutPrefixText(const SettingsFolder& folder) {
+    const LineFile::Lines file =
+        LineFile::readValues(folder.filePath(SettingsFolder::templateSettingsFile));
+    IdTemplates saved;
+    if (!file.ok || !saved.m_templates.fromFileValues(file.lines))
+        return {};
+    return saved.withoutPrefixText();
 }
 
 bool IdTemplates::checkTemplate(const QString& id) const {

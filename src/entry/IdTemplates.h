@@ -70,6 +70,13 @@ public:
     // For a scanned tag that the template in force will never take: what to tell the operator.
     // Empty when it fits or no template is in force.
     QString mismatchText(const QString& id) const;
+    // Without "Include Prefix" a scan gives only the tag's last ten characters: a template in
+    // force that is longer holds the prefix, and no scan fits it any more. The line that says
+    // so, or empty.
+    QString withoutPrefixText() const;
+    // The same for the template saved in `folder`, read without setting a damaged file aside
+    // (the Individual Input screen reports that when it opens).
+    static QString withoutPrefixText(const SettingsFolder& folder);
 
     // The prefix put before every family ID: the box's text while the switch is on, else empty.
     QString familyIdPrefix() const;

@@ -76,6 +76,8 @@ private slots:
     void currentIdUpperCasesAndHighlights();
     void rawTagFillsCurrentId_data();
     void rawTagFillsCurrentId();
+    void untickingThePrefixNamesATemplateThatNeedsIt_data();
+    void untickingThePrefixNamesATemplateThatNeedsIt();
     void matedAndReleasedMarks();
     void flagShowsWarnings();
     void commentDialog();
@@ -535,6 +537,40 @@ void TestMainWindow::rawTagFillsCurrentId() {
     find<QLineEdit>("txtPitCur2")->setText(QStringLiteral("TYPED"));
     m_window->receiveTag(raw);
     QCOMPARE(find<QLineEdit>("txtPitCur2")->text(), QStringLiteral("TYPED"));
+}
+
+// Without the prefix a scan gives the tag's last ten characters, which a template of 15 can never
+// fit; one of ten characters, or a template switched off, is not a concern.
+void TestMainWindow::untickingThePrefixNamesATemplateThatNeedsIt_data() {
+    QTest::addColumn<QByteArray>("templateFile");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("15-character template in force")
+        << QByteArray("1\r\n0\r\n999000#########\r\n999000#########\r\n")
+        << "Scans will no longer fit the ID template \"999000#########\" in force: without the "
+           "prefix a tag gives only its last 10 characters.";
+    QTest::newRow("10-character template")
+        << QByteArray("1\r\n0\r\n00########\r\n00########\r\n") << QString();
+    QTest::newRow("template switched off")
+        << QByteArray("0\r\n0\r\n999000#########\r\n999000#########\r\n") << QString();
+    QTest::newRow("no template file") << QByteArray() << QString();
+}
+
+void TestMainWindow::untickingThePrefixNamesATemplateThatNeedsIt() {
+    QFETCH(QByteArray, templateFile);
+    QFETCH(QString, note);
+    if (!templateFile.isEmpty()) {
+        QFile f(SettingsFolder(m_dir->path()).filePath(SettingsFolder::templateSettingsFile));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(templateFile) == templateFile.size());
+    }
+    startWindow();
+    m_window->show();
+    auto* line = find<QLabel>("lblPrefixFit");
+    QVERIFY(!line->isVisible());
+    find<QCheckBox>("chkPrefix")->setChecked(false);
+    QCOMPARE(line->isVisible(), !note.isEmpty());
+    QCOMPARE(line->text(), note);
+    find<QCheckBox>("chkPrefix")->setChecked(true);
+    QVERIFY(!line->isVisible());
 }
 
 void TestMainWindow::matedAndReleasedMarks() {
