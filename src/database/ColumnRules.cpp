@@ -317,6 +317,25 @@ void ColumnRules::selectGeneticsTable(const MatingDatabase& db, const QString& n
     enableGeneticOptions(db);
 }
 
+void ColumnRules::fillMatingsColumnsByName() {
+    for (int i = 0; i < matingsColumnCount; ++i) {
+        const auto choice = MatingsColumn(i);
+        ColumnRef& ref = m_settings.matingsColumn(choice);
+        if (ref.isSet())
+            continue;
+        const QString wanted = DatabaseSettings::createdMatingsColumnName(choice);
+        for (int position = 0; position < m_state.matingsColumns.size(); ++position) {
+            const QString& name = m_state.matingsColumns[position].name;
+            if (name.compare(wanted, Qt::CaseInsensitive) != 0)
+                continue;
+            ref = {name, position};
+            if (!acceptedTypes(choice).contains(checkDataType(choice)))
+                ref.clear();
+            break;
+        }
+    }
+}
+
 void ColumnRules::selectMatingsTable(const MatingDatabase& db, const QString& name) {
     m_settings.matingsTable = m_state.tableNames.contains(name) ? name : QString();
     enableMatingsOptions(db);

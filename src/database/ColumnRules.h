@@ -70,6 +70,10 @@ public:
     // Picks a table by name (empty clears) and refreshes its side.
     void selectGeneticsTable(const MatingDatabase& db, const QString& name);
     void selectMatingsTable(const MatingDatabase& db, const QString& name);
+    // Chooses, for every matings field still unchosen, the column of the table that has the name
+    // Pairloom gives that field when it creates a matings table (letter case ignored) and an
+    // accepted type; the operator confirms with Save. A table Pairloom made maps itself.
+    void fillMatingsColumnsByName();
 
 private:
     void typeRefused(const QString& message, const QString& control);

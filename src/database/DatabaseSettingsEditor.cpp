@@ -114,6 +114,7 @@ void DatabaseSettingsEditor::pickGeneticsTable(const QString& name) {
 void DatabaseSettingsEditor::pickMatingsTable(const QString& name) {
     try {
         m_rules.selectMatingsTable(m_db, name);
+        m_rules.fillMatingsColumnsByName();
     } catch (const DatabaseError& e) {
         m_prompter.inform(u"Error"_s, e.report());
     }

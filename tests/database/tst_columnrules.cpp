@@ -87,6 +87,7 @@ private slots:
     void lociIncongruence_data();
     void lociIncongruence();
     void switchesKeepTheirColumn();
+    void columnsWithPairloomsNamesFillThemselves();
 };
 
 void TestColumnRules::typeRules_data() {
@@ -319,6 +320,72 @@ void TestColumnRules::switchesKeepTheirColumn() {
     // The genetics choices other than the cohort take any type.
     QVERIFY(rules.selectGeneticsColumn(GeneticsChoice::Flag, 0));
     QVERIFY(rules.selectGeneticsColumn(GeneticsChoice::UniqueId, 0));
+    QVERIFY(prompter.shown().isEmpty());
+}
+
+// A matings table with Pairloom's own column names, in another order and letter case: every
+// choice fills itself, except one whose column has a type the field does not take ("Batch" as
+// text here) and one already chosen by the operator. Expected names: the columns Pairloom gives
+// a matings table it creates, written out here.
+void TestColumnRules::columnsWithPairloomsNamesFillThemselves() {
+    const QStringList names{"Comments",
+                            "Time",
+                            "Date",
+                            "Optimized",
+                            "Mating_Design",
+                            "Relatedness",
+                            "Metric",
+                            "Sire_Released",
+                            "Sire_Scored_Loci",
+                            "Sire_Cohort",
+                            "Sire_Pop",
+                            "SIRE",
+                            "Dam_Released",
+                            "Dam_Scored_Loci",
+                            "Dam_Cohort",
+                            "Dam_Pop",
+                            "dam",
+                            "Family",
+                            "Batch",
+                            "Notes"};
+    const QStringList types{"Memo",   "Date/Time", "Date/Time", "Text",         "Text",
+                            "Double", "Text",      "Yes/No",    "Long Integer", "Long Integer",
+                            "Text",   "Text",      "Yes/No",    "Long Integer", "Long Integer",
+                            "Text",   "Text",      "Text",      "Text",         "Text"};
+    DatabaseSettings settings;
+    DatabaseScreenState state;
+    for (int i = 0; i < names.size(); ++i)
+        state.matingsColumns.append({names[i], i, types[i]});
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    QVERIFY(rules.selectMatingsColumn(MatingsColumn(18), 19)); // Comments: the operator's "Notes"
+    rules.fillMatingsColumnsByName();
+
+    QCOMPARE(settings.matingsColumn(MatingsColumn(0)).isSet(), false); // "Batch" is text
+    const QStringList expected{"",
+                               "Family",
+                               "dam",
+                               "Dam_Pop",
+                               "Dam_Cohort",
+                               "Dam_Scored_Loci",
+                               "Dam_Released",
+                               "SIRE",
+                               "Sire_Pop",
+                               "Sire_Cohort",
+                               "Sire_Scored_Loci",
+                               "Sire_Released",
+                               "Metric",
+                               "Relatedness",
+                               "Mating_Design",
+                               "Optimized",
+                               "Date",
+                               "Time",
+                               "Notes"};
+    for (int c = 1; c < 19; ++c) {
+        const ColumnRef& ref = settings.matingsColumn(MatingsColumn(c));
+        QCOMPARE(ref.name, expected[c]);
+        QCOMPARE(ref.position, int(names.indexOf(expected[c])));
+    }
     QVERIFY(prompter.shown().isEmpty());
 }
 

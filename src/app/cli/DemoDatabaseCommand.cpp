@@ -3,32 +3,14 @@
 
 #include "database/DemoDatabase.h"
 #include "database/InterruptCleanup.h"
-#include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
-#include "warnings/FlagSettings.h"
+#include "warnings/DemoSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The warnings the demo starts with: minimum loci (8 of 12), previously mated, different
-// populations and different cohorts. The percentile warning stays off, so no thresholds need
-// calculating before the first pairing.
-FlagValues demoFlagValues() {
-    FlagValues v;
-    v.noAlleles = true;
-    v.minLoci = QStringLiteral("8");
-    v.prevMating = true;
-    v.diffPops = true;
-    v.diffCohorts = true;
-    return v;
-}
-
-} // namespace
 
 // pairloom-cli demo-database FILE [--settings-dir DIR]
 //
@@ -82,29 +64,10 @@ int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStrea
 
     const SettingsFolder folder =
         settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(settingsDir);
-    const DatabaseSettings settings = DemoDatabase::settingsFor(path);
-    const struct {
-        QString name;
-        QStringList lines;
-    } files[] = {
-        {SettingsFolder::dbaseSettingsFile, DemoDatabase::databaseSettingsLines(settings)},
-        {SettingsFolder::flagSettingsFile, demoFlagValues().toFileValues()},
-        {SettingsFolder::templateSettingsFile, DemoDatabase::templateSettingsLines()},
-    };
-    for (const auto& f : files) {
-        const QString target = folder.filePath(f.name);
-        if (QFileInfo::exists(target)) {
-            out << "Left the existing " << QDir::toNativeSeparators(target) << " as it is"
-                << Qt::endl;
-            continue;
-        }
-        QString error;
-        if (!LineFile::writeValues(target, f.lines, &error)) {
-            err << "demo-database: cannot write " << QDir::toNativeSeparators(target) << ": "
-                << error << Qt::endl;
-            return 1;
-        }
-        out << "Wrote " << QDir::toNativeSeparators(target) << Qt::endl;
+    if (const auto error = DemoSettings::writeMissing(
+            path, folder, [&out](const QString& line) { out << line << Qt::endl; })) {
+        err << "demo-database: " << *error << Qt::endl;
+        return 1;
     }
     return 0;
 }

@@ -1,0 +1,54 @@
+#include "warnings/DemoSettings.h"
+
+#include "database/DemoDatabase.h"
+#include "database/LineFile.h"
+#include "database/SettingsFolder.h"
+#include "warnings/FlagSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The warnings the demo starts with: minimum loci (8 of 12), previously mated, different
+// populations and different cohorts. The percentile warning stays off, so no thresholds need
+// calculating before the first pairing.
+FlagValues demoFlagValues() {
+    FlagValues v;
+    v.noAlleles = true;
+    v.minLoci = u"8"_s;
+    v.prevMating = true;
+    v.diffPops = true;
+    v.diffCohorts = true;
+    return v;
+}
+
+} // namespace
+
+std::optional<QString>
+DemoSettings::writeMissing(const QString& databasePath, const SettingsFolder& folder,
+                           const std::function<void(const QString&)>& report) {
+    const DatabaseSettings settings = DemoDatabase::settingsFor(databasePath);
+    const struct {
+        QString name;
+        QStringList lines;
+    } files[] = {
+        {SettingsFolder::dbaseSettingsFile, DemoDatabase::databaseSettingsLines(settings)},
+        {SettingsFolder::flagSettingsFile, demoFlagValues().toFileValues()},
+        {SettingsFolder::templateSettingsFile, DemoDatabase::templateSettingsLines()},
+    };
+    for (const auto& f : files) {
+        const QString target = folder.filePath(f.name);
+        if (QFileInfo::exists(target)) {
+            report(u"Left the existing %1 as it is"_s.arg(QDir::toNativeSeparators(target)));
+            continue;
+        }
+        QString error;
+        if (!LineFile::writeValues(target, f.lines, &error))
+            return u"cannot write %1: %2"_s.arg(QDir::toNativeSeparators(target), error);
+        report(u"Wrote "_s + QDir::toNativeSeparators(target));
+    }
+    return std::nullopt;
+}
