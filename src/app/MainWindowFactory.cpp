@@ -1,5 +1,6 @@
 #include "app/MainWindowFactory.h"
 
+#include "app/FirstStart.h"
 #include "app/MainWindow.h"
 #include "app/QuitOnSignal.h"
 #include "board/BoardJournal.h"
@@ -141,6 +142,27 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
     });
 }
 
+// The way in the operator chose at the first start; the start-up then goes on as usual: the
+// settings screen opens on the chosen database, or the demo's settings make the program ready.
+void MainWindowFactory::beginFirstStart(Session& session) {
+    switch (FirstStart::ask(session.prompter)) {
+    case FirstStart::Way::OpenExisting:
+        session.dataSpec->openExistingDatabase();
+        break;
+    case FirstStart::Way::CreateNew:
+        session.dataSpec->createNewDatabase();
+        break;
+    case FirstStart::Way::Demo:
+        if (const auto error = FirstStart::setUpDemo(
+                FirstStart::demoDatabasePath(session.options.settingsDir), session.folder))
+            session.prompter.inform(QStringLiteral("Demo Database Not Written"), *error,
+                                    Prompter::Icon::Critical);
+        break;
+    case FirstStart::Way::Settings:
+        break;
+    }
+}
+
 MainWindowFactory::MainWindowFactory(ProgramOptions options)
     : m_session(std::make_unique<Session>(options)) {}
 
@@ -188,6 +210,8 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     connectInputScreen(*window, session->inputPrompter, session->settings, session->folder,
                        {session->flags, session->popRelVals, &session->tagRouter});
     window->show();
+    if (FirstStart::isFirst(session->folder))
+        beginFirstStart(*session);
     window->startUp();
     keepBoardJournal(*window, session->journal, session->prompter, &QuitOnSignal::requested);
     return window;

@@ -35,6 +35,7 @@ public:
 
 private:
     struct Session;
+    static void beginFirstStart(Session& session);
     std::unique_ptr<Session> m_session;
 };
 

@@ -82,6 +82,10 @@ public:
         TagRouter::Hold hold(m_router);
         return m_inner.promptText(title, text, offered);
     }
+    int choose(const QString& title, const QString& text, const QStringList& actions) override {
+        TagRouter::Hold hold(m_router);
+        return m_inner.choose(title, text, actions);
+    }
     void setBusy(bool busy) override { m_inner.setBusy(busy); }
 
 private:

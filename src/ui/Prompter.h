@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every message box, question, text prompt and busy pointer of the program goes through this
 // interface. Screens and rules get a Prompter handed in; the real one shows Qt dialogs, tests
@@ -22,6 +23,14 @@ public:
     // A modal text prompt with an offered answer; cancelling gives an empty text.
     virtual QString promptText(const QString& title, const QString& text,
                                const QString& offered) = 0;
+
+    // A question answered by one of several actions, a button each, the first the default.
+    // Returns the chosen action's index, or -1 when the box was closed without one (Escape).
+    // Nobody to ask: -1.
+    virtual int choose(const QString& title, const QString& text, const QStringList& actions) {
+        (void)title, (void)text, (void)actions;
+        return -1;
+    }
 
     // The busy (hourglass) pointer for long work.
     virtual void setBusy(bool busy) = 0;

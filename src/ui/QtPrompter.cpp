@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -109,6 +110,20 @@ QString QtPrompter::promptText(const QString& title, const QString& text, const 
     const QString answer =
         QInputDialog::getText(parentWidget(), title, text, QLineEdit::Normal, offered, &ok);
     return ok ? answer : QString();
+}
+
+int QtPrompter::choose(const QString& title, const QString& text, const QStringList& actions) {
+    if (m_ending && m_ending())
+        return -1;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel, parentWidget());
+    QList<QAbstractButton*> buttons;
+    for (const QString& action : actions)
+        buttons << box.addButton(action, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 void QtPrompter::setBusy(bool busy) {

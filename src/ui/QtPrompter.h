@@ -20,6 +20,7 @@ public:
     Answer message(const QString& title, const QString& text, Icon icon, Buttons buttons,
                    Answer defaultAnswer) override;
     QString promptText(const QString& title, const QString& text, const QString& offered) override;
+    int choose(const QString& title, const QString& text, const QStringList& actions) override;
     void setBusy(bool busy) override;
 
 private:

@@ -23,10 +23,22 @@ fresh_settings() {
 scenario() {
     local name=$1
     case $name in
-    first-start)
+    first-start | first-start-settings | first-start-demo)
         fresh_settings empty
         start_pairloom "$work/settings"
-        wait_window "Database Specifications" ;;
+        wait_window "Welcome to Pairloom"
+        case $name in
+        first-start-settings) xdotool key Escape; wait_window "Database Specifications" ;;
+        first-start-demo)
+            xdotool key alt+t
+            wait_window "Pairloom: Mating Optimization Software"
+            for _ in $(seq 1 50); do
+                [ -s "$work/settings/dbase_settings.plf" ] && break
+                sleep 0.1
+            done
+            [ -s "$work/settings/demo.sqlite" ] && [ -s "$work/settings/dbase_settings.plf" ] ||
+                { echo "the demo was not set up"; return 1; } ;;
+        esac ;;
     flag-settings-at-start-up)
         fresh_settings demo
         rm "$work/settings/flag_settings.plf"
@@ -70,8 +82,8 @@ scenario() {
 if [ "${4:-}" = "--inside-x" ]; then
     work=$5
     . "$here/real_program.sh"
-    for name in first-start flag-settings-at-start-up database-settings flag-settings user-guide \
-        individual-input restore-question add-comment exit-question; do
+    for name in first-start first-start-settings first-start-demo flag-settings-at-start-up \
+        database-settings flag-settings user-guide individual-input restore-question add-comment exit-question; do
         scenario "$name"
     done
     exit 0

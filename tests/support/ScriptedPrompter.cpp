@@ -14,6 +14,13 @@ QString ScriptedPrompter::promptText(const QString& title, const QString& text,
     return m_texts.isEmpty() ? offered : m_texts.dequeue();
 }
 
+int ScriptedPrompter::choose(const QString& title, const QString& text,
+                             const QStringList& actions) {
+    m_shown.append({title, text + u'\n' + actions.join(u'\n'), Icon::Question, Buttons::OkCancel,
+                    Answer::Cancel, false});
+    return m_choices.isEmpty() ? -1 : m_choices.dequeue();
+}
+
 void ScriptedPrompter::setBusy(bool busy) {
     m_busyDepth += busy ? 1 : -1;
 }

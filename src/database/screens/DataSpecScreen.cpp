@@ -527,6 +527,16 @@ void frmDataSpec::createDatabaseFile() {
         m_editor->createDatabase(path);
 }
 
+void frmDataSpec::openExistingDatabase() {
+    act([this] { chooseDatabaseFile(); });
+}
+
+void frmDataSpec::createNewDatabase() {
+    act([this] { createDatabaseFile(); });
+    if (!m_editor->settings().databasePath.isEmpty())
+        act([this] { importGenotypes(); });
+}
+
 void frmDataSpec::chooseSharedDatabase() {
     const QString current = m_editor->settings().databasePath;
     const QString location = m_prompter.promptText(

@@ -44,6 +44,11 @@ public:
     void disableGenFrame();
     void disableMatFrame();
 
+    // The first start's ways in, before the screen shows: the "..." button's choice of a
+    // database file, and "New..." followed by "Import genotypes..." once the file is made.
+    void openExistingDatabase();
+    void createNewDatabase();
+
     // Shows `settings` and the screen state in the controls.
     void showState();
 
