@@ -3,7 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -32,4 +37,42 @@ UserGuideWindow::UserGuideWindow(const QString& guidePath, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     resize(820, 700);
+    fitPictures();
+}
+
+void UserGuideWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitPictures();
+}
+
+void UserGuideWindow::fitPictures() {
+    QTextDocument* document = m_browser->document();
+    const qreal room = m_browser->viewport()->width() - 2 * document->documentMargin() -
+                       m_browser->verticalScrollBar()->sizeHint().width();
+    if (room <= 0)
+        return;
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            if (!picture.isValid())
+                continue;
+            const QVariant bytes =
+                m_browser->loadResource(QTextDocument::ImageResource, QUrl(picture.name()));
+            const QImage natural = bytes.typeId() == QMetaType::QImage
+                                       ? bytes.value<QImage>()
+                                       : QImage::fromData(bytes.toByteArray());
+            if (natural.isNull())
+                continue;
+            const qreal width = std::min<qreal>(natural.width(), room);
+            if (qFuzzyCompare(picture.width(), width))
+                continue;
+            picture.setWidth(width);
+            picture.setHeight(natural.height() * width / natural.width());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
+    }
 }

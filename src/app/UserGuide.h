@@ -16,6 +16,13 @@ class UserGuideWindow : public QDialog {
 public:
     explicit UserGuideWindow(const QString& guidePath, QWidget* parent = nullptr);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Scales every picture down to the window's width (never up), keeping its proportions, so
+    // that the guide reads without scrolling sideways.
+    void fitPictures();
+
     QTextBrowser* m_browser;
 };
