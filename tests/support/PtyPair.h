@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,7 +27,8 @@ public:
     bool start();
 
 private:
-    QTemporaryDir m_dir;
+    // Short, since screens show the path.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/pty-XXXXXX")};
     QProcess m_socat;
     std::unique_ptr<QFile> m_readerEnd;
     bool m_ready = false;
