@@ -14,6 +14,7 @@
 #include "pairing/RelatednessMetric.h"
 #include "ui/Logo.h"
 #include "ui/Prompter.h"
+#include "ui/ReaderStatusLabel.h"
 #include "warnings/MetricSettings.h"
 
 #include <QAction>
@@ -495,13 +496,13 @@ void frmMain::rawTagChanged(const QString& text) {
     m_txtPitCur2->setText(TagText::shownId(text, m_chkPrefix->isChecked()));
 }
 
-void frmMain::setTagReaderStatus(const QString& text) {
+void frmMain::setTagReaderStatus(const QString& text, bool lost) {
     if (!m_lblTagReader) {
         m_lblTagReader = new QLabel(this);
         m_lblTagReader->setObjectName(QStringLiteral("lblTagReader"));
         statusBar()->addPermanentWidget(m_lblTagReader, 1);
     }
-    m_lblTagReader->setText(text);
+    showReaderStatus(m_lblTagReader, text, lost);
 }
 
 void frmMain::recordMatings() {

@@ -89,8 +89,9 @@ public:
     // A tag text from the reader: goes into the raw box txtPitCur, whose change fills the
     // Current ID box (the same text again is no change).
     void receiveTag(const QString& tagText);
-    // The status line's account of the tag reader: the port in use, none, or lost.
-    void setTagReaderStatus(const QString& text);
+    // The status line's account of the tag reader (TagReader::statusText()), marked while the
+    // reader is lost.
+    void setTagReaderStatus(const QString& text, bool lost = false);
 
 signals:
     // "Add Mating Individuals" passed its checks: show the Individual Input screen modally.

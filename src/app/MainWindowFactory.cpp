@@ -68,6 +68,16 @@ bool connectScreenDatabase(MatingDatabase& db, const DatabaseSettings& settings,
     return true;
 }
 
+// Keeps a screen's account of the reader up to date.
+template <typename Screen>
+void showReaderState(const TagReader& reader, Screen& screen) {
+    const auto show = [&reader, &screen] {
+        screen.setTagReaderStatus(reader.statusText(), reader.state() == TagReader::State::Lost);
+    };
+    show();
+    QObject::connect(&reader, &TagReader::stateChanged, &screen, show);
+}
+
 } // namespace
 
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
@@ -75,9 +85,7 @@ void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
     router.setReceiver(
         TagRouter::Screen::Main, [&window] { return window.isVisible(); },
         [&window](const QString& tag) { window.receiveTag(tag); });
-    window.setTagReaderStatus(reader.statusText());
-    QObject::connect(&reader, &TagReader::portLost, &window,
-                     [&reader, &window] { window.setTagReaderStatus(reader.statusText()); });
+    showReaderState(reader, window);
 }
 
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
@@ -87,6 +95,7 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
     auto input = std::make_shared<QPointer<frmInput>>();
     frmMain* main = &window;
     TagRouter* router = services.tagRouter;
+    const TagReader* reader = services.tagReader;
     const FlagSettings& flags = services.flags;
     const PopulationThresholds& popRelVals = services.popRelVals;
 
@@ -113,6 +122,8 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
             screen->setIncludePrefix([main] { return main->includePrefix(); });
             QObject::connect(screen, &frmInput::proceedRequested, screen, proceed);
             screen->setTagRouter(router);
+            if (reader)
+                showReaderState(*reader, *screen);
             if (router) {
                 router->setReceiver(
                     TagRouter::Screen::Input, [input] { return *input && (*input)->isVisible(); },
@@ -199,6 +210,8 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     session->prompter.setEnding(&QuitOnSignal::requested);
     // The reader's port is opened before the main screen is shown. No port: typed IDs only.
     session->tagReader.openForProgram(session->options.serialPort);
+    // Unplugged and plugged in again, or plugged in late: the reader is looked for meanwhile.
+    session->tagReader.keepLooking(true);
     connectTagReader(session->tagReader, session->tagRouter, *window);
     session->dataSpec = std::make_unique<frmDataSpec>(
         session->settings, session->screenState, session->screenDb, session->prompter,
@@ -207,8 +220,9 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     window->setSettingsMenuEnabled(true, true);
     // The Individual Input screen asks through inputPrompter, which holds back a tag that
     // arrives while one of its boxes is open.
-    connectInputScreen(*window, session->inputPrompter, session->settings, session->folder,
-                       {session->flags, session->popRelVals, &session->tagRouter});
+    connectInputScreen(
+        *window, session->inputPrompter, session->settings, session->folder,
+        {session->flags, session->popRelVals, &session->tagRouter, &session->tagReader});
     window->show();
     if (FirstStart::isFirst(session->folder))
         beginFirstStart(*session);

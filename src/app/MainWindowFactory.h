@@ -40,7 +40,7 @@ private:
 };
 
 // Sends the reader's tags to the main screen's raw box while the main screen is shown, and keeps
-// the status line's account of the reader.
+// the status line's account of the reader as it is lost and found again.
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);
 // After the main screen's start-up: offers a journaled board back (the main screen then follows
 // its design and metric), and from then on journals every change of the board. A journal that
@@ -64,11 +64,13 @@ void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompte
 // database cannot be opened the engine's error is shown through `prompter` and the screen is
 // not shown.
 // Proceed and the tag reader: what the Individual Input screen needs beyond its own settings.
-// Without a router the screen gets no tags from a reader.
+// Without a router the screen gets no tags from a reader; with a reader it shows the reader's
+// state.
 struct InputScreenServices {
     const FlagSettings& flags;
     const PopulationThresholds& popRelVals;
     TagRouter* tagRouter = nullptr;
+    const TagReader* tagReader = nullptr;
 };
 void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
                         const SettingsFolder& folder, const InputScreenServices& services);

@@ -1,20 +1,33 @@
+#include "app/MainWindow.h"
+#include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/screens/DataSpecScreen.h"
 #include "database/screens/FileChooser.h"
+#include "entry/TagReader.h"
+#include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
+#include "entry/screens/InputScreen.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/FlagsScreen.h"
 #include "warnings/screens/RelatednessValuesDialog.h"
 
+#include "PtyPair.h"
 #include "ScriptedChooser.h"
 #include "ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // Renders the settings screens and dialogs of the user guide from the real screens on the demo
 // database. With PAIRLOOM_SCREENSHOT_DIR naming a folder it saves each picture there
@@ -31,12 +44,27 @@ class TestGuideScreenshots : public QObject {
     static void save(QWidget& screen, const char* name) {
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        const QPixmap picture = screen.grab();
+        savePicture(screen.grab(), name);
+        screen.hide();
+    }
+    static void savePicture(const QPixmap& picture, const char* name) {
         QVERIFY(!picture.isNull());
         const QString folder = qEnvironmentVariable("PAIRLOOM_SCREENSHOT_DIR");
         if (!folder.isEmpty())
             QVERIFY(picture.save(folder + "/" + QString::fromLatin1(name) + ".png", "PNG"));
-        screen.hide();
+    }
+    // The main screen with the Individual Input screen under it, as one picture.
+    static void saveBoth(QWidget& main, QWidget& input, const char* name) {
+        const QPixmap top = main.grab();
+        const QPixmap bottom = input.grab();
+        constexpr int gap = 12;
+        QPixmap both(qMax(top.width(), bottom.width()), top.height() + gap + bottom.height());
+        both.fill(QColor(96, 96, 96));
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, top);
+        painter.drawPixmap(0, top.height() + gap, bottom);
+        painter.end();
+        savePicture(both, name);
     }
 
 private slots:
@@ -88,6 +116,68 @@ private slots:
         RelatednessValuesDialog values(*distribution);
         values.resize(900, 520);
         save(values, "relatedness-thresholds");
+    }
+
+    // A reader unplugged and plugged in again while the Individual Input screen covers the main
+    // screen: both say it is lost, both say it is back, and its tags are looked up again.
+    void readerLostAndBack() {
+        PtyPair pty;
+        QVERIFY(pty.isReady());
+        const SettingsFolder folder(m_dir.path());
+        FlagSettings flags(m_settings);
+        QVERIFY(flags.importFlagSettings(folder, m_prompter).ok);
+        PopulationThresholds popRelVals;
+        TagRouter router;
+        TagReader reader;
+        QVERIFY(reader.openForProgram(pty.portPath()));
+        reader.keepLooking(true);
+        frmMain window(m_prompter, m_settings, folder, StartupReaders{});
+        QVERIFY(!setDBase(window.database(), m_settings));
+        connectTagReader(reader, router, window);
+        connectInputScreen(window, m_prompter, m_settings, folder,
+                           {flags, popRelVals, &router, &reader});
+        window.show();
+        window.startUp();
+        window.setReadiness(Readiness::Ready);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* mainStatus = window.statusBar()->findChild<QLabel*>("lblTagReader");
+        QVERIFY(mainStatus);
+
+        const QString inUse = "Tag reader in use on " + pty.portPath();
+        const QString lost =
+            "Tag reader on " + pty.portPath() + " lost, trying again: type the IDs meanwhile";
+        constexpr int patience = 20000; // looked for every two seconds, on a busy machine
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+            QVERIFY(input);
+            const auto close = qScopeGuard([input] { input->reject(); });
+            QVERIFY(QTest::qWaitForWindowExposed(input));
+            auto* status = input->findChild<QLabel*>("lblTagReader");
+            QVERIFY(status && status->isVisible());
+            QCOMPARE(status->text(), inUse);
+
+            pty.stop();
+            QTRY_COMPARE_WITH_TIMEOUT(status->text(), lost, patience);
+            QCOMPARE(mainStatus->text(), lost);
+            saveBoth(window, *input, "reader-lost");
+
+            QVERIFY(pty.start());
+            QTRY_COMPARE_WITH_TIMEOUT(status->text(), inUse, patience);
+            QCOMPARE(mainStatus->text(), inUse);
+            // A female of the demo database, scanned on the screen that is shown.
+            QVERIFY(pty.send(" LOOKING\r\n999.0000014620\r\n"));
+            auto* current = input->findChild<QLineEdit*>("txtTagCur2");
+            QTRY_COMPARE_WITH_TIMEOUT(current->text(), QString("999.0000014620"), patience);
+            QTRY_VERIFY_WITH_TIMEOUT(!input->findChild<QLineEdit*>("txtSex")->text().isEmpty(),
+                                     patience);
+            saveBoth(window, *input, "reader-back");
+            ran = true;
+        });
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QVERIFY(ran);
+        window.setQuitAction({});
+        m_prompter.clear();
     }
 
     void addIndividual() {

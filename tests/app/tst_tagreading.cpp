@@ -54,6 +54,7 @@ void TestTagReading::init() {
     m_router = std::make_unique<TagRouter>();
     m_reader = std::make_unique<TagReader>();
     QVERIFY(m_reader->openForProgram(m_pty->portPath()));
+    m_reader->keepLooking(true);
     m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir.path()),
                                          StartupReaders{});
     connectTagReader(*m_reader, *m_router, *m_window);
@@ -98,17 +99,23 @@ void TestTagReading::tagsReachTheCurrentId() {
 }
 
 void TestTagReading::statusLineFollowsTheReader() {
-    QCOMPARE(status(), u"Tag reader on "_s + m_pty->portPath());
-    // Unplugged: said once in the status line; typed IDs go on working.
+    QCOMPARE(status(), u"Tag reader in use on "_s + m_pty->portPath());
+    // Unplugged: said in the status line, with no box in the way; typed IDs go on working.
     m_pty->stop();
-    QTRY_VERIFY(status().contains(u"lost"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        status(),
+        u"Tag reader on %1 lost, trying again: type the IDs meanwhile"_s.arg(m_pty->portPath()),
+        20000);
     QCOMPARE(m_prompter.shown().size(), 0);
     m_window->findChild<QLineEdit*>(u"txtPitCur2"_s)->setText(u"f001"_s);
     QCOMPARE(text("txtPitCur2"), u"F001"_s);
 
-    TagReader none;
-    QVERIFY(!none.openForProgram(u"/nonexistent/ttyUSB9"_s));
-    QCOMPARE(none.statusText(), u"No tag reader"_s);
+    // Plugged in again: back in use, and its tags reach the screen without a restart.
+    QVERIFY(m_pty->start());
+    QTRY_COMPARE_WITH_TIMEOUT(status(), u"Tag reader in use on "_s + m_pty->portPath(), 20000);
+    QVERIFY(m_pty->send("985.1234567890\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("txtPitCur"), u"985.1234567890"_s, 20000);
+    QCOMPARE(m_prompter.shown().size(), 0);
 }
 
 QTEST_MAIN(TestTagReading)

@@ -8,7 +8,14 @@
 using namespace Qt::StringLiterals;
 
 PtyPair::PtyPair() {
+    start();
+}
+
+bool PtyPair::start() {
     const QString reader = m_dir.filePath(u"reader"_s);
+    // Links a killed socat left behind would pass for the new pair.
+    QFile::remove(reader);
+    QFile::remove(portPath());
     m_socat.setProgram(u"socat"_s);
     m_socat.setArguments(
         {u"pty,raw,echo=0,link="_s + reader, u"pty,raw,echo=0,link="_s + portPath()});
@@ -16,7 +23,8 @@ PtyPair::PtyPair() {
     m_socat.start();
     if (!m_socat.waitForStarted()) {
         qWarning("socat did not start: %s", qPrintable(m_socat.errorString()));
-        return;
+        m_ready = false;
+        return false;
     }
     QDeadlineTimer deadline(10000);
     while (!(QFileInfo::exists(reader) && QFileInfo::exists(portPath())) && !deadline.hasExpired())
@@ -25,6 +33,7 @@ PtyPair::PtyPair() {
     m_ready = m_readerEnd->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (!m_ready)
         qWarning("no pseudo-terminal pair: %s", qPrintable(m_readerEnd->errorString()));
+    return m_ready;
 }
 
 PtyPair::~PtyPair() {

@@ -40,7 +40,10 @@ int listPorts(const QString& requested, QTextStream& out) {
             out << "  " << description;
         out << Qt::endl;
     }
-    if (opened)
+    if (opened && reader.state() == TagReader::State::Listening)
+        out << "The program would listen on " << chosen
+            << ", a built-in port, until a tag is heard there or a USB port appears." << Qt::endl;
+    else if (opened)
         out << "The program would read tags on " << chosen << "." << Qt::endl;
     else if (!requested.isEmpty())
         out << requested << " does not open (" << reader.errorString()

@@ -7,6 +7,7 @@
 #include "entry/screens/AddIndividualDialogs.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Prompter.h"
+#include "ui/ReaderStatusLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -260,9 +261,17 @@ void frmInput::buildWidgets() {
     auto* slotsBox = new QGroupBox(this);
     slotsBox->setLayout(slotsGrid);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left);
-    layout->addWidget(slotsBox);
+    // Where the reader stands, across the top: this screen covers the main screen's status line.
+    m_lblTagReader = named(new QLabel(this), u"lblTagReader"_s);
+    m_lblTagReader->setWordWrap(true);
+    m_lblTagReader->hide();
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addWidget(slotsBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lblTagReader);
+    layout->addLayout(columns);
 
     connect(m_txtTagCur, &QLineEdit::textChanged, this, &frmInput::rawTagChanged);
     connect(m_txtTagCur2, &QLineEdit::textChanged, this, &frmInput::currentIdChanged);
@@ -322,6 +331,10 @@ void frmInput::buildWidgets() {
                 showLists();
         });
     }
+}
+
+void frmInput::setTagReaderStatus(const QString& text, bool lost) {
+    showReaderStatus(m_lblTagReader, text, lost);
 }
 
 bool frmInput::eventFilter(QObject* watched, QEvent* event) {

@@ -51,6 +51,9 @@ public:
     // is open it holds them, so that a scan is looked up after the dialog closed rather than in
     // the middle of the lookup that opened it.
     void setTagRouter(TagRouter* router) { m_router = router; }
+    // The tag reader's state (TagReader::statusText()) under the Current ID area, marked while
+    // the reader is lost; hidden until first set.
+    void setTagReaderStatus(const QString& text, bool lost);
     // Whether the reader's tags keep their prefix (the main screen's "Include Prefix").
     void setIncludePrefix(std::function<bool()> includePrefix) {
         m_includePrefix = std::move(includePrefix);
@@ -113,6 +116,7 @@ private:
     QLineEdit* m_txtTagCur = nullptr;
     QLineEdit* m_txtTagCur2 = nullptr;
     QLabel* m_lblTemplateFit = nullptr;
+    QLabel* m_lblTagReader = nullptr;
     QLineEdit* m_txtSex = nullptr;
     QLineEdit* m_txtDrainage = nullptr;
     QLineEdit* m_txtYear = nullptr;
