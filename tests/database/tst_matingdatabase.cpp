@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 // MatingDatabase is the only way the program reaches its data, so every behaviour callers rely
 // on runs on SQLite and on PostgreSQL alike.
@@ -108,6 +109,37 @@ private Q_SLOTS:
         db.execute(QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY, v INTEGER)"));
         QCOMPARE(db.columns(QStringLiteral("k")).at(0).typeName, QStringLiteral("AutoNumber"));
         QCOMPARE(db.columns(QStringLiteral("k")).at(1).typeName, QStringLiteral("Long Integer"));
+    }
+
+    // A role that must give a password, with none in ~/.pgpass: the message says where the
+    // password belongs (the test cluster asks this role alone for one).
+    void missingPasswordNamesPgpass() {
+        if (qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
+            QSKIP("no PostgreSQL test server");
+        const QUrl server(qEnvironmentVariable("PAIRLOOM_TEST_PG_URI"));
+        {
+            MatingDatabase admin;
+            admin.open(server.toString());
+            admin.execute(QStringLiteral("DROP ROLE IF EXISTS pairloom_password_needed"));
+            admin.execute(QStringLiteral(
+                "CREATE ROLE pairloom_password_needed LOGIN PASSWORD 'kept-in-pgpass'"));
+        }
+        QTemporaryDir home;
+        qputenv("PGPASSFILE", home.filePath(QStringLiteral("no-pgpass")).toLocal8Bit());
+        QUrl operatorLocation(server);
+        operatorLocation.setUserName(QStringLiteral("pairloom_password_needed"));
+        MatingDatabase db;
+        try {
+            db.open(operatorLocation.toString());
+            qunsetenv("PGPASSFILE");
+            QSKIP("the test server does not ask pairloom_password_needed for a password");
+        } catch (const DatabaseError& e) {
+            qunsetenv("PGPASSFILE");
+            QVERIFY2(e.description().contains(QLatin1String("no password supplied")),
+                     qPrintable(e.description()));
+            QVERIFY(e.description().contains(
+                QLatin1String("Keep the password in ~/.pgpass (host:port:database:user:password")));
+        }
     }
 
     void serialIsAutoNumberOnPostgres() {
