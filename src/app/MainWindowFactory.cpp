@@ -15,6 +15,7 @@
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/InputScreen.h"
+#include "pairing/MatingDesign.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
@@ -120,6 +121,10 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
             *input = new frmInput(prompter, settings, folder, main);
             frmInput* screen = *input;
             screen->setIncludePrefix([main] { return main->includePrefix(); });
+            // A board with rows before the screen was ever opened came back from its journal.
+            if (main->board().rowsInUse() > 0)
+                if (const MatingDesign* d = MatingDesign::byName(main->board().matingDesign()))
+                    screen->fillFromBoard(main->board(), *d);
             QObject::connect(screen, &frmInput::proceedRequested, screen, proceed);
             screen->setTagRouter(router);
             if (reader)

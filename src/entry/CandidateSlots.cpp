@@ -21,6 +21,31 @@ bool rowMated(const MatingBoard& board, int r) {
 
 } // namespace
 
+void CandidateSlots::fillFromBoard(const MatingBoard& board, const MatingDesign& design) {
+    const int k = design.malesPerFemale();
+    for (int r = 0; r < MatingBoard::rowCount && r < femaleCount; ++r) {
+        const BoardRow& row = board.row(r);
+        if (!row.inUse)
+            continue;
+        FemalePosition& position = m_females[size_t(r)];
+        if (position.familyId.isEmpty())
+            position.familyId = row.familyId;
+        if (r % k == 0 && position.id.isEmpty()) {
+            position.id = row.shown.femaleId.toUpper();
+            position.population = row.shown.femalePop;
+            position.cohort = row.shown.femaleCohort.toInt();
+        }
+        bool numbered = false;
+        const int slot = row.maleNumber.toInt(&numbered) - 1;
+        if (!numbered || slot < 0 || slot >= maleCount || !m_males[size_t(slot)].id.isEmpty())
+            continue;
+        MaleSlot& male = m_males[size_t(slot)];
+        male.id = row.shown.maleId.toUpper();
+        male.population = row.shown.malePop;
+        male.cohort = row.shown.maleCohort.toInt();
+    }
+}
+
 void CandidateSlots::prepare(const MatingBoard& board, const MatingDesign& design, int females,
                              int males) {
     m_k = design.malesPerFemale();

@@ -75,6 +75,12 @@ public:
     // male on an unmated row gets his Use mark ticked again. Only board rows in use count.
     void prepare(const MatingBoard& board, const MatingDesign& design, int females, int males);
 
+    // A board that came back from its journal (after a crash) finds the slots empty: each row in
+    // use gives its position the female, family ID, population and cohort, and the slot of its
+    // male (the row's male number) the male, so that the remaining animals can be paired around
+    // the mated ones without scanning the mated again. Only empty positions and slots are filled.
+    void fillFromBoard(const MatingBoard& board, const MatingDesign& design);
+
     // Add Current ID for the individual shown in the current-individual area. With a template in
     // force, an ID that does not match it is refused ("ID Error").
     AddOutcome addCurrentId(const QString& id, const QString& sex, const QString& population,

@@ -1,6 +1,7 @@
 #include "board/MatingBoard.h"
 #include "entry/CandidateSlots.h"
 #include "entry/IdTemplates.h"
+#include "entry/ProceedAction.h"
 #include "pairing/MatingDesign.h"
 
 #include "BoardFixture.h"
@@ -332,6 +333,43 @@ private slots:
         QCOMPARE(p.titles(), QStringList{"Duplicate Family ID"});
         cs.setFamilyId(1, "F24-3");
         QCOMPARE(cs.checkFamilyIdsUnique(p), std::nullopt);
+    }
+
+    // A board back from its journal after a crash, rows 0, 2 and 3 mated: the fresh screen's
+    // empty slots would stop Proceed at "Missing Female" (the mated positions are locked and
+    // cannot be filled by hand). Filled from the board, Proceed may pair row 1 again. Expected
+    // values: the fixture's IDs, written out.
+    void slotsFilledFromARestoredBoard() {
+        MatingBoard board;
+        fillTestBoard(board, 4);
+        for (int r : {0, 2, 3})
+            board.setMated(r, true);
+        const MatingDesign& oneToOne = MatingDesign::byIndex(0);
+
+        CandidateSlots empty;
+        empty.prepare(board, oneToOne, 4, 4);
+        const auto stop =
+            ProceedAction::check(empty.toProceedInput(oneToOne, 4, 4, true, QString()));
+        QVERIFY(stop.has_value());
+        QCOMPARE(stop->title, QString("Missing Female"));
+
+        CandidateSlots cs;
+        cs.setFamilyId(1, "KEPT");
+        cs.fillFromBoard(board, oneToOne);
+        cs.prepare(board, oneToOne, 4, 4);
+        QCOMPARE(cs.female(0).id, QString("F001"));
+        QCOMPARE(cs.female(0).familyId, QString("FAM1"));
+        QCOMPARE(cs.female(0).population, QString("North"));
+        QCOMPARE(cs.female(0).cohort, 2021);
+        QCOMPARE(cs.female(1).familyId, QString("KEPT"));
+        QCOMPARE(cs.female(3).id, QString("F004"));
+        QCOMPARE(cs.male(2).id, QString("M003"));
+        QCOMPARE(cs.male(2).cohort, 2022);
+        QCOMPARE(cs.male(4).id, QString());
+        QVERIFY(cs.isLocked(2) && !cs.isLocked(1));
+        QVERIFY(cs.isMaleDisabled(2) && !cs.isMaleDisabled(1));
+        QCOMPARE(ProceedAction::check(cs.toProceedInput(oneToOne, 4, 4, true, QString())),
+                 std::nullopt);
     }
 
     void boardMustStayWhileMatedPairsWait_data() {

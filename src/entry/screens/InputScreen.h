@@ -61,6 +61,10 @@ public:
 
     // What Proceed reads and the main screen remembers.
     const CandidateSlots& candidateSlots() const { return m_slots; }
+    // See CandidateSlots::fillFromBoard.
+    void fillFromBoard(const MatingBoard& board, const MatingDesign& design) {
+        m_slots.fillFromBoard(board, design);
+    }
     const IdTemplates& idTemplates() const { return m_templates; }
     bool optimizeMatings() const;
     // The family ID prefix in use (empty when its switch is off).
