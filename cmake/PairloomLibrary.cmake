@@ -33,6 +33,36 @@ function(pairloom_add_library name)
     endif()
     set_property(TARGET ${name} PROPERTY PAIRLOOM_LAYER ${layer})
     set_property(GLOBAL APPEND PROPERTY PAIRLOOM_LIBRARIES ${name})
+    if(cpp AND layer STREQUAL "logic")
+        pairloom_refuse_gui_headers(${name})
+    endif()
+endfunction()
+
+# Qt's include root is on every Qt target's path, so <QtWidgets/QMessageBox> would reach the
+# widgets from a rules library although Qt Widgets is not linked. For each Qt Gui and Qt Widgets
+# header a stub of the same name that stops the compile is written once into the build folder,
+# and rules libraries search it first.
+function(pairloom_refuse_gui_headers name)
+    set(stubs ${CMAKE_BINARY_DIR}/gui-headers-refused)
+    if(NOT EXISTS ${stubs}/.written)
+        get_target_property(widget_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+        foreach(dir IN LISTS widget_dirs)
+            if(EXISTS ${dir}/QtWidgets/QMessageBox)
+                set(qt_root ${dir})
+            endif()
+        endforeach()
+        foreach(module QtGui QtWidgets)
+            file(GLOB headers RELATIVE ${qt_root}/${module} ${qt_root}/${module}/*)
+            foreach(header IN LISTS headers)
+                if(NOT IS_DIRECTORY ${qt_root}/${module}/${header})
+                    file(WRITE ${stubs}/${module}/${header}
+                         "#error \"${module}/${header}: widgets and Qt Gui are for screens, not for a rules library\"\n")
+                endif()
+            endforeach()
+        endforeach()
+        file(WRITE ${stubs}/.written "")
+    endif()
+    target_include_directories(${name} BEFORE PRIVATE ${stubs})
 endfunction()
 
 # Every library a target links, directly or through others.

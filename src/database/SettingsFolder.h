@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// The folder that holds the five settings files. By default it is the per-user configuration
+// The folder that holds the six settings files. By default it is the per-user configuration
 // folder (QStandardPaths::AppConfigLocation, e.g. ~/.config/Pairloom); the command-line option
 // `--settings-dir DIR` (or `--settings-dir=DIR`) and tests name another one.
 class SettingsFolder {
@@ -17,7 +17,7 @@ public:
     QString filePath(const QString& fileName) const;
     bool fileExists(const QString& fileName) const;
 
-    // The files' names.
+    // The files' names. The sixth, "metric_settings.plf", belongs to MetricSettings.
     static inline const QString dbaseSettingsFile = QStringLiteral("dbase_settings.plf");
     static inline const QString flagSettingsFile = QStringLiteral("flag_settings.plf");
     static inline const QString percSettingsFile = QStringLiteral("perc_settings.plf");
