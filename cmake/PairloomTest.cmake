@@ -6,7 +6,14 @@
 function(pairloom_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} pairloom_testsupport Qt6::Test)
+    # Every test links Qt Widgets and Qt Network, so that all of them compile with the same
+    # flags and reuse one set of precompiled Qt headers a folder: parsing those was most of a
+    # test's compile time. A header the compiler cannot use is a warning, not a silent slowdown.
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} pairloom_testsupport Qt6::Test Qt6::Widgets
+                                          Qt6::Network)
+    target_compile_options(${name} PRIVATE -Winvalid-pch)
+    pairloom_test_pch(pch)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
             "PAIRLOOM_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared"
@@ -22,6 +29,22 @@ function(pairloom_add_test name)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
     file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
+
+# The precompiled Qt headers the tests of one folder share, made once a folder: Qt Test defines
+# the folder in a macro, and a header compiled under another value would not be used.
+macro(pairloom_test_pch out)
+    get_filename_component(pch_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(${out} pairloom_test_pch_${pch_folder})
+    if(NOT TARGET ${${out}})
+        add_library(${${out}} OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp)
+        target_link_libraries(${${out}} PRIVATE pairloom_testsupport Qt6::Test Qt6::Widgets
+                                                    Qt6::Network)
+        target_precompile_headers(${${out}} PRIVATE
+            <QTest> <QSignalSpy> <QApplication> <QWidget> <QDialog> <QLineEdit> <QPushButton>
+            <QLabel> <QComboBox> <QCheckBox> <QTemporaryDir> <QFile> <QDir> <QTimer> <QString>
+            <QStringList> <QList> <QSqlDatabase> <QSqlQuery>)
+    endif()
+endmacro()
 
 # pairloom_add_folder_tests(LIBS lib...) makes one test executable of every tst_*.cpp in the
 # current folder, named after the folder and the file (database_tst_settingsfile, ...).
