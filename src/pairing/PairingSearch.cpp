@@ -134,7 +134,7 @@ double roundedBound(double exact, int additions) {
 // the usable column indices. Returns the greatest total; fills `assignment` (the column of each
 // row) when given.
 double maxAssignment(const float* const* rows, int n, const int* columns, int m,
-                     int* assignment = nullptr) {
+                     int* assignment = nullptr, double* columnPrices = nullptr) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     std::array<double, maxPositions + 1> u{};
     std::array<double, maxMales + 1> v{}, minv{};
@@ -181,6 +181,12 @@ double maxAssignment(const float* const* rows, int n, const int* columns, int m,
             p[j0] = p[j1];
             j0 = j1;
         } while (j0 != 0);
+    }
+    // The column potentials, as prices: every row's distance to a column, less its price, is at
+    // most what the row gains in the best assignment.
+    if (columnPrices) {
+        for (int j = 1; j <= m; ++j)
+            columnPrices[j - 1] = -v[static_cast<std::size_t>(j)];
     }
     double total = 0.0;
     for (int j = 1; j <= m; ++j) {
@@ -247,11 +253,12 @@ public:
         for (int m = 0; m < m_nM; ++m)
             all[m] = m;
         std::array<int, maxPositions> estimate{};
-        maxAssignment(m_rows.data(), m_nF, all.data(), m_nM, estimate.data());
+        maxAssignment(m_rows.data(), m_nF, all.data(), m_nM, estimate.data(), m_price.data());
         float reachable = 0.0f;
         for (int p = 0; p < m_nF; ++p)
             reachable += m_rows[p][estimate[p]];
         m_reachable = reachable;
+        preparePriceBound();
 
         visit(0, 0u, 0.0f);
 
@@ -361,6 +368,44 @@ private:
         return roundedBound(static_cast<double>(sum) + tail.rest, rows);
     }
 
+    // A third bound from the prices of the best assignment of all rows: with a row's gain the
+    // most it gets from any male less his price, every pairing of the remaining rows adds at most
+    // their gains plus the prices of the males it takes, so at most the gains plus the highest
+    // prices of unused males. Cheap, and close when distances are near a part per female plus a
+    // part per male, where the other bounds are loose.
+    void preparePriceBound() {
+        double largest = 0.0;
+        for (int m = 0; m < m_nM; ++m) {
+            m_priceOrder[m] = m;
+            largest = std::max(largest, std::fabs(m_price[m]));
+        }
+        std::sort(m_priceOrder.begin(), m_priceOrder.begin() + m_nM,
+                  [this](int a, int b) { return m_price[a] > m_price[b]; });
+        m_gainFrom[m_nF] = 0.0;
+        for (int r = m_nF - 1; r >= 0; --r) {
+            double gain = -std::numeric_limits<double>::infinity();
+            for (int m = 0; m < m_nM; ++m) {
+                gain = std::max(gain, static_cast<double>(m_rows[r][m]) - m_price[m]);
+                largest = std::max(largest, static_cast<double>(m_rows[r][m]));
+            }
+            m_gainFrom[r] = m_gainFrom[r + 1] + gain;
+        }
+        // Room for the double arithmetic of gains and prices.
+        m_priceSlack = 1e-12 * (1.0 + largest) * (2 * m_nF + 2);
+    }
+
+    double priceBound(int p, unsigned used, float sum) const {
+        double total = static_cast<double>(sum) + m_gainFrom[p] + m_priceSlack;
+        for (int i = 0, c = m_nF - p; c > 0; ++i) {
+            const int m = m_priceOrder[i];
+            if (!(used & (1u << m))) {
+                total += m_price[m];
+                --c;
+            }
+        }
+        return roundedBound(total, m_nF - p);
+    }
+
     // The exact best of the remaining rows on the unused males, with the same rounding margin.
     // The strongest bound and the dearest, so it is asked last.
     double assignmentBound(int p, unsigned used, float sum) const {
@@ -413,6 +458,8 @@ private:
             }
             if (cannotWin(static_cast<double>(bound(p + 1, used | bit, s))))
                 continue;
+            if (cannotWin(priceBound(p + 1, next, s)))
+                continue;
             bool exact = false;
             if (cannotWin(groupBound(p + 1, used | bit, s, &exact)))
                 continue;
@@ -442,6 +489,12 @@ private:
         float alike = -1.0f;
     };
     std::array<Tail, std::size_t{1} << maxMales> m_tail{};
+    // For priceBound: the prices, the males by falling price, the rows' gains summed from each
+    // row to the last, and the room left for rounding.
+    std::array<double, maxMales> m_price{};
+    std::array<int, maxMales> m_priceOrder{};
+    std::array<double, maxPositions + 1> m_gainFrom{};
+    double m_priceSlack = 0.0;
     // The highest partial sum reached so far with each set of used males.
     std::array<float, std::size_t{1} << maxMales> m_highest;
 };
