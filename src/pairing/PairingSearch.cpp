@@ -423,6 +423,38 @@ private:
         return bound <= static_cast<double>(m_bestSum) || bound < static_cast<double>(m_reachable);
     }
 
+    // A leaf: kept when its sum is strictly greater than the best so far.
+    void leaf(float s) {
+        if (s > m_bestSum) {
+            m_bestSum = s;
+            m_found = true;
+            m_best = m_current;
+        }
+    }
+
+    // visit where rows p to the end are all the same: only the skip of lower partial sums and
+    // oneGroupBound apply, in a loop small enough to keep its state in registers.
+    void visitSameRows(int p, unsigned used, float sum) {
+        const float* row = m_rows[p];
+        const bool last = p + 1 == m_nF;
+        // The unused males in increasing order, lowest bit first.
+        for (unsigned free = ~used & ((1u << m_nM) - 1); free != 0; free &= free - 1) {
+            const int m = std::countr_zero(free);
+            const float s = sum + row[m];
+            m_current[p] = m;
+            if (last) {
+                leaf(s);
+                continue;
+            }
+            const unsigned next = used | (1u << m);
+            if (s <= m_highest[next])
+                continue;
+            m_highest[next] = s;
+            if (!cannotWin(oneGroupBound(p + 1, next, s)))
+                visitSameRows(p + 1, next, s);
+        }
+    }
+
     void visit(int p, unsigned used, float sum) {
         const float* row = m_rows[p];
         const bool last = p + 1 == m_nF;
@@ -433,11 +465,7 @@ private:
             const float s = sum + row[m];
             m_current[p] = m;
             if (last) {
-                if (s > m_bestSum) {
-                    m_bestSum = s;
-                    m_found = true;
-                    m_best = m_current;
-                }
+                leaf(s);
                 continue;
             }
             // A partial sum no greater than one already reached with the same males ends, for
@@ -453,7 +481,7 @@ private:
                 // the others have nothing to add.
                 if (cannotWin(oneGroupBound(p + 1, next, s)))
                     continue;
-                visit(p + 1, next, s);
+                visitSameRows(p + 1, next, s);
                 continue;
             }
             if (cannotWin(static_cast<double>(bound(p + 1, used | bit, s))))
