@@ -137,7 +137,7 @@ void BM_Search(benchmark::State& state) {
 }
 
 void searchArguments(benchmark::internal::Benchmark* b) {
-    const int designs[][3] = {{0, 10, 10}, {1, 5, 10}, {2, 4, 10}, {4, 3, 10}};
+    const int designs[][3] = {{0, 10, 10}, {1, 5, 10}, {2, 4, 10}, {3, 3, 10}, {4, 3, 10}};
     for (int fill = 0; fill < 5; ++fill) {
         for (const auto& d : designs) {
             for (int method = 0; method < 2; ++method)

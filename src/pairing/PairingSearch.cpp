@@ -115,12 +115,26 @@ inline float addGroup(float sum, const DistanceMatrix& d, const int* a, const in
     return sum;
 }
 
+// An upper bound of every 32-bit sum that adds `additions` non-negative terms to a partial sum
+// when the exact sums are at most `exact`. Each addition rounds up by at most half a unit in the
+// last place of its result, and no result exceeds the final sum, which stays below `exact` times
+// (1 + 2^-24)^10. The 1e-12 covers the double arithmetic that worked out `exact`.
+double roundedBound(double exact, int additions) {
+    // Half a 32-bit unit in the last place of numbers in the binade of the largest sum (at least
+    // that of the smallest subnormal), from the double's exponent field.
+    const auto binade =
+        static_cast<int>((std::bit_cast<std::uint64_t>(exact * (1.0 + 1e-6)) >> 52) & 0x7ff) - 1023;
+    const int halfUlpExponent = std::max(binade - 24, -150);
+    const auto halfUlp = std::bit_cast<double>(std::uint64_t(halfUlpExponent + 1023) << 52);
+    return exact * (1.0 + 1e-12) + additions * halfUlp;
+}
+
 // Maximum-weight assignment of rows to distinct columns, rows <= columns (Hungarian method on
 // negated weights, in exact double arithmetic). `rows` point at full matrix rows; `columns` lists
 // the usable column indices. Returns the greatest total; fills `assignment` (the column of each
 // row) when given.
 double maxAssignment(const float* const* rows, int n, const int* columns, int m,
-                     int* assignment = nullptr) {
+                     int* assignment = nullptr, double* columnPrices = nullptr) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     std::array<double, maxPositions + 1> u{};
     std::array<double, maxMales + 1> v{}, minv{};
@@ -168,6 +182,12 @@ double maxAssignment(const float* const* rows, int n, const int* columns, int m,
             j0 = j1;
         } while (j0 != 0);
     }
+    // The column potentials, as prices: every row's distance to a column, less its price, is at
+    // most what the row gains in the best assignment.
+    if (columnPrices) {
+        for (int j = 1; j <= m; ++j)
+            columnPrices[j - 1] = -v[static_cast<std::size_t>(j)];
+    }
     double total = 0.0;
     for (int j = 1; j <= m; ++j) {
         const int row = p[j];
@@ -180,49 +200,6 @@ double maxAssignment(const float* const* rows, int n, const int* columns, int m,
     return total;
 }
 
-// A set of (used males, partial sum) states: 64-bit keys, open addressing.
-class StateSet {
-public:
-    StateSet() { m_slots.assign(1024, empty); }
-
-    // Adds the key; false when it was already there.
-    bool insert(std::uint64_t key) {
-        if (2 * (m_size + 1) > m_slots.size())
-            grow();
-        if (!place(m_slots, key))
-            return false;
-        ++m_size;
-        return true;
-    }
-
-private:
-    static constexpr std::uint64_t empty = ~std::uint64_t{0};
-
-    static bool place(std::vector<std::uint64_t>& table, std::uint64_t key) {
-        const std::size_t mask = table.size() - 1;
-        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-        while (table[i] != empty) {
-            if (table[i] == key)
-                return false;
-            i = (i + 1) & mask;
-        }
-        table[i] = key;
-        return true;
-    }
-
-    void grow() {
-        std::vector<std::uint64_t> bigger(m_slots.size() * 2, empty);
-        for (std::uint64_t key : m_slots) {
-            if (key != empty)
-                place(bigger, key);
-        }
-        m_slots.swap(bigger);
-    }
-
-    std::vector<std::uint64_t> m_slots;
-    std::size_t m_size = 0;
-};
-
 // Depth-first walk over partial assignments of positions 0..nF-1 to distinct males, each level
 // trying the males in increasing order: the leaves come in the order in which their first
 // entries appear in permutation table nM. The first leaf with the greatest sum is the one the
@@ -234,9 +211,11 @@ private:
 // still unused male. Rounding is monotonic, so adding larger terms in the same order never gives
 // a smaller rounded sum: the bound holds for the rounded sums, not only for exact ones.
 //
-// Two branches that have used the same males and reached the same 32-bit partial sum end in the
-// same leaf sums; the later one cannot hold a strictly greater sum and is skipped. This keeps the
-// walk short when many pairings tie, as when several females have the same genotype.
+// Two branches that have used the same males face the same remaining positions and males, and
+// the one with the greater 32-bit partial sum ends at least as high for every order of the rest:
+// a later branch whose partial sum is no greater than an earlier one's is skipped. This keeps the
+// walk short when many pairings tie, as when several females have the same genotype (their
+// orders of the same males then differ only in rounding).
 class SingleSearch {
 public:
     explicit SingleSearch(const DistanceMatrix& d)
@@ -262,6 +241,10 @@ public:
             }
             m_group[r] = first;
         }
+        m_oneGroupFrom[m_nF - 1] = true;
+        for (int r = m_nF - 2; r >= 0; --r)
+            m_oneGroupFrom[r] = m_oneGroupFrom[r + 1] && m_group[r] == m_group[r + 1];
+        m_highest.fill(-1.0f);
     }
 
     PairingResult run() {
@@ -270,11 +253,12 @@ public:
         for (int m = 0; m < m_nM; ++m)
             all[m] = m;
         std::array<int, maxPositions> estimate{};
-        maxAssignment(m_rows.data(), m_nF, all.data(), m_nM, estimate.data());
+        maxAssignment(m_rows.data(), m_nF, all.data(), m_nM, estimate.data(), m_price.data());
         float reachable = 0.0f;
         for (int p = 0; p < m_nF; ++p)
             reachable += m_rows[p][estimate[p]];
         m_reachable = reachable;
+        preparePriceBound();
 
         visit(0, 0u, 0.0f);
 
@@ -302,9 +286,8 @@ private:
     }
 
     // A second bound, exact arithmetic: rows of one group need distinct males, so c remaining
-    // rows of a group add at most the c largest distances of their row to unused males. Each
-    // 32-bit addition of non-negative terms rounds up by at most a factor (1 + 2^-24), so with at
-    // most ten additions the rounded sum stays below the exact bound times (1 + 1e-6).
+    // rows of a group add at most the c largest distances of their row to unused males; the
+    // rounding is allowed for by roundedBound.
     // `exact` tells whether the groups' picks use distinct males: then no assignment does better
     // and the dearer bound below has nothing to add.
     double groupBound(int p, unsigned used, float sum, bool* exact) const {
@@ -348,7 +331,79 @@ private:
         double byColumns = static_cast<double>(sum);
         for (int i = 0; i < rows; ++i)
             byColumns += static_cast<double>(columnMax[i]);
-        return std::min(total, byColumns) * (1.0 + 1e-6);
+        return roundedBound(std::min(total, byColumns), rows);
+    }
+
+    // groupBound when rows p to the end are all the same. What the remaining rows can add
+    // depends only on the used males, so it is worked out once for each set.
+    double oneGroupBound(int p, unsigned used, float sum) {
+        Tail& tail = m_tail[used];
+        const int rows = m_nF - p;
+        if (tail.rest < 0.0) {
+            const auto& order = m_order[p];
+            const float* row = m_rows[p];
+            double rest = 0.0;
+            float largest = -1.0f;
+            float smallest = 0.0f;
+            for (int i = 0, c = rows; c > 0; ++i) {
+                if (!(used & (1u << order[i]))) {
+                    smallest = row[order[i]];
+                    if (largest < 0.0f)
+                        largest = smallest;
+                    rest += static_cast<double>(smallest);
+                    --c;
+                }
+            }
+            tail.rest = rest;
+            tail.alike = largest == smallest ? largest : -1.0f;
+        }
+        if (tail.alike >= 0.0f) {
+            // The remaining rows take at best this distance each (all distances equal or zero):
+            // their 32-bit sum as the walk adds it.
+            float rounded = sum;
+            for (int r = 0; r < rows; ++r)
+                rounded += tail.alike;
+            return static_cast<double>(rounded);
+        }
+        return roundedBound(static_cast<double>(sum) + tail.rest, rows);
+    }
+
+    // A third bound from the prices of the best assignment of all rows: with a row's gain the
+    // most it gets from any male less his price, every pairing of the remaining rows adds at most
+    // their gains plus the prices of the males it takes, so at most the gains plus the highest
+    // prices of unused males. Cheap, and close when distances are near a part per female plus a
+    // part per male, where the other bounds are loose.
+    void preparePriceBound() {
+        double largest = 0.0;
+        for (int m = 0; m < m_nM; ++m) {
+            m_priceOrder[m] = m;
+            largest = std::max(largest, std::fabs(m_price[m]));
+        }
+        std::sort(m_priceOrder.begin(), m_priceOrder.begin() + m_nM,
+                  [this](int a, int b) { return m_price[a] > m_price[b]; });
+        m_gainFrom[m_nF] = 0.0;
+        for (int r = m_nF - 1; r >= 0; --r) {
+            double gain = -std::numeric_limits<double>::infinity();
+            for (int m = 0; m < m_nM; ++m) {
+                gain = std::max(gain, static_cast<double>(m_rows[r][m]) - m_price[m]);
+                largest = std::max(largest, static_cast<double>(m_rows[r][m]));
+            }
+            m_gainFrom[r] = m_gainFrom[r + 1] + gain;
+        }
+        // Room for the double arithmetic of gains and prices.
+        m_priceSlack = 1e-12 * (1.0 + largest) * (2 * m_nF + 2);
+    }
+
+    double priceBound(int p, unsigned used, float sum) const {
+        double total = static_cast<double>(sum) + m_gainFrom[p] + m_priceSlack;
+        for (int i = 0, c = m_nF - p; c > 0; ++i) {
+            const int m = m_priceOrder[i];
+            if (!(used & (1u << m))) {
+                total += m_price[m];
+                --c;
+            }
+        }
+        return roundedBound(total, m_nF - p);
     }
 
     // The exact best of the remaining rows on the unused males, with the same rounding margin.
@@ -361,11 +416,43 @@ private:
                 columns[count++] = m;
         }
         const double rest = maxAssignment(m_rows.data() + p, m_nF - p, columns.data(), count);
-        return (static_cast<double>(sum) + rest) * (1.0 + 1e-6);
+        return roundedBound(static_cast<double>(sum) + rest, m_nF - p);
     }
 
     bool cannotWin(double bound) const {
         return bound <= static_cast<double>(m_bestSum) || bound < static_cast<double>(m_reachable);
+    }
+
+    // A leaf: kept when its sum is strictly greater than the best so far.
+    void leaf(float s) {
+        if (s > m_bestSum) {
+            m_bestSum = s;
+            m_found = true;
+            m_best = m_current;
+        }
+    }
+
+    // visit where rows p to the end are all the same: only the skip of lower partial sums and
+    // oneGroupBound apply, in a loop small enough to keep its state in registers.
+    void visitSameRows(int p, unsigned used, float sum) {
+        const float* row = m_rows[p];
+        const bool last = p + 1 == m_nF;
+        // The unused males in increasing order, lowest bit first.
+        for (unsigned free = ~used & ((1u << m_nM) - 1); free != 0; free &= free - 1) {
+            const int m = std::countr_zero(free);
+            const float s = sum + row[m];
+            m_current[p] = m;
+            if (last) {
+                leaf(s);
+                continue;
+            }
+            const unsigned next = used | (1u << m);
+            if (s <= m_highest[next])
+                continue;
+            m_highest[next] = s;
+            if (!cannotWin(oneGroupBound(p + 1, next, s)))
+                visitSameRows(p + 1, next, s);
+        }
     }
 
     void visit(int p, unsigned used, float sum) {
@@ -378,21 +465,33 @@ private:
             const float s = sum + row[m];
             m_current[p] = m;
             if (last) {
-                if (s > m_bestSum) {
-                    m_bestSum = s;
-                    m_found = true;
-                    m_best = m_current;
-                }
+                leaf(s);
+                continue;
+            }
+            // A partial sum no greater than one already reached with the same males ends, for
+            // every order of the rest, no higher than that earlier branch did (rounding is
+            // monotonic): it cannot hold a strictly greater sum. The bounds below grow with the
+            // partial sum too, so a branch they skip also covers the lower sums after it.
+            const unsigned next = used | bit;
+            if (s <= m_highest[next])
+                continue;
+            m_highest[next] = s;
+            if (m_oneGroupFrom[p + 1]) {
+                // Same rows to the end: the group bound is then exact but for the rounding, and
+                // the others have nothing to add.
+                if (cannotWin(oneGroupBound(p + 1, next, s)))
+                    continue;
+                visitSameRows(p + 1, next, s);
                 continue;
             }
             if (cannotWin(static_cast<double>(bound(p + 1, used | bit, s))))
+                continue;
+            if (cannotWin(priceBound(p + 1, next, s)))
                 continue;
             bool exact = false;
             if (cannotWin(groupBound(p + 1, used | bit, s, &exact)))
                 continue;
             if (!exact && m_nF - (p + 1) >= 3 && cannotWin(assignmentBound(p + 1, used | bit, s)))
-                continue;
-            if (!m_seen.insert((std::uint64_t{used | bit} << 32) | std::bit_cast<std::uint32_t>(s)))
                 continue;
             visit(p + 1, used | bit, s);
         }
@@ -403,13 +502,29 @@ private:
     int m_nM;
     std::array<const float*, maxPositions> m_rows{};
     std::array<int, maxPositions> m_group{};
+    // Whether rows p to the end are all the same.
+    std::array<bool, maxPositions> m_oneGroupFrom{};
     std::array<std::array<int, maxMales>, maxPositions> m_order{};
     std::array<int, maxPositions> m_current{};
     std::array<int, maxPositions> m_best{};
     float m_bestSum = 0.0f;
     float m_reachable = 0.0f;
     bool m_found = false;
-    StateSet m_seen;
+    // For oneGroupBound, per set of used males: the sum of the largest distances the remaining
+    // rows can take (negative until worked out), and their value when they are all alike.
+    struct Tail {
+        double rest = -1.0;
+        float alike = -1.0f;
+    };
+    std::array<Tail, std::size_t{1} << maxMales> m_tail{};
+    // For priceBound: the prices, the males by falling price, the rows' gains summed from each
+    // row to the last, and the room left for rounding.
+    std::array<double, maxMales> m_price{};
+    std::array<int, maxMales> m_priceOrder{};
+    std::array<double, maxPositions + 1> m_gainFrom{};
+    double m_priceSlack = 0.0;
+    // The highest partial sum reached so far with each set of used males.
+    std::array<float, std::size_t{1} << maxMales> m_highest;
 };
 
 // Walks the injective choices of the groups' males (k per group) in increasing order, which is

@@ -5,28 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-// Rounds to `decimals` places on the value's 15 significant decimal digits, halves away from
-// zero, and returns the rounded value scaled by 10^decimals as an integer.
-long long roundedScaled(double value, int decimals) {
-    if (!std::isfinite(value) || value == 0.0)
-        return 0;
+long long thousandthsOnDigits(double value) {
     const bool negative = value < 0;
-    // Away from a half, cutting to 15 digits cannot change which way the value rounds, so the
-    // scaled value rounds directly; only values within a hair of a half take the digits' path.
-    double scale = 1.0;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10.0;
-    const double magnitude = std::fabs(value) * scale;
-    if (magnitude < 1e15) {
-        const double whole = std::floor(magnitude);
-        const double rest = magnitude - whole;
-        if (std::fabs(rest - 0.5) > 1e-12 * std::max(1.0, magnitude)) {
-            const auto rounded = static_cast<long long>(whole) + (rest > 0.5 ? 1 : 0);
-            return negative ? -rounded : rounded;
-        }
-    }
+    constexpr int decimals = 3;
     char buf[40];
     // d.dddddddddddddde+XX: the 15 significant digits a number's text form carries.
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
@@ -50,10 +31,8 @@ long long roundedScaled(double value, int decimals) {
     return negative ? -scaled : scaled;
 }
 
-} // namespace
-
 double roundToThousandths(double value) {
-    return static_cast<double>(roundedScaled(value, 3)) / 1000.0;
+    return static_cast<double>(thousandthsOf(value)) / 1000.0;
 }
 
 float distanceOfShared(int shared, int total) {
@@ -74,7 +53,7 @@ float relatednessOfDistance(float distance) {
 QString relatednessText(float relatedness, bool scored, const QLocale& locale) {
     if (!scored || std::isnan(relatedness))
         return QStringLiteral("NA");
-    const long long scaled = roundedScaled(static_cast<double>(relatedness), 3);
+    const long long scaled = thousandthsOf(static_cast<double>(relatedness));
     const long long magnitude = scaled < 0 ? -scaled : scaled;
     QString text = QString::number(magnitude / 1000) + locale.decimalPoint() +
                    QStringLiteral("%1").arg(magnitude % 1000, 3, 10, QLatin1Char('0'));

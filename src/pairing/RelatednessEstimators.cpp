@@ -151,19 +151,26 @@ double ritlandEstimate(const double* sums) {
 // Where every locus used has two alleles, class P3 cannot occur (f = g = 0 and P3 = 0): the closed
 // form has no answer there (V = 0), so that equation is left out and the other three are solved
 // alone. Terms: the weight, then P1, P2, P3 and b to g, each times the weight.
-void wangTerms(const LocusPair& q, double* sums) {
-    const double a2 = q.locus->a2, a3 = q.locus->a3, a4 = q.locus->a4;
+// The similarity class of a pair at a locus: 1 to 3 for P1 to P3, 4 for P4.
+int wangClass(int a, int b, int c, int d) {
+    const bool identical = (a == c && b == d) || (a == d && b == c);
+    const bool homX = a == b, homY = c == d;
+    const bool shares = a == c || a == d || b == c || b == d;
+    if (identical)
+        return 1;
+    if (shares && homX != homY)
+        return 2;
+    if (shares && !homX && !homY)
+        return 3;
+    return 4;
+}
+
+void wangClassTerms(const LocusFrequencies& locus, int similarity, double* sums) {
+    const double a2 = locus.a2, a3 = locus.a3, a4 = locus.a4;
     const double w = 1.0 / (2.0 * a2 - a3);
     sums[0] += w;
-    const bool identical = (q.a == q.c && q.b == q.d) || (q.a == q.d && q.b == q.c);
-    const bool homX = q.a == q.b, homY = q.c == q.d;
-    const bool shares = q.a == q.c || q.a == q.d || q.b == q.c || q.b == q.d;
-    if (identical)
-        sums[1] += w;
-    else if (shares && homX != homY)
-        sums[2] += w;
-    else if (shares && !homX && !homY)
-        sums[3] += w;
+    if (similarity >= 1 && similarity <= 3)
+        sums[similarity] += w;
     sums[4] += w * (2.0 * a2 * a2 - a4);
     sums[5] += w * (a2 - 2.0 * a2 * a2 + a4);
     sums[6] += w * 4.0 * (a3 - a4);
@@ -172,40 +179,67 @@ void wangTerms(const LocusPair& q, double* sums) {
     sums[9] += w * (1.0 - 7.0 * a2 + 4.0 * a2 * a2 + 10.0 * a3 - 8.0 * a4);
 }
 
-double wangEstimate(const double* sums) {
+void wangTerms(const LocusPair& q, double* sums) {
+    wangClassTerms(*q.locus, wangClass(q.a, q.b, q.c, q.d), sums);
+}
+
+// The part of the estimate that depends on the weights and expectations alone (sums 0 and 4 to
+// 9): the same for every pair with the same loci taking part.
+EstimatorTerms::Prepared wangPrepare(const double* sums) {
+    EstimatorTerms::Prepared q;
     const double sumW = sums[0];
+    q.weight = sumW;
     if (sumW <= 0)
-        return notANumber;
-    const double p1 = sums[1] / sumW, p2 = sums[2] / sumW, p3 = sums[3] / sumW;
-    const double p4 = 1.0 - p1 - p2 - p3;
+        return q;
     const double b = sums[4] / sumW, c = sums[5] / sumW, d = sums[6] / sumW;
     const double e = sums[7] / sumW, f = sums[8] / sumW, g = sums[9] / sumW;
     const double h = 1.0 - b - d - f;
 
     // Each equation as observed - expected for unrelated = x1 phi + x2 Delta, weighted by the
     // inverse of the class's probability for unrelated animals.
-    double a11 = 0, a12 = 0, a22 = 0, r1 = 0, r2 = 0;
-    auto equation = [&](double observed, double unrelated, double x1, double x2) {
+    auto equation = [&](int i, double unrelated, double x1, double x2) {
+        q.unrelated[size_t(i)] = unrelated;
         if (unrelated <= tiny)
             return; // a class that cannot occur at these loci
         const double w = 1.0 / unrelated;
-        const double y = observed - unrelated;
-        a11 += w * x1 * x1;
-        a12 += w * x1 * x2;
-        a22 += w * x2 * x2;
-        r1 += w * x1 * y;
-        r2 += w * x2 * y;
+        q.a11 += w * x1 * x1;
+        q.a12 += w * x1 * x2;
+        q.a22 += w * x2 * x2;
+        q.x1[size_t(i)] = w * x1;
+        q.x2[size_t(i)] = w * x2;
     };
-    equation(p1, b, c, 1.0 - b);
-    equation(p2, d, e, -d);
-    equation(p3, f, g, -f);
-    equation(p4, h, -h, -h);
-    const double det = a11 * a22 - a12 * a12;
-    if (!(det > tiny * a11 * a22))
+    equation(0, b, c, 1.0 - b);
+    equation(1, d, e, -d);
+    equation(2, f, g, -f);
+    equation(3, h, -h, -h);
+    q.det = q.a11 * q.a22 - q.a12 * q.a12;
+    return q;
+}
+
+double wangFinish(const EstimatorTerms::Prepared& q, const double* sums) {
+    const double sumW = q.weight;
+    if (sumW <= 0)
         return notANumber;
-    const double phi = (a22 * r1 - a12 * r2) / det;
-    const double delta = (a11 * r2 - a12 * r1) / det;
+    const double p1 = sums[1] / sumW, p2 = sums[2] / sumW, p3 = sums[3] / sumW;
+    const double p4 = 1.0 - p1 - p2 - p3;
+    const std::array<double, 4> observed{p1, p2, p3, p4};
+    double r1 = 0, r2 = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        if (q.unrelated[i] <= tiny)
+            continue;
+        const double y = observed[i] - q.unrelated[i];
+        r1 += q.x1[i] * y;
+        r2 += q.x2[i] * y;
+    }
+    if (!(q.det > tiny * q.a11 * q.a22))
+        return notANumber;
+    const double phi = (q.a22 * r1 - q.a12 * r2) / q.det;
+    const double delta = (q.a11 * r2 - q.a12 * r1) / q.det;
     return phi / 2.0 + delta;
+}
+
+double wangEstimate(const double* sums) {
+    return wangFinish(wangPrepare(sums), sums);
 }
 
 struct Estimator {
@@ -254,6 +288,28 @@ void EstimatorTerms::addLocus(const LocusFrequencies& locus, int a, int b, int c
         &locus};
     if (const auto add = estimatorOf(m_metric).addLocus)
         add(pair, sums);
+}
+
+int EstimatorTerms::classCount() const {
+    return m_metric == RelatednessMetric::Wang ? 4 : 0;
+}
+
+int EstimatorTerms::similarityClass(int a, int b, int c, int d) const {
+    return m_metric == RelatednessMetric::Wang ? wangClass(a, b, c, d) : 0;
+}
+
+void EstimatorTerms::addClassTerms(const LocusFrequencies& locus, int similarity,
+                                   double* sums) const {
+    if (m_metric == RelatednessMetric::Wang)
+        wangClassTerms(locus, similarity, sums);
+}
+
+EstimatorTerms::Prepared EstimatorTerms::prepare(const double* sums) const {
+    return m_metric == RelatednessMetric::Wang ? wangPrepare(sums) : Prepared{};
+}
+
+double EstimatorTerms::estimate(const Prepared& prepared, const double* sums) const {
+    return m_metric == RelatednessMetric::Wang ? wangFinish(prepared, sums) : estimate(sums);
 }
 
 double EstimatorTerms::estimate(const double* sums) const {

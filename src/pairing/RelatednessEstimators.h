@@ -5,6 +5,8 @@
 #include "pairing/PairingSearch.h"
 #include "pairing/RelatednessMetric.h"
 
+#include <array>
+
 // Pairwise relatedness estimators that weigh shared alleles by their frequency in a reference
 // population. Each returns r for the pair, unrounded; r is about 0 for unrelated animals, 0.5 for
 // full sibs and 1 for identical genotypes, and can be negative.
@@ -57,8 +59,27 @@ public:
     // Adds the terms of a locus that takes part to `sums` (count() values): a, b the first
     // animal's alleles, c, d the second's.
     void addLocus(const LocusFrequencies& locus, int a, int b, int c, int d, double* sums) const;
+    // Some estimators depend on a pair's alleles at a locus only through its similarity class
+    // there (which alleles are shared, not how common they are): classCount() classes, numbered
+    // from 1, or 0 for an estimator that does not. addClassTerms adds the same terms as
+    // addLocus does for every pair of that class.
+    int classCount() const;
+    int similarityClass(int a, int b, int c, int d) const;
+    void addClassTerms(const LocusFrequencies& locus, int similarity, double* sums) const;
     // r from the sums of every locus that takes part; NaN when they give none.
     double estimate(const double* sums) const;
+
+    // The part of estimate() that depends only on the terms that are the same for every class of
+    // a locus, worked out once for many pairs with the same loci taking part; the estimate from
+    // it and the sums is then estimate(sums) bit for bit. Only Wang's estimator has such a part.
+    struct Prepared {
+        double weight = 0.0;               // sum of the loci's weights
+        std::array<double, 4> unrelated{}; // per similarity class, for unrelated animals
+        std::array<double, 4> x1{}, x2{};  // the equations' weighted coefficients
+        double a11 = 0.0, a12 = 0.0, a22 = 0.0, det = 0.0;
+    };
+    Prepared prepare(const double* sums) const;
+    double estimate(const Prepared& prepared, const double* sums) const;
 
 private:
     RelatednessMetric m_metric;

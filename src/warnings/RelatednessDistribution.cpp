@@ -510,8 +510,10 @@ struct EstimateTally {
             return;
         }
         // Beyond a billion the thousandths no longer matter.
-        const double value = std::clamp(roundToThousandths(estimate), -1e9, 1e9);
-        const qint64 k = std::llround(value * 1000.0);
+        const qint64 k =
+            std::fabs(estimate) < 1e9
+                ? qint64(thousandthsOf(estimate))
+                : std::llround(std::clamp(roundToThousandths(estimate), -1e9, 1e9) * 1000.0);
         if (k >= -core && k <= core)
             ++counts[size_t(1 + core + k)];
         else
@@ -617,11 +619,20 @@ private:
         }
     }
 
-    void add(const Code* codes, const double* table, double* sums) const {
-        for (int l = 0; l < m_codes.lociCount(); ++l) {
-            const double* terms = table + size_t(codes[l]) * Terms;
-            for (int k = 0; k < Terms; ++k)
-                sums[k] += terms[k];
+    // The sums of two pairs, each locus's terms added in locus order. The sums are kept in
+    // locals, one chain of additions per term and pair, so that the chains overlap instead of
+    // waiting on each other.
+    void add(const Code* first, const Code* second, const double* table,
+             std::array<double, Terms>& x, std::array<double, Terms>& y) const {
+        const auto loci = size_t(m_codes.lociCount());
+        for (size_t l = 0; l < loci; ++l) {
+            const double* tx = table + size_t(first[l]) * Terms;
+            const double* ty = table + size_t(second[l]) * Terms;
+#pragma GCC unroll 10
+            for (size_t k = 0; k < Terms; ++k) {
+                x[k] += tx[k];
+                y[k] += ty[k];
+            }
         }
     }
 
@@ -633,14 +644,14 @@ private:
         qsizetype j = i + 1;
         for (; j + 1 < end; j += 2, a += 2 * loci) {
             std::array<double, Terms> first{}, second{};
-            add(a, table, first.data());
-            add(a + loci, table, second.data());
+            add(a, a + loci, table, first, second);
             tally.add(group, m_terms.estimate(first.data()));
             tally.add(group, m_terms.estimate(second.data()));
         }
         if (j < end) {
-            std::array<double, Terms> sums{};
-            add(a, table, sums.data());
+            // The last pair twice over: the second copy is dropped.
+            std::array<double, Terms> sums{}, unused{};
+            add(a, a, table, sums, unused);
             tally.add(group, m_terms.estimate(sums.data()));
         }
     }
@@ -652,11 +663,220 @@ private:
     std::vector<Code> m_flat;
 };
 
+// Under an estimator whose terms at a locus depend only on the pair's similarity class there,
+// some terms are the same for every class of a locus (Wang's weights and expectations): those
+// are summed once per set of loci that take part and kept in a small cache, and only the others
+// are added pair by pair. Every sum still gets its terms locus by locus in order from zero (a
+// locus that gives a sum nothing adds nothing), so the estimate is the one Proceed's gives.
+template <int Terms, typename Code>
+class ClassCounter {
+public:
+    static constexpr int maxLoci = 64;
+    static constexpr int maxVarying = 4;
+
+    // Whether the estimator and the loci suit this counter.
+    static bool suits(const GenotypeCodes& codes, const EstimatorTerms& terms) {
+        return terms.count() == Terms && terms.classCount() > 0 && codes.lociCount() <= maxLoci;
+    }
+
+    ClassCounter(const GenotypeCodes& codes, const Pairing& pairing,
+                 const std::vector<GroupReference>& references, const EstimatorTerms& terms)
+        : m_codes(codes)
+        , m_pairing(pairing)
+        , m_references(references)
+        , m_terms(terms)
+        , m_classes(terms.classCount())
+        , m_flat(flatCodes<Code>(codes, pairing)) {
+        const int loci = codes.lociCount();
+        // Per group, locus and class (0: the locus does not take part) the terms it adds.
+        const auto stride = size_t(m_classes + 1) * Terms;
+        std::vector<std::vector<double>> byClass(references.size());
+        std::array<bool, Terms> same{};
+        same.fill(true);
+        for (size_t g = 0; g < references.size(); ++g) {
+            const AlleleFrequencies& f = *references[g].frequencies;
+            byClass[g].assign(size_t(loci) * stride, 0.0);
+            for (int l = 0; l < loci && l < f.lociCount(); ++l) {
+                if (f.locus(l).alleleCount() < 2)
+                    continue;
+                double* first = byClass[g].data() + size_t(l) * stride + Terms;
+                for (int c = 1; c <= m_classes; ++c) {
+                    double* t = byClass[g].data() + size_t(l) * stride + size_t(c) * Terms;
+                    terms.addClassTerms(f.locus(l), c, t);
+                    for (int k = 0; k < Terms; ++k)
+                        same[size_t(k)] = same[size_t(k)] && t[k] == first[k];
+                }
+            }
+        }
+        for (int k = 0; k < Terms; ++k)
+            (same[size_t(k)] ? m_fixed : m_varying).push_back(k);
+        m_suited = int(m_varying.size()) <= maxVarying;
+        // Fixed terms per group and locus; varying ones per group, locus and class, padded.
+        for (size_t g = 0; g < references.size(); ++g) {
+            std::vector<double> fixed(size_t(loci) * m_fixed.size());
+            std::vector<double> varying(size_t(loci) * size_t(m_classes + 1) * maxVarying, 0.0);
+            for (int l = 0; l < loci; ++l) {
+                const double* t = byClass[g].data() + size_t(l) * stride + Terms;
+                for (size_t i = 0; i < m_fixed.size(); ++i)
+                    fixed[size_t(l) * m_fixed.size() + i] = t[m_fixed[i]];
+                for (int c = 1; c <= m_classes; ++c)
+                    for (size_t i = 0; i < m_varying.size() && i < maxVarying; ++i)
+                        varying[(size_t(l) * size_t(m_classes + 1) + size_t(c)) * maxVarying + i] =
+                            byClass[g]
+                                   [size_t(l) * stride + size_t(c) * Terms + size_t(m_varying[i])];
+            }
+            m_fixedTerms.push_back(std::move(fixed));
+            m_varyingTerms.push_back(std::move(varying));
+        }
+    }
+
+    // False when more terms vary with the class than this counter adds pair by pair.
+    bool suited() const { return m_suited; }
+
+    void run(std::atomic<qsizetype>& next, std::atomic<qint64>& done, const std::atomic<bool>& stop,
+             EstimateTally& tally, const std::function<bool()>& afterBlock) const {
+        std::vector<quint8> rowClass(m_pairing.genotypes(), 0);
+        std::vector<CacheEntry> cache(cacheSize);
+        countBlocks(m_pairing, next, done, stop, tally, afterBlock,
+                    [&](qsizetype i, qsizetype end, EstimateTally& t) {
+                        const int group = m_pairing.groupOf[size_t(i)];
+                        fillRowClass(i, m_references[size_t(group)], rowClass.data());
+                        countRow(i, end, rowClass.data(), group, cache, t);
+                    });
+    }
+
+private:
+    static constexpr size_t cacheSize = 1024;
+    struct CacheEntry {
+        quint64 mask = ~quint64{0};
+        int group = -1;
+        std::array<double, Terms> sums{};
+        EstimatorTerms::Prepared prepared;
+    };
+
+    // The class of row i's genotype with each genotype of its group at each locus; 0 where the
+    // locus does not take part.
+    void fillRowClass(qsizetype i, const GroupReference& reference, quint8* table) const {
+        for (int l = 0; l < m_codes.lociCount(); ++l) {
+            quint8* out = table + m_pairing.offsets[size_t(l)];
+            const auto& indices = reference.indices[size_t(l)];
+            const auto [a, b] = indices[m_codes.code(i, l)];
+            const bool known = l < reference.frequencies->lociCount();
+            out[0] = 0;
+            for (const std::uint32_t g : reference.present[size_t(l)]) {
+                out[g] = 0;
+                if (!known)
+                    continue;
+                const auto [c, d] = indices[g];
+                if (EstimatorTerms::takesPart(reference.frequencies->locus(l), a, b, c, d))
+                    out[g] = quint8(m_terms.similarityClass(a, b, c, d));
+            }
+        }
+    }
+
+    // The fixed terms of the loci in `mask` summed in locus order, and what the estimate makes of
+    // them, from the cache.
+    const CacheEntry& fixedSums(quint64 mask, int group, std::vector<CacheEntry>& cache) const {
+        CacheEntry& e = cache[size_t((mask * 0x9E3779B97F4A7C15ull) >> 54) % cacheSize];
+        if (e.mask == mask && e.group == group)
+            return e;
+        e.mask = mask;
+        e.group = group;
+        e.sums.fill(0.0);
+        const auto& fixed = m_fixedTerms[size_t(group)];
+        for (int l = 0; l < m_codes.lociCount(); ++l) {
+            if (!(mask & (quint64{1} << l)))
+                continue;
+            for (size_t k = 0; k < m_fixed.size(); ++k)
+                e.sums[size_t(m_fixed[k])] += fixed[size_t(l) * m_fixed.size() + k];
+        }
+        e.prepared = m_terms.prepare(e.sums.data());
+        return e;
+    }
+
+    // The varying sums of a pair and the loci that take part for it.
+    struct Varying {
+        quint64 mask = 0;
+        std::array<double, maxVarying> sums{};
+    };
+
+    // N pairs at once, each sum in a local of its own so that the chains of additions overlap.
+    template <int N>
+    void addVarying(const Code* first, const quint8* rowClass, const double* varying,
+                    std::array<Varying, N>& v) const {
+        const auto loci = size_t(m_codes.lociCount());
+        const auto perLocus = size_t(m_classes + 1) * maxVarying;
+        for (size_t l = 0; l < loci; ++l) {
+            const double* terms = varying + l * perLocus;
+#pragma GCC unroll 4
+            for (size_t n = 0; n < size_t(N); ++n) {
+                const quint8 c = rowClass[first[n * loci + l]];
+                v[n].mask |= quint64(c != 0) << l;
+                const double* t = terms + size_t(c) * maxVarying;
+#pragma GCC unroll 4
+                for (size_t k = 0; k < maxVarying; ++k)
+                    v[n].sums[k] += t[k];
+            }
+        }
+    }
+
+    void tallyPair(const Varying& v, int group, std::vector<CacheEntry>& cache,
+                   EstimateTally& tally) const {
+        const CacheEntry& fixed = fixedSums(v.mask, group, cache);
+        std::array<double, Terms> all = fixed.sums;
+        for (size_t k = 0; k < m_varying.size(); ++k)
+            all[size_t(m_varying[k])] = v.sums[k];
+        tally.add(group, m_terms.estimate(fixed.prepared, all.data()));
+    }
+
+    void countRow(qsizetype i, qsizetype end, const quint8* rowClass, int group,
+                  std::vector<CacheEntry>& cache, EstimateTally& tally) const {
+        const auto loci = size_t(m_codes.lociCount());
+        const double* varying = m_varyingTerms[size_t(group)].data();
+        const Code* a = m_flat.data() + size_t(i + 1) * loci;
+        qsizetype j = i + 1;
+        for (; j + 3 < end; j += 4, a += 4 * loci) {
+            std::array<Varying, 4> v{};
+            addVarying<4>(a, rowClass, varying, v);
+            for (const Varying& pair : v)
+                tallyPair(pair, group, cache, tally);
+        }
+        for (; j < end; ++j, a += loci) {
+            std::array<Varying, 1> v{};
+            addVarying<1>(a, rowClass, varying, v);
+            tallyPair(v[0], group, cache, tally);
+        }
+    }
+
+    const GenotypeCodes& m_codes;
+    const Pairing& m_pairing;
+    const std::vector<GroupReference>& m_references;
+    const EstimatorTerms& m_terms;
+    int m_classes = 0;
+    std::vector<Code> m_flat;
+    std::vector<int> m_fixed;   // terms the same for every class of a locus
+    std::vector<int> m_varying; // the others
+    bool m_suited = false;
+    std::vector<std::vector<double>> m_fixedTerms;   // per group: per locus, the fixed terms
+    std::vector<std::vector<double>> m_varyingTerms; // per group: per locus and class, padded
+};
+
 template <int Terms>
 bool countEstimatesWith(const GenotypeCodes& codes, const Pairing& pairing,
                         const std::vector<GroupReference>& references, const EstimatorTerms& terms,
                         const RelatednessDistribution::Progress& progress, int threads,
                         EstimateTally& tally) {
+    if (ClassCounter<Terms, std::uint32_t>::suits(codes, terms)) {
+        if (pairing.genotypes() <= std::numeric_limits<std::uint16_t>::max()) {
+            const ClassCounter<Terms, std::uint16_t> counter(codes, pairing, references, terms);
+            if (counter.suited())
+                return countAll(counter, pairing.totalPairs, progress, threads, tally);
+        } else {
+            const ClassCounter<Terms, std::uint32_t> counter(codes, pairing, references, terms);
+            if (counter.suited())
+                return countAll(counter, pairing.totalPairs, progress, threads, tally);
+        }
+    }
     if (pairing.genotypes() <= std::numeric_limits<std::uint16_t>::max())
         return countAll(EstimateCounter<Terms, std::uint16_t>(codes, pairing, references, terms),
                         pairing.totalPairs, progress, threads, tally);

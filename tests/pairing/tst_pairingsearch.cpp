@@ -73,8 +73,10 @@ enum class Fill {
     Rounded,      // a few three-decimal distances: equal sums from different pairs
     AllZero,
     AllEqual,
+    SomeSame,    // random genotypes, each female one of two or three: equal rows apart
+    SameRounded, // one row of a few three-decimal distances everywhere: ties and rounding at once
 };
-constexpr int fillCount = 11;
+constexpr int fillCount = 13;
 
 DistanceMatrix randomMatrix(Fill fill, int positions, int males, int k, std::mt19937& rng) {
     DistanceMatrix d(positions, males);
@@ -100,7 +102,7 @@ DistanceMatrix randomMatrix(Fill fill, int positions, int males, int k, std::mt1
         }
         return d;
     }
-    if (fill == Fill::Genotypes || fill == Fill::SameFemale) {
+    if (fill == Fill::Genotypes || fill == Fill::SameFemale || fill == Fill::SomeSame) {
         std::uniform_int_distribution<int> allele(1, 4);
         CandidateGenotypes c;
         auto make = [&] {
@@ -111,13 +113,26 @@ DistanceMatrix randomMatrix(Fill fill, int positions, int males, int k, std::mt1
                                         : AlleleValue::number(allele(rng)));
             return g;
         };
+        const std::vector<Genotype> few{make(), make(), make()};
+        std::uniform_int_distribution<int> some(0, 1 + int(rng() % 2));
         for (int p = 0; p < positions; ++p) {
-            const bool next = p % k == 0 && (p == 0 || fill == Fill::Genotypes);
-            c.females.push_back(next ? make() : c.females.back());
+            const bool next = p % k == 0 && (p == 0 || fill != Fill::SameFemale);
+            if (!next)
+                c.females.push_back(c.females.back());
+            else
+                c.females.push_back(fill == Fill::SomeSame ? few[std::size_t(some(rng))] : make());
         }
         for (int m = 0; m < males; ++m)
             c.males.push_back(make());
         return propSA(c);
+    }
+    if (fill == Fill::SameRounded) {
+        for (int m = 0; m < males; ++m) {
+            const float v = rounded[pick(rng)];
+            for (int f = 0; f < positions; ++f)
+                d.set(f, m, v);
+        }
+        return d;
     }
     for (int f = 0; f < positions; ++f) {
         for (int m = 0; m < males; ++m) {

@@ -436,6 +436,10 @@ void TestRelatednessDistribution::codesAndThreadsAgreeWithTheRule_data() {
         QTest::newRow(name + ", two threads") << metric << 800 << 4 << 7 << false << 2;
         // Values far beyond -1 to 1 and loci with a single allele in a population.
         QTest::newRow(name + ", rare allele") << metric << 200 << 2 << 2 << true << 2;
+        // Many sets of loci taking part (more than a cache of them holds), and more loci than
+        // fit a 64-bit set.
+        QTest::newRow(name + ", twenty loci") << metric << 300 << 20 << 4 << false << 2;
+        QTest::newRow(name + ", seventy loci") << metric << 60 << 70 << 3 << false << 1;
     }
 }
 
