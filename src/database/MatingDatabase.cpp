@@ -901,8 +901,10 @@ void MatingDatabase::beginTransaction() {
     if (d->broken)
         d->reopen();
     if (!d->db().transaction()) {
-        // BEGIN that found the connection gone did nothing: it runs again on a new one.
-        d->recover(d->db().lastError(), true);
+        // BEGIN that found the connection gone did nothing: it runs again on a new one. (No
+        // handle on the old connection may be held while it is replaced.)
+        const QSqlError failure = d->db().lastError();
+        d->recover(failure, true);
         if (!d->db().transaction())
             throw d->error(d->db().lastError());
     }
