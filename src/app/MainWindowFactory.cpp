@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/QuitOnSignal.h"
 #include "board/BoardJournal.h"
+#include "database/DatabaseRights.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
@@ -60,8 +61,31 @@ namespace {
 // source, description) when it cannot be opened. False then.
 bool connectScreenDatabase(MatingDatabase& db, const DatabaseSettings& settings,
                            Prompter& prompter) {
+    // A connection the server closed is opened again by the database itself; the operator
+    // hears of it through the screen's prompter.
+    db.setConnectionNotice([&prompter](const QString& text) {
+        prompter.inform(QStringLiteral("Database Connection"), text);
+    });
     if (const auto error = setDBase(db, settings)) {
         prompter.inform(QStringLiteral("Error"), error->report(), Prompter::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+// Start-up: a role that lacks a right the workstation needs is named now, not after the
+// animals were mated. False then, so that the database settings screen opens.
+bool hasWorkstationRights(MatingDatabase& db, const DatabaseSettings& settings,
+                          Prompter& prompter) {
+    try {
+        if (const auto lacking =
+                DatabaseRights::missingText(db, settings, DatabaseRights::Use::Workstation)) {
+            prompter.inform(QStringLiteral("Missing Database Rights"), *lacking,
+                            Prompter::Icon::Exclamation);
+            return false;
+        }
+    } catch (const DatabaseError& e) {
+        prompter.inform(QStringLiteral("Error"), e.report(), Prompter::Icon::Critical);
         return false;
     }
     return true;
@@ -156,8 +180,11 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
                 .ok;
         // Without its connection the main screen could record nothing: the settings count as
         // not read, so the database settings screen opens.
-        return read && connectScreenDatabase(session->window->database(), session->settings,
-                                             session->prompter);
+        return read &&
+               connectScreenDatabase(session->window->database(), session->settings,
+                                     session->prompter) &&
+               hasWorkstationRights(session->window->database(), session->settings,
+                                    session->prompter);
     };
     readers.importFlagSettings = [session] {
         return session->flags.importFlagSettings(session->folder, session->prompter).ok;
