@@ -104,10 +104,13 @@ struct MatingDatabase::Impl {
     bool restored = false;
     Notice notice;
 
+    std::unique_ptr<QSqlQuery> failedQuery; // kept until its transaction is rolled back
+
     void forget() {
         columnCache.clear();
         insert.reset();
         insertSql.clear();
+        failedQuery.reset();
     }
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
@@ -273,6 +276,12 @@ struct MatingDatabase::Impl {
                 return q;
             }
             const QSqlError e = q.lastError();
+            if (inTransaction && !connectionLost()) {
+                // PostgreSQL refuses to free the statement until the failed transaction is
+                // rolled back: it goes with the rollback.
+                failedQuery = std::make_unique<QSqlQuery>(std::move(q));
+                throw error(e);
+            }
             q = QSqlQuery(); // no query may outlive the connection it ran on
             recover(e, mayRepeat);
         }
