@@ -13,14 +13,18 @@
 #include "entry/CurrentIdLookup.h"
 #include "entry/IdTemplates.h"
 
+#include "ui/QtPrompter.h"
+
 #include "../entry/EntryFixture.h"
 #include "BoardFixture.h"
+#include "ModalWaiter.h"
 #include "ScriptedChooser.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -129,6 +133,7 @@ private slots:
     void lookupAndRecordingGoOnAfterRestart();
     void serverAwayThenBack();
     void mappingWaitsForTheServer();
+    void restoredMessageOnScreen();
 };
 
 // After a restart the first lookup and the first recording each find their connection ended;
@@ -250,6 +255,33 @@ void TestServerRestart::mappingWaitsForTheServer() {
     QVERIFY(isDone(screen.editor().save()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), written);
+}
+
+// The message box the operator sees after a restart. With PAIRLOOM_SCREENSHOT_DIR naming a
+// folder it is saved there as db-restored.png (scripts/screenshots.sh).
+void TestServerRestart::restoredMessageOnScreen() {
+    ScratchDatabase scratch(QStringLiteral("postgres"));
+    QtPrompter prompter;
+    MatingDatabase db;
+    db.open(scratch.location());
+    db.setConnectionNotice([&prompter](const QString& text) {
+        prompter.inform(QStringLiteral("Database Connection"), text);
+    });
+    const auto started = serverStartedAtEnd();
+    QVERIFY(serverControl(QStringLiteral("restart")));
+
+    QString title, text;
+    onNextModal<QMessageBox>([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        const QString folder = qEnvironmentVariable("PAIRLOOM_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            box->grab().save(folder + QStringLiteral("/db-restored.png"), "PNG");
+        box->accept();
+    });
+    QCOMPARE(db.query(QStringLiteral("SELECT 1")).first().first().toInt(), 1);
+    QCOMPARE(title, QStringLiteral("Database Connection"));
+    QCOMPARE(text, MatingDatabase::restoredText());
 }
 
 QTEST_MAIN(TestServerRestart)
