@@ -93,6 +93,16 @@ bool hasWorkstationRights(MatingDatabase& db, const DatabaseSettings& settings,
 
 } // namespace
 
+bool readDatabaseSettingsAtStartup(const SettingsFolder& folder, DatabaseSettings& settings,
+                                   DatabaseScreenState& state, MatingDatabase& screenDb,
+                                   MatingDatabase& mainDb, Prompter& prompter) {
+    // Without its connection, or its rights, the main screen could record nothing: the settings
+    // count as not read.
+    return importDbaseSettings(folder, settings, state, screenDb, prompter).ok &&
+           connectScreenDatabase(mainDb, settings, prompter) &&
+           hasWorkstationRights(mainDb, settings, prompter);
+}
+
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
     reader.setTaker([&router](const QString& tag) { return router.route(tag); });
     router.setReceiver(
@@ -174,17 +184,9 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     Session* session = m_session.get();
     StartupReaders readers;
     readers.importDbaseSettings = [session] {
-        const bool read =
-            importDbaseSettings(session->folder, session->settings, session->screenState,
-                                session->screenDb, session->prompter)
-                .ok;
-        // Without its connection the main screen could record nothing: the settings count as
-        // not read, so the database settings screen opens.
-        return read &&
-               connectScreenDatabase(session->window->database(), session->settings,
-                                     session->prompter) &&
-               hasWorkstationRights(session->window->database(), session->settings,
-                                    session->prompter);
+        return readDatabaseSettingsAtStartup(session->folder, session->settings,
+                                             session->screenState, session->screenDb,
+                                             session->window->database(), session->prompter);
     };
     readers.importFlagSettings = [session] {
         return session->flags.importFlagSettings(session->folder, session->prompter).ok;

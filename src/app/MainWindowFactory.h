@@ -7,10 +7,12 @@
 
 class BoardJournal;
 class DatabaseSettings;
+class MatingDatabase;
 class PermutationTables;
 class Prompter;
 class SettingsFolder;
 class frmMain;
+struct DatabaseScreenState;
 class QWidget;
 class FlagSettings;
 class PopulationThresholds;
@@ -38,6 +40,14 @@ private:
     std::unique_ptr<Session> m_session;
 };
 
+// The start-up's reading of the database settings: loads them through the database settings
+// screen's own connection `screenDb`, connects the main screen's `mainDb` (whose restored
+// connections are told through `prompter`) and checks the rights a workstation needs. False, with
+// what failed shown, when the program cannot record yet, so that the database settings screen
+// opens.
+bool readDatabaseSettingsAtStartup(const SettingsFolder& folder, DatabaseSettings& settings,
+                                   DatabaseScreenState& state, MatingDatabase& screenDb,
+                                   MatingDatabase& mainDb, Prompter& prompter);
 // Sends the reader's tags to the main screen's raw box while the main screen is shown, and keeps
 // the status line's account of the reader.
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);

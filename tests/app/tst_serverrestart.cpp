@@ -21,6 +21,7 @@
 #include "ScriptedChooser.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"
+#include "WorkstationTables.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -194,21 +195,7 @@ void TestServerRestart::mappingWaitsForTheServer() {
     {
         MatingDatabase db;
         db.open(scratch.location());
-        db.createTable(QStringLiteral("genetics"), {{"ID", "Text"},
-                                                    {"Sex", "Text"},
-                                                    {"Comments", "Text"},
-                                                    {"L1a", "Long Integer"},
-                                                    {"L1b", "Long Integer"}});
-        DatabaseSettings s;
-        s.databasePath = scratch.location();
-        s.geneticsTable = QStringLiteral("genetics");
-        s.uniqueIdColumn = {QStringLiteral("ID"), 0};
-        s.sexColumn = {QStringLiteral("Sex"), 1};
-        s.genCommentsColumn = {QStringLiteral("Comments"), 2};
-        s.firstLocusColumn = {QStringLiteral("L1a"), 3};
-        s.lociCount = QStringLiteral("1");
-        s.newMatingsTableName = QStringLiteral("matings");
-        s.matingsTableMode = MatingsTableMode::CreateNew;
+        DatabaseSettings s = createWorkstationTables(db, scratch.location());
         DatabaseScreenState state;
         QVERIFY(isDone(saveDbase(folder, s, state, db, prompter, nullptr)));
         // The mapping as a load with the server up gives it.

@@ -8,6 +8,7 @@
 #include "BoardFixture.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"
+#include "WorkstationTables.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -79,36 +80,6 @@ struct Fixture {
 
 const QString matings = QStringLiteral("Matings");
 const QString nonopt = QStringLiteral("matings_nonopt");
-
-// A login role of a workstation with only the given grants, e.g. {"Matings", "SELECT, INSERT"},
-// dropped again with everything granted to it.
-class StationRole {
-public:
-    StationRole(Fixture& f, const QList<std::pair<QString, QString>>& grants)
-        : m_db(f.db)
-        , m_name(QStringLiteral("pairloom_station_%1").arg(QCoreApplication::applicationPid())) {
-        m_db.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(m_db.quoteName(m_name)));
-        for (const auto& [table, rights] : grants)
-            m_db.execute(QStringLiteral("GRANT %1 ON %2 TO %3")
-                             .arg(rights, m_db.quoteName(table), m_db.quoteName(m_name)));
-        QUrl url(f.scratch.location());
-        url.setUserName(m_name);
-        m_location = url.toString();
-    }
-    ~StationRole() {
-        m_db.execute(QStringLiteral("DROP OWNED BY %1").arg(m_db.quoteName(m_name)));
-        m_db.execute(QStringLiteral("DROP ROLE %1").arg(m_db.quoteName(m_name)));
-    }
-    StationRole(const StationRole&) = delete;
-    StationRole& operator=(const StationRole&) = delete;
-
-    QString location() const { return m_location; }
-
-private:
-    MatingDatabase& m_db;
-    QString m_name;
-    QString m_location;
-};
 
 } // namespace
 
@@ -516,8 +487,8 @@ void TestMatingsRecorder::readAndAppendRoleRecordsOnPostgres() {
         QSKIP("PAIRLOOM_TEST_PG_URI is not set");
     Fixture f(QStringLiteral("postgres"));
     f.db.addRecord(matings, {{QStringLiteral("Batch"), 4}});
-    const StationRole role(f, {{matings, QStringLiteral("SELECT, INSERT")},
-                               {nonopt, QStringLiteral("SELECT, INSERT")}});
+    const StationRole role(f.db, f.scratch.location(),
+                           {"GRANT SELECT, INSERT ON \"Matings\", matings_nonopt TO %1"});
     MatingDatabase station;
     station.open(role.location());
     fillTestBoard(f.board, 2);
@@ -538,7 +509,8 @@ void TestMatingsRecorder::missingRightIsNamedOnPostgres() {
         QSKIP("PAIRLOOM_TEST_PG_URI is not set");
     Fixture f(QStringLiteral("postgres"));
     const StationRole role(
-        f, {{matings, QStringLiteral("SELECT, INSERT")}, {nonopt, QStringLiteral("SELECT")}});
+        f.db, f.scratch.location(),
+        {"GRANT SELECT, INSERT ON \"Matings\" TO %1", "GRANT SELECT ON matings_nonopt TO %1"});
     MatingDatabase station;
     station.open(role.location());
     fillTestBoard(f.board, 2);

@@ -3,70 +3,38 @@
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
 
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"
+#include "WorkstationTables.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
+
+#include <memory>
 
 namespace {
 
-// A mapped genetics table "genetics" (population switched on) and the created matings tables
-// "matings" and "matings_nonopt", as a workstation's settings name them; and a login role that
-// holds only the grants a test gives it ("%1" stands for the role).
+// The workstation's tables and a role holding only the grants a test gives it.
 struct Fixture {
     Fixture()
-        : scratch(QStringLiteral("postgres"))
-        , role(QStringLiteral("pairloom_rights_%1").arg(QCoreApplication::applicationPid())) {
+        : scratch(QStringLiteral("postgres")) {
         db.open(scratch.location());
-        db.createTable(QStringLiteral("genetics"), {{"ID", "Text"},
-                                                    {"Sex", "Text"},
-                                                    {"Population", "Text"},
-                                                    {"Comments", "Text"},
-                                                    {"L1a", "Long Integer"},
-                                                    {"L1b", "Long Integer"}});
-        settings.databasePath = scratch.location();
-        settings.geneticsTable = QStringLiteral("genetics");
-        settings.uniqueIdColumn = {QStringLiteral("ID"), 0};
-        settings.sexColumn = {QStringLiteral("Sex"), 1};
-        settings.usePopulation = true;
-        settings.populationColumn = {QStringLiteral("Population"), 2};
-        settings.genCommentsColumn = {QStringLiteral("Comments"), 3};
-        settings.firstLocusColumn = {QStringLiteral("L1a"), 4};
-        settings.lociCount = QStringLiteral("1");
-        settings.newMatingsTableName = QStringLiteral("matings");
-        settings.matingsTableMode = MatingsTableMode::CreateNew;
-        if (MatingsTables::makeMatTable(db, settings, prompter).code == Outcome::NotDone)
-            qFatal("cannot create the matings table");
-        MatingsTables::makeMatNonoptTable(db, settings);
-        prompter.clear();
-        db.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(db.quoteName(role)));
+        settings = createWorkstationTables(db, scratch.location());
     }
-    ~Fixture() {
-        station.close();
-        db.execute(QStringLiteral("DROP OWNED BY %1").arg(db.quoteName(role)));
-        db.execute(QStringLiteral("DROP ROLE %1").arg(db.quoteName(role)));
-    }
-
     void grantAndConnect(const QStringList& grants) {
-        for (const QString& grant : grants)
-            db.execute(grant.arg(db.quoteName(role)));
-        QUrl url(scratch.location());
-        url.setUserName(role);
-        station.open(url.toString());
+        role = std::make_unique<StationRole>(db, scratch.location(), grants);
+        station.open(role->location());
     }
+    ~Fixture() { station.close(); }
 
     ScratchDatabase scratch;
-    QString role;
     MatingDatabase db;
-    MatingDatabase station;
     DatabaseSettings settings;
+    std::unique_ptr<StationRole> role;
+    MatingDatabase station;
     ScriptedPrompter prompter;
 };
 
@@ -156,11 +124,11 @@ void TestDatabaseRights::saveRefusesRoleThatCannotRecord() {
     QVERIFY(!QFileInfo::exists(file));
     QCOMPARE(f.prompter.last().title, QStringLiteral("Missing Database Rights"));
     const QString text = f.prompter.last().text;
-    QVERIFY2(text.contains(QStringLiteral("The database role \"%1\"").arg(f.role)),
+    QVERIFY2(text.contains(QStringLiteral("The database role \"%1\"").arg(f.role->name())),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("INSERT on table \"matings\"")), qPrintable(text));
 
-    f.db.execute(matingsRights.arg(f.db.quoteName(f.role)));
+    f.db.execute(matingsRights.arg(f.db.quoteName(f.role->name())));
     QCOMPARE(saveDbase(folder, f.settings, state, f.station, f.prompter, nullptr), Outcome::Done);
     QVERIFY(QFileInfo::exists(file));
 }
