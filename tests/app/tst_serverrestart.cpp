@@ -120,6 +120,16 @@ struct Workstation {
 const QString matings = QStringLiteral("Matings");
 const QString nonopt = QStringLiteral("matings_nonopt");
 
+// Update Matings Table on a connection the server has ended: the operator is told that it was
+// restored, then that the matings were added, and each of the board's two pairs is stored once.
+void recordsOnceOnNewConnection(Workstation& w) {
+    QCOMPARE(w.record(), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(w.prompter.titles(), (QStringList{QStringLiteral("Database Connection"),
+                                               QStringLiteral("Update Complete")}));
+    QCOMPARE(w.count(matings), 2);
+    QCOMPARE(w.count(nonopt), 2);
+}
+
 } // namespace
 
 class TestServerRestart : public QObject {
@@ -150,11 +160,7 @@ void TestServerRestart::lookupAndRecordingGoOnAfterRestart() {
     QCOMPARE(w.prompter.last().text, MatingDatabase::restoredText());
 
     w.prompter.clear();
-    QCOMPARE(w.record(), MatingsRecorder::Outcome::Recorded);
-    QCOMPARE(w.prompter.titles(), (QStringList{QStringLiteral("Database Connection"),
-                                               QStringLiteral("Update Complete")}));
-    QCOMPARE(w.count(matings), 2);
-    QCOMPARE(w.count(nonopt), 2);
+    recordsOnceOnNewConnection(w);
 }
 
 // While the server is away recording says so and stores nothing, and the board keeps its pairs;
@@ -177,11 +183,7 @@ void TestServerRestart::serverAwayThenBack() {
 
     QVERIFY(serverControl(QStringLiteral("start")));
     w.prompter.clear();
-    QCOMPARE(w.record(), MatingsRecorder::Outcome::Recorded);
-    QCOMPARE(w.prompter.titles(), (QStringList{QStringLiteral("Database Connection"),
-                                               QStringLiteral("Update Complete")}));
-    QCOMPARE(w.count(matings), 2);
-    QCOMPARE(w.count(nonopt), 2);
+    recordsOnceOnNewConnection(w);
 }
 
 // Started while the server is away: the settings screen shows the saved mapping (not blanked),

@@ -102,8 +102,8 @@ private slots:
     void batchNumberFromLargest();
     void waitingForAnotherRecordingIsBounded_data();
     void waitingForAnotherRecordingIsBounded();
-    void readAndAppendRoleRecordsOnPostgres();
-    void missingRightIsNamedOnPostgres();
+    void stationRoleRecords_data();
+    void stationRoleRecords();
     void sessionEndedWhileRecordingRecordsOnceOnPostgres();
     void relatednessInCommaLocaleIsStored_data() { addEngineColumn(); }
     void relatednessInCommaLocaleIsStored();
@@ -481,51 +481,53 @@ void TestMatingsRecorder::waitingForAnotherRecordingIsBounded() {
     QCOMPARE(f.count(nonopt), 2);
 }
 
-// A workstation's role may only read and append to the two matings tables.
-void TestMatingsRecorder::readAndAppendRoleRecordsOnPostgres() {
+// A workstation's role may only read and append to the two matings tables. Without INSERT on
+// "matings_nonopt" the operator reads in plain words that nothing was recorded and which right is
+// missing, and the first table keeps nothing of the batch either.
+void TestMatingsRecorder::stationRoleRecords_data() {
+    QTest::addColumn<QStringList>("grants");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("read and append") << QStringList{"GRANT SELECT, INSERT ON \"Matings\", "
+                                                    "matings_nonopt TO %1"}
+                                     << true;
+    QTest::newRow("no INSERT into matings_nonopt")
+        << QStringList{"GRANT SELECT, INSERT ON \"Matings\" TO %1",
+                       "GRANT SELECT ON matings_nonopt TO %1"}
+        << false;
+}
+
+void TestMatingsRecorder::stationRoleRecords() {
+    QFETCH(QStringList, grants);
+    QFETCH(bool, recorded);
     if (qEnvironmentVariable("PAIRLOOM_TEST_PG_URI").isEmpty())
         QSKIP("PAIRLOOM_TEST_PG_URI is not set");
     Fixture f(QStringLiteral("postgres"));
     f.db.addRecord(matings, {{QStringLiteral("Batch"), 4}});
-    const StationRole role(f.db, f.scratch.location(),
-                           {"GRANT SELECT, INSERT ON \"Matings\", matings_nonopt TO %1"});
+    const StationRole role(f.db, f.scratch.location(), grants);
     MatingDatabase station;
     station.open(role.location());
     fillTestBoard(f.board, 2);
     f.board.setMated(0, true);
     f.board.setMated(1, true);
     MatingsRecorder recorder(station, f.settings, f.prompter, [] { return fixedNow; });
-    QCOMPARE(recorder.record(f.board), MatingsRecorder::Outcome::Recorded);
-    QCOMPARE(recorder.lastBatch(), 5);
+    const auto outcome = recorder.record(f.board);
     station.close();
-    QCOMPARE(f.count(matings), 3);
-    QCOMPARE(f.count(nonopt), 2);
-}
-
-// A role that may not append to "matings_nonopt": the operator reads in plain words that nothing
-// was recorded and which right is missing; the first table keeps nothing of the batch either.
-void TestMatingsRecorder::missingRightIsNamedOnPostgres() {
-    if (qEnvironmentVariable("PAIRLOOM_TEST_PG_URI").isEmpty())
-        QSKIP("PAIRLOOM_TEST_PG_URI is not set");
-    Fixture f(QStringLiteral("postgres"));
-    const StationRole role(
-        f.db, f.scratch.location(),
-        {"GRANT SELECT, INSERT ON \"Matings\" TO %1", "GRANT SELECT ON matings_nonopt TO %1"});
-    MatingDatabase station;
-    station.open(role.location());
-    fillTestBoard(f.board, 2);
-    f.board.setMated(0, true);
-    f.board.setMated(1, true);
-    MatingsRecorder recorder(station, f.settings, f.prompter, [] { return fixedNow; });
-    QCOMPARE(recorder.record(f.board), MatingsRecorder::Outcome::Failed);
-    station.close();
+    if (recorded) {
+        QCOMPARE(outcome, MatingsRecorder::Outcome::Recorded);
+        QCOMPARE(recorder.lastBatch(), 5);
+        QCOMPARE(f.count(matings), 3);
+        QCOMPARE(f.count(nonopt), 2);
+        return;
+    }
+    QCOMPARE(outcome, MatingsRecorder::Outcome::Failed);
     QCOMPARE(f.prompter.last().title, QStringLiteral("Missing Database Rights"));
     const QString text = f.prompter.last().text;
     QVERIFY2(text.startsWith(QStringLiteral("Nothing was recorded")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("INSERT on table \"matings_nonopt\"")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("SQLSTATE 42501")), qPrintable(text));
     QCOMPARE(f.board.rowsInUse(), 2);
-    QCOMPARE(f.count(matings), 0);
+    QCOMPARE(f.count(matings), 1);
+    QCOMPARE(f.count(nonopt), 0);
 }
 
 // The server ends the recording's session after it took its batch number (an administrator, a
