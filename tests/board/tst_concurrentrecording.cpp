@@ -5,11 +5,11 @@
 #include "board/MatingsRecorder.h"
 #include "database/DatabaseSettings.h"
 #include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
 
 #include "BoardFixture.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"
+#include "WorkstationTables.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -87,15 +87,7 @@ void TestConcurrentRecording::fourWorkstationsRecordEveryPairOnce() {
     ScratchDatabase scratch(QStringLiteral("postgres"));
     MatingDatabase db;
     db.open(scratch.location());
-    DatabaseSettings settings;
-    settings.newMatingsTableName = QStringLiteral("Matings");
-    settings.matingsTableMode = MatingsTableMode::CreateNew;
-    ScriptedPrompter prompter;
-    if (MatingsTables::makeMatTable(db, settings, prompter).code == Outcome::NotDone)
-        QFAIL("cannot create the matings table");
-    MatingsTables::makeMatNonoptTable(db, settings);
-    settings.usePopulation = true;
-    settings.useCohort = true;
+    const DatabaseSettings settings = createWorkstationTables(db, scratch.location());
 
     std::array<StationResult, stations> results;
     std::atomic<bool> stop{false};
@@ -132,7 +124,7 @@ void TestConcurrentRecording::fourWorkstationsRecordEveryPairOnce() {
           stations, batchesEach, rows, seconds, retries);
 
     // 800 batches, numbered 1 to 800 without a gap: each took the largest stored plus 1.
-    const QString m = QStringLiteral("\"Matings\"");
+    const QString m = QStringLiteral("\"matings\"");
     const QString n = QStringLiteral("\"matings_nonopt\"");
     QCOMPARE(single(db, "SELECT count(DISTINCT \"Batch\") FROM " + m), stations * batchesEach);
     QCOMPARE(single(db, "SELECT min(\"Batch\") FROM " + m), 1);
