@@ -160,7 +160,8 @@ public:
     QList<DbRow> query(const QString& sql, const QVariantList& values = {}) const;
     // The column names of the rows query() gives for `sql`, in column order.
     QStringList queryColumnNames(const QString& sql, const QVariantList& values = {}) const;
-    // Runs a statement; returns the number of rows it touched where the engine tells.
+    // Runs a statement; returns the number of rows it touched where the engine tells. Never
+    // repeated on a new connection: its effect may have been stored (Lost::OutcomeUnknown).
     int execute(const QString& sql, const QVariantList& values = {});
 
     // A text that changes whenever this program writes to `table` through any of its
@@ -180,6 +181,8 @@ public:
     void addRecord(const QString& table, const DbValues& values);
     // Sets `values` on every record whose `keyColumn` equals `key` (texts without regard to
     // letter case); returns the number of records changed.
+    // Outside a transaction, on PostgreSQL, both run in a transaction of their own, so that a
+    // lost connection leaves it known whether they were stored (runTransaction).
     int editRecords(const QString& table, const DbValues& values, const QString& keyColumn,
                     const QVariant& key);
 
