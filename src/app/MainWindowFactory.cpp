@@ -263,10 +263,13 @@ void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompte
             screen.disableMatFrame();
         screen.showModal();
     });
-    QObject::connect(&screen, &frmDataSpec::saved, &window, [&window, &screen, &prompter] {
+    const auto connectMain = [&window, &screen, &prompter] {
         // The screen has just opened this database itself: a failure here is shown, and the
         // settings stay saved.
         connectScreenDatabase(window.database(), screen.editor().settings(), prompter);
         window.databaseSettingsSaved();
-    });
+    };
+    QObject::connect(&screen, &frmDataSpec::saved, &window, connectMain);
+    // The settings file's mapping, which waited for its server at start-up, is loaded now.
+    QObject::connect(&screen, &frmDataSpec::loadedLate, &window, connectMain);
 }

@@ -63,7 +63,8 @@ void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter
 void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
 // Connects the database settings screen to the main screen: the Database Settings menu
 // entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
-// its Save reconnects the main screen (an error opening the database is shown through
+// its Save (or closing it once a mapping that waited for its server was loaded) reconnects the
+// main screen (an error opening the database is shown through
 // `prompter`) and moves it on, which asks for the Warning Flag Settings screen when those
 // settings are missing.
 void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompter& prompter);

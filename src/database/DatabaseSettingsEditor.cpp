@@ -54,6 +54,7 @@ void DatabaseSettingsEditor::loadAwaitedMapping() {
         m_db.open(m_settings.databasePath);
     if (!loaded)
         m_prompter.inform(u"Database Settings"_s, loaded.error);
+    m_loadedLate = loaded.ok;
 }
 
 void DatabaseSettingsEditor::formHide() {

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <utility>
+
 class LociWarningLink;
 class MatingDatabase;
 class Prompter;
@@ -55,6 +57,10 @@ public:
     void disableGenFrame() { m_state.geneticsSideEnabled = false; }
     void disableMatFrame() { m_state.matingsSideEnabled = false; }
 
+    // True once after the mapping that waited for its database at start-up was loaded whole:
+    // the other screens may then connect as after Save.
+    bool takeLateLoad() { return std::exchange(m_loadedLate, false); }
+
     // Save: Done or Confirmed when the settings were written, NotDone when the screen stays open
     // (also while a mapping waits for a database that still cannot be opened).
     Outcome save();
@@ -95,4 +101,5 @@ private:
     SettingsFolder m_folder;
     LociWarningLink* m_flags;
     ColumnRules m_rules;
+    bool m_loadedLate = false;
 };

@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -241,6 +242,13 @@ void TestServerRestart::mappingWaitsForTheServer() {
     QVERIFY(!state.mappingAwaitsDatabase);
     QCOMPARE(shown("cmbSex"), QStringLiteral("Sex"));
     QCOMPARE(shown("cmbDamID"), QStringLiteral("Dam"));
+    // Closed without Save, the loaded mapping stays and the other screens connect.
+    QSignalSpy loadedLate(&screen, &frmDataSpec::loadedLate);
+    screen.reject();
+    QCOMPARE(loadedLate.count(), 1);
+    QCOMPARE(settings.fields(), expected);
+
+    screen.formShow();
     QVERIFY(isDone(screen.editor().save()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), written);

@@ -585,6 +585,7 @@ void frmDataSpec::save() {
     m_editor->formHide();
     showState();
     accept();
+    m_editor->takeLateLoad(); // saved() says more
     emit saved();
 }
 
@@ -592,4 +593,6 @@ void frmDataSpec::reject() {
     QDialog::reject();
     m_editor->doCancel();
     showState();
+    if (m_editor->takeLateLoad())
+        emit loadedLate();
 }
