@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ pkg-config clang-format
-    qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
+    qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev
     qt6-charts-dev libqt6opengl6-dev
     xvfb xauth x11-utils xdotool procps socat fonts-dejavu-core dpkg-dev python3
     mdbtools mdbtools-dev

@@ -14,11 +14,14 @@ if [ "$(id -u)" -eq 0 ]; then
     chown postgres:postgres "$pg_dir"
     as_pg=(runuser -u postgres --)
 fi
+# The control script lives apart from the cluster: the cluster's folder belongs to postgres, and a
+# script that root runs must not be one that postgres could replace.
+ctl_dir=$(mktemp -d /tmp/pairloom-pgctl.XXXXXX)
 stop_pg() {
     if [ -f "$pg_dir/data/postmaster.pid" ]; then
         "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -m immediate -w stop >/dev/null 2>&1 || true
     fi
-    rm -rf "$pg_dir"
+    rm -rf "$pg_dir" "$ctl_dir"
 }
 # An interrupt ends the script, and the EXIT trap then removes the cluster.
 trap stop_pg EXIT
@@ -28,9 +31,24 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 "${as_pg[@]}" "$pg_bin/initdb" -D "$pg_dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
 # One role must give a password: a test checks what the program says when libpq has none.
 sed -i '1i host all pairloom_password_needed 127.0.0.1/32 scram-sha-256' "$pg_dir/data/pg_hba.conf"
+pg_options="-p $port -k $pg_dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200"
 "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 30 \
-    -o "-p $port -k $pg_dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null
+    -o "$pg_options" start >/dev/null
 export PAIRLOOM_TEST_PG_URI="postgresql://postgres@127.0.0.1:$port/postgres"
+
+# PAIRLOOM_TEST_PG_CTL stop|start|restart: tests that lose the server in their middle (run alone,
+# RUN_SERIAL) stop it the way an administrator does ("fast": sessions are ended) and start it again.
+{
+    echo '#!/usr/bin/env bash'
+    echo 'set -euo pipefail'
+    echo 'case "${1:-}" in stop | start | restart) ;; *) echo "usage: $0 stop|start|restart" >&2; exit 2 ;; esac'
+    printf 'exec'
+    printf ' %q' "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 30 \
+        -m fast -o "$pg_options"
+    echo ' "$1"'
+} >"$ctl_dir/pg-ctl"
+chmod 0755 "$ctl_dir/pg-ctl"
+export PAIRLOOM_TEST_PG_CTL="$ctl_dir/pg-ctl"
 echo "PostgreSQL test cluster on 127.0.0.1:$port"
 
 cd "$build"

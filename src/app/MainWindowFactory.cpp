@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/QuitOnSignal.h"
 #include "board/BoardJournal.h"
+#include "database/DatabaseRights.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
@@ -62,6 +63,11 @@ namespace {
 // source, description) when it cannot be opened. False then.
 bool connectScreenDatabase(MatingDatabase& db, const DatabaseSettings& settings,
                            Prompter& prompter) {
+    // A connection the server closed is opened again by the database itself; the operator
+    // hears of it through the screen's prompter.
+    db.setConnectionNotice([&prompter](const QString& text) {
+        prompter.inform(QStringLiteral("Database Connection"), text);
+    });
     if (const auto error = setDBase(db, settings)) {
         prompter.inform(QStringLiteral("Error"), error->report(), Prompter::Icon::Critical);
         return false;
@@ -79,7 +85,35 @@ void showReaderState(const TagReader& reader, Screen& screen) {
     QObject::connect(&reader, &TagReader::stateChanged, &screen, show);
 }
 
+// Start-up: a role that lacks a right the workstation needs is named now, not after the
+// animals were mated. False then, so that the database settings screen opens.
+bool hasWorkstationRights(MatingDatabase& db, const DatabaseSettings& settings,
+                          Prompter& prompter) {
+    try {
+        if (const auto lacking =
+                DatabaseRights::missingText(db, settings, DatabaseRights::Use::Workstation)) {
+            prompter.inform(QStringLiteral("Missing Database Rights"), *lacking,
+                            Prompter::Icon::Exclamation);
+            return false;
+        }
+    } catch (const DatabaseError& e) {
+        prompter.inform(QStringLiteral("Error"), e.report(), Prompter::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool readDatabaseSettingsAtStartup(const SettingsFolder& folder, DatabaseSettings& settings,
+                                   DatabaseScreenState& state, MatingDatabase& screenDb,
+                                   MatingDatabase& mainDb, Prompter& prompter) {
+    // Without its connection, or its rights, the main screen could record nothing: the settings
+    // count as not read.
+    return importDbaseSettings(folder, settings, state, screenDb, prompter).ok &&
+           connectScreenDatabase(mainDb, settings, prompter) &&
+           hasWorkstationRights(mainDb, settings, prompter);
+}
 
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
     reader.setTaker([&router](const QString& tag) { return router.route(tag); });
@@ -188,14 +222,9 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     Session* session = m_session.get();
     StartupReaders readers;
     readers.importDbaseSettings = [session] {
-        const bool read =
-            importDbaseSettings(session->folder, session->settings, session->screenState,
-                                session->screenDb, session->prompter)
-                .ok;
-        // Without its connection the main screen could record nothing: the settings count as
-        // not read, so the database settings screen opens.
-        return read && connectScreenDatabase(session->window->database(), session->settings,
-                                             session->prompter);
+        return readDatabaseSettingsAtStartup(session->folder, session->settings,
+                                             session->screenState, session->screenDb,
+                                             session->window->database(), session->prompter);
     };
     readers.importFlagSettings = [session] {
         return session->flags.importFlagSettings(session->folder, session->prompter).ok;
@@ -278,10 +307,13 @@ void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompte
             screen.disableMatFrame();
         screen.showModal();
     });
-    QObject::connect(&screen, &frmDataSpec::saved, &window, [&window, &screen, &prompter] {
+    const auto connectMain = [&window, &screen, &prompter] {
         // The screen has just opened this database itself: a failure here is shown, and the
         // settings stay saved.
         connectScreenDatabase(window.database(), screen.editor().settings(), prompter);
         window.databaseSettingsSaved();
-    });
+    };
+    QObject::connect(&screen, &frmDataSpec::saved, &window, connectMain);
+    // The settings file's mapping, which waited for its server at start-up, is loaded now.
+    QObject::connect(&screen, &frmDataSpec::loadedLate, &window, connectMain);
 }

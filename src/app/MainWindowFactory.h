@@ -7,10 +7,12 @@
 
 class BoardJournal;
 class DatabaseSettings;
+class MatingDatabase;
 class PermutationTables;
 class Prompter;
 class SettingsFolder;
 class frmMain;
+struct DatabaseScreenState;
 class QWidget;
 class FlagSettings;
 class PopulationThresholds;
@@ -39,6 +41,14 @@ private:
     std::unique_ptr<Session> m_session;
 };
 
+// The start-up's reading of the database settings: loads them through the database settings
+// screen's own connection `screenDb`, connects the main screen's `mainDb` (whose restored
+// connections are told through `prompter`) and checks the rights a workstation needs. False, with
+// what failed shown, when the program cannot record yet, so that the database settings screen
+// opens.
+bool readDatabaseSettingsAtStartup(const SettingsFolder& folder, DatabaseSettings& settings,
+                                   DatabaseScreenState& state, MatingDatabase& screenDb,
+                                   MatingDatabase& mainDb, Prompter& prompter);
 // Sends the reader's tags to the main screen's raw box while the main screen is shown, and keeps
 // the status line's account of the reader as it is lost and found again.
 void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);
@@ -54,7 +64,8 @@ void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter
 void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
 // Connects the database settings screen to the main screen: the Database Settings menu
 // entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
-// its Save reconnects the main screen (an error opening the database is shown through
+// its Save (or closing it once a mapping that waited for its server was loaded) reconnects the
+// main screen (an error opening the database is shown through
 // `prompter`) and moves it on, which asks for the Warning Flag Settings screen when those
 // settings are missing.
 void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompter& prompter);

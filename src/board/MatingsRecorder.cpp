@@ -1,6 +1,7 @@
 #include "board/MatingsRecorder.h"
 
 #include "board/MatingBoard.h"
+#include "database/DatabaseRights.h"
 #include "database/DatabaseSettings.h"
 #include "database/MatingDatabase.h"
 #include "database/NumberText.h"
@@ -151,12 +152,7 @@ MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board,
                                              "whole number.\n\nNothing was recorded."),
                           Prompter::Icon::Critical);
     } catch (const DatabaseError& e) {
-        if (e.lockTimedOut())
-            m_prompter.inform(QStringLiteral("Matings Table Busy"),
-                              QStringLiteral("Another workstation is recording, try again.\n\n"
-                                             "Nothing was recorded."));
-        else
-            m_prompter.inform(QStringLiteral("Error"), e.report(), Prompter::Icon::Critical);
+        reportFailure(e);
     } catch (const std::exception& e) {
         m_prompter.inform(
             QStringLiteral("Error"),
@@ -166,13 +162,66 @@ MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board,
     return Outcome::Failed;
 }
 
+void MatingsRecorder::reportFailure(const DatabaseError& e) {
+    const QString table = m_settings.matingsTable;
+    const QString kept = u"The board keeps its pairs."_s;
+    switch (e.lost()) {
+    case DatabaseError::Lost::OutcomeUnknown:
+        m_prompter.inform(u"Database Connection Lost"_s,
+                          e.report() + u"\n\nLook for batch %1 in the table '%2' before "
+                                       "recording again. %3"_s.arg(m_triedBatch)
+                                           .arg(table, kept),
+                          Prompter::Icon::Critical);
+        return;
+    case DatabaseError::Lost::Restored:
+    case DatabaseError::Lost::StillAway:
+        m_prompter.inform(u"Database Connection Lost"_s,
+                          e.report() + u"\n\nNothing was recorded. %1 Press Update Matings "
+                                       "Table again once the server is back."_s.arg(kept),
+                          Prompter::Icon::Critical);
+        return;
+    case DatabaseError::Lost::No:
+        break;
+    }
+    if (e.lockTimedOut()) {
+        m_prompter.inform(
+            u"Matings Table Busy"_s,
+            u"Another workstation is recording, try again.\n\nNothing was recorded."_s);
+        return;
+    }
+    // 42501 insufficient_privilege: say which right the role lacks.
+    if (e.sqlState() == u"42501") {
+        QString lacking;
+        try {
+            lacking = DatabaseRights::missingText(m_db, m_settings, DatabaseRights::Use::Recording)
+                          .value_or(QString());
+        } catch (const DatabaseError&) {
+            // The server's own words below still name the table.
+        }
+        m_prompter.inform(
+            u"Missing Database Rights"_s,
+            u"Nothing was recorded: the database refused a right this workstation "
+            "needs. %1\n\n%2%3"_s.arg(kept, lacking.isEmpty() ? QString() : lacking + u"\n\n"_s,
+                                      e.report()),
+            Prompter::Icon::Critical);
+        return;
+    }
+    m_prompter.inform(u"Error"_s, e.report(), Prompter::Icon::Critical);
+}
+
 void MatingsRecorder::store(const MatingBoard& board) {
     // Everything between the batch number and the last record is one transaction: a failure
-    // rolls back every record of this batch.
-    DatabaseTransaction transaction(m_db);
+    // rolls back every record of this batch, and a connection lost before the batch was stored
+    // runs it once more on a new connection.
+    m_db.runTransaction([&] { storeBatch(board); });
+    m_lastBatch = m_triedBatch;
+}
+
+void MatingsRecorder::storeBatch(const MatingBoard& board) {
     // Workstations sharing one database take their batch numbers one after the other.
     m_db.lockTableForWriting(m_settings.matingsTable);
     const int batch = nextBatch();
+    m_triedBatch = batch;
     const QDateTime now = m_clock();
     const QString date = now.toString(QStringLiteral("MM/dd/yyyy"));
     const QString time = now.toString(QStringLiteral("HH:mm:ss"));
@@ -204,9 +253,6 @@ void MatingsRecorder::store(const MatingBoard& board) {
         m_db.addRecord(m_settings.matingsTable, matings);
         m_db.addRecord(m_settings.matingsNonoptTable, nonopt);
     }
-
-    transaction.commit();
-    m_lastBatch = batch;
 }
 
 int MatingsRecorder::nextBatch() const {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class DatabaseError;
 class DatabaseSettings;
 class MatingBoard;
 class MatingDatabase;
@@ -17,7 +18,9 @@ class Prompter;
 // keeps its pairs, marks and comments, so pressing again records each pair once. The batch number
 // is taken under MatingDatabase::lockTableForWriting, so two workstations recording into one
 // shared database at the same moment never share a number; one that waits longer than the lock
-// timeout is told that another workstation is recording, with nothing stored. The new batch is
+// timeout is told that another workstation is recording, with nothing stored. A connection that
+// the server closed (a restart) is opened again and the batch recorded once: it never lands
+// twice. The new batch is
 // the largest stored batch plus 1, rounded half to even to a 32-bit whole number; a largest batch
 // that leaves no room is reported and nothing is stored.
 class MatingsRecorder {
@@ -38,11 +41,16 @@ public:
 
 private:
     void store(const MatingBoard& board);
+    void storeBatch(const MatingBoard& board);
     int nextBatch() const;
+    // What a failed recording shows: always that nothing was recorded (or, for a connection
+    // lost during COMMIT, where to look), with the engine's report.
+    void reportFailure(const DatabaseError& e);
 
     MatingDatabase& m_db;
     const DatabaseSettings& m_settings;
     Prompter& m_prompter;
     Clock m_clock;
     int m_lastBatch = 0;
+    int m_triedBatch = 0; // the number the last attempt took
 };

@@ -27,6 +27,10 @@ struct DatabaseScreenState {
     bool cohortChoiceEnabled = false; // cmbCohort
     bool flagChoiceEnabled = false;   // cmbFlag
     bool newTableEntryShown = false;  // txtMatingsTable, in the mode "Create New"
+    // The settings file was read while its database could not be opened (a server away): the
+    // settings hold the file's names without places, the screen shows them as they are, and
+    // the mapping is loaded as soon as the database opens.
+    bool mappingAwaitsDatabase = false;
 
     // The objectName of the control a rule wants focused; the screen takes and applies it.
     QString focusRequest;

@@ -38,9 +38,23 @@ void DatabaseSettingsEditor::formShow() {
         return;
     try {
         m_db.open(m_settings.databasePath);
+        loadAwaitedMapping();
     } catch (const DatabaseError& e) {
         reportNotOpened(m_prompter, m_settings.databasePath, e);
     }
+}
+
+void DatabaseSettingsEditor::loadAwaitedMapping() {
+    if (!m_state.mappingAwaitsDatabase || !m_db.isOpen())
+        return;
+    // The saved copy holds the file's names; loading them picks each through the rules.
+    const LoadResult loaded = importDbaseValues(DbaseFileValues::fromSettings(m_settings.saved()),
+                                                m_settings, m_state, m_db, m_prompter);
+    if (!m_db.isOpen()) // a complete load closes the screen's database
+        m_db.open(m_settings.databasePath);
+    if (!loaded)
+        m_prompter.inform(u"Database Settings"_s, loaded.error);
+    m_loadedLate = loaded.ok;
 }
 
 void DatabaseSettingsEditor::formHide() {
@@ -72,6 +86,7 @@ void DatabaseSettingsEditor::setDatabasePath(const QString& location) {
     if (path == m_settings.databasePath)
         return;
     m_settings.databasePath = path;
+    m_state.mappingAwaitsDatabase = false; // the operator's choice replaces the file's
     m_db.close();
     if (path.isEmpty()) {
         clearTableLists();
@@ -97,7 +112,10 @@ void DatabaseSettingsEditor::refreshTables() {
     try {
         if (!m_db.isOpen())
             m_db.open(m_settings.databasePath);
-        m_rules.enableOptions(m_db);
+        if (m_state.mappingAwaitsDatabase)
+            loadAwaitedMapping();
+        else
+            m_rules.enableOptions(m_db);
     } catch (const DatabaseError& e) {
         reportNotOpened(m_prompter, m_settings.databasePath, e);
     }
@@ -149,12 +167,37 @@ void DatabaseSettingsEditor::clearMatings(bool all) {
 }
 
 Outcome DatabaseSettingsEditor::save() {
+    if (m_state.mappingAwaitsDatabase) {
+        // Never write the file from names that no database has confirmed.
+        try {
+            if (!m_db.isOpen())
+                m_db.open(m_settings.databasePath);
+            loadAwaitedMapping();
+        } catch (const DatabaseError& e) {
+            reportNotOpened(m_prompter, m_settings.databasePath, e);
+            return Outcome::NotDone;
+        }
+        if (m_state.mappingAwaitsDatabase)
+            return Outcome::NotDone;
+    }
     const BusyGuard busy(m_prompter);
     return saveDbase(m_folder, m_settings, m_state, m_db, m_prompter, m_flags);
 }
 
 void DatabaseSettingsEditor::doCancel() {
     m_state.visible = false;
+    if (m_state.mappingAwaitsDatabase) {
+        // Nothing was picked from a database: the file's names stay, loaded if it opens now.
+        m_settings.restoreSaved();
+        try {
+            m_db.open(m_settings.databasePath);
+            loadAwaitedMapping();
+        } catch (const DatabaseError&) {
+            // Still away: the names keep waiting.
+        }
+        m_db.close();
+        return;
+    }
     const DatabaseSettingsFields saved = m_settings.saved();
     try {
         // The saved location, its tables listed again.

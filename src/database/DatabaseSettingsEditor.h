@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <utility>
+
 class LociWarningLink;
 class MatingDatabase;
 class Prompter;
@@ -28,8 +30,8 @@ public:
     LociWarningLink* flags() const { return m_flags; }
     void setFlags(LociWarningLink* flags) { m_flags = flags; }
 
-    // Before the screen shows: opens databasePath in the screen's database when it is set. A
-    // database that cannot be opened is reported.
+    // Before the screen shows: opens databasePath in the screen's database when it is set, and
+    // loads a mapping that waited for it. A database that cannot be opened is reported.
     void formShow();
     // When the screen hides: closes the screen's database.
     void formHide();
@@ -39,7 +41,8 @@ public:
     // its tables, which clears every table and column choice; a location that cannot be opened
     // is reported and lists nothing.
     void setDatabasePath(const QString& location);
-    // The refresh picture: lists the tables of the open database again.
+    // The refresh picture: lists the tables of the open database again (loading a mapping that
+    // waited for it).
     void refreshTables();
 
     void pickGeneticsTable(const QString& name);
@@ -54,7 +57,12 @@ public:
     void disableGenFrame() { m_state.geneticsSideEnabled = false; }
     void disableMatFrame() { m_state.matingsSideEnabled = false; }
 
-    // Save: Done or Confirmed when the settings were written, NotDone when the screen stays open.
+    // True once after the mapping that waited for its database at start-up was loaded whole:
+    // the other screens may then connect as after Save.
+    bool takeLateLoad() { return std::exchange(m_loadedLate, false); }
+
+    // Save: Done or Confirmed when the settings were written, NotDone when the screen stays open
+    // (also while a mapping waits for a database that still cannot be opened).
     Outcome save();
     // Cancel: everything back to the saved copy, through the pick rules, with the screen hidden;
     // the screen's database is closed afterwards.
@@ -82,6 +90,9 @@ public:
 
 private:
     void clearTableLists();
+    // After a start-up that could not open the database: once it is open, the mapping the
+    // settings file names is loaded (DatabaseScreenState::mappingAwaitsDatabase).
+    void loadAwaitedMapping();
 
     DatabaseSettings& m_settings;
     DatabaseScreenState& m_state;
@@ -90,4 +101,5 @@ private:
     SettingsFolder m_folder;
     LociWarningLink* m_flags;
     ColumnRules m_rules;
+    bool m_loadedLate = false;
 };

@@ -1,6 +1,7 @@
 #include "database/DatabaseSettingsFile.h"
 
 #include "database/ColumnRules.h"
+#include "database/DatabaseRights.h"
 #include "database/DatabaseScreenState.h"
 #include "database/LineFile.h"
 #include "database/LociWarningLink.h"
@@ -136,6 +137,27 @@ private:
     DatabaseSettings& m_settings;
 };
 
+// The file's names as the settings, without places in any column list: what a load keeps
+// while the database cannot be opened.
+void keepNames(const DbaseFileValues& v, DatabaseSettingsFields& s) {
+    const auto named = [](const QString& name) { return ColumnRef{name, -1}; };
+    s.geneticsTable = v.geneticsTable;
+    s.uniqueIdColumn = named(v.uniqueIdColumn);
+    s.sexColumn = named(v.sexColumn);
+    s.lociCount = v.lociCount;
+    s.firstLocusColumn = named(v.firstLocusColumn);
+    s.genCommentsColumn = named(v.genCommentsColumn);
+    s.usePopulation = v.usePopulation;
+    s.populationColumn = named(v.populationColumn);
+    s.useCohort = v.useCohort;
+    s.cohortColumn = named(v.cohortColumn);
+    s.useFlag = v.useFlag;
+    s.flagColumn = named(v.flagColumn);
+    s.matingsTable = v.matingsTable;
+    for (int i = 0; i < matingsColumnCount; ++i)
+        s.matingsColumns[size_t(i)] = named(v.matingsColumns[size_t(i)]);
+}
+
 LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
                       DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
     // The database file must be there; it opens in the screen's own instance.
@@ -144,7 +166,15 @@ LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
                                       .arg(QDir::toNativeSeparators(v.databasePath)));
     KeepSaved keep(settings);
     settings.databasePath = v.databasePath;
-    db.open(v.databasePath);
+    try {
+        db.open(v.databasePath);
+    } catch (const DatabaseError&) {
+        // A server may be away only for now: its mapping waits for it rather than being blanked.
+        keepNames(v, settings);
+        state.mappingAwaitsDatabase = true;
+        throw;
+    }
+    state.mappingAwaitsDatabase = false;
 
     // The tables become the choices of both table lists; every choice is cleared.
     ColumnRules rules(settings, state, prompter);
@@ -268,6 +298,19 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
     }
     if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
         return Outcome::NotDone;
+    // A role that could not record would be found out only after the animals were mated.
+    try {
+        if (const auto lacking =
+                DatabaseRights::missingText(db, settings, DatabaseRights::Use::Workstation)) {
+            prompter.inform(QStringLiteral("Missing Database Rights"),
+                            *lacking + QStringLiteral("\n\nThe settings were not saved."),
+                            Prompter::Icon::Exclamation);
+            return Outcome::NotDone;
+        }
+    } catch (const DatabaseError& e) {
+        prompter.inform(QStringLiteral("Error"), e.report(), Prompter::Icon::Critical);
+        return Outcome::NotDone;
+    }
 
     const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
     QString error;

@@ -67,7 +67,9 @@ struct DbaseFileValues {
 // (nothing changes), when the database file is missing (only the file was read), when the
 // mapping is incomplete, the matings table is missing (the mode becomes "Create New"),
 // "matings_nonopt" has a wrong type, or the engine fails (the result says which): what was loaded
-// until then stays, as saved, and the database stays open, so that the screen starts from it. Never
+// until then stays, as saved, and the database stays open, so that the screen starts from it. A
+// database that cannot be opened (a server away) keeps the file's names in the settings and sets
+// DatabaseScreenState::mappingAwaitsDatabase, so that the mapping is loaded once it opens. Never
 // throws.
 LoadResult importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
                                DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
@@ -79,8 +81,9 @@ LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& se
 // selects it and its 19 columns), verifies or creates "matings_nonopt", and only when all of
 // that succeeded writes the whole file and keeps every field as saved. Returns Done, Confirmed
 // when a table was replaced by the new matings table, or NotDone when nothing was written: the
-// mapping is incomplete, the new table was not created, "matings_nonopt" has a wrong type (each
-// with its message) or the file could not be written (reported). The old file and the saved
+// mapping is incomplete, the new table was not created, "matings_nonopt" has a wrong type, the
+// PostgreSQL role lacks a right the workstation needs (DatabaseRights; each with its message) or
+// the file could not be written (reported). The old file and the saved
 // copies then stay as they were. `flags` (may be null) is lowered to the number of loci when its
 // minimum is larger and then checked against it again, and its "Cohorts to go Back" enabled as
 // the cohort switch says.

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Error numbers for failures found by Pairloom itself rather than the engine; they are the
 // numbers the Access engine gave for the same failures, which operators may already know.
@@ -94,11 +96,21 @@ struct MatingDatabase::Impl {
     // The last INSERT of a transaction, prepared once for a run of records into one table.
     QString insertSql;
     std::unique_ptr<QSqlQuery> insert;
+    int lockTimeoutMs = defaultLockTimeoutMs; // set again on a new connection
+    // The connection was lost and could not be opened again yet: the next statement tries.
+    bool broken = false;
+    // The connection was opened again: the notice goes out once the work that found it lost
+    // went through.
+    bool restored = false;
+    Notice notice;
+
+    std::unique_ptr<QSqlQuery> failedQuery; // kept until its transaction is rolled back
 
     void forget() {
         columnCache.clear();
         insert.reset();
         insertSql.clear();
+        failedQuery.reset();
     }
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
@@ -124,7 +136,9 @@ struct MatingDatabase::Impl {
             if (!state.isEmpty())
                 text = QStringLiteral("SQLSTATE %1: %2").arg(state, text);
             // 55P03 lock_not_available: lock_timeout ran out.
-            return DatabaseError(errEngineFailure, source(), text, state == QLatin1String("55P03"));
+            DatabaseError result(errEngineFailure, source(), text, state == QLatin1String("55P03"));
+            result.setSqlState(state);
+            return result;
         }
         bool ok = false;
         const int code = e.nativeErrorCode().toInt(&ok);
@@ -152,7 +166,7 @@ struct MatingDatabase::Impl {
     }
 
     // Every table of the database in the engine's order, without the engine's own tables.
-    QStringList allTables() const {
+    QStringList allTables() {
         QString sql;
         if (engine == Engine::Postgres)
             sql = QStringLiteral(
@@ -170,24 +184,114 @@ struct MatingDatabase::Impl {
         return names;
     }
 
-    QSqlQuery run(const QString& sql, const QVariantList& values) const {
-        requireOpen();
-        QSqlQuery q(db());
+    // Prepares and runs a statement on the current connection; false with the query's error.
+    bool exec(QSqlQuery& q, const QString& sql, const QVariantList& values) const {
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (values.isEmpty()) {
-            // Run directly: PostgreSQL cannot prepare DDL and settings statements.
-            if (!q.exec(sql))
-                throw error(q.lastError());
-            return q;
-        }
+        if (values.isEmpty())
+            return q.exec(sql); // PostgreSQL cannot prepare DDL and settings statements
         if (!q.prepare(sql))
-            throw error(q.lastError());
+            return false;
         for (const QVariant& v : values)
             q.addBindValue(boundValue(v));
-        if (!q.exec())
-            throw error(q.lastError());
-        return q;
+        return q.exec();
+    }
+
+    // libpq marks a connection bad when the server closed it (a restart, an administrator
+    // ending the session) or the network dropped it; the driver keeps calling it open.
+    bool connectionLost() const {
+        if (engine != Engine::Postgres)
+            return false;
+        const QSqlDatabase database = db();
+        const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+        // The driver's handle is a PGconn*, whose type Qt names after the struct behind it.
+        if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                                  qstrcmp(handle.typeName(), "pg_conn*") != 0))
+            return false;
+        const PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        return !conn || PQstatus(conn) == CONNECTION_BAD;
+    }
+
+    // Opens the Qt connection to `where` and prepares the session; throws, leaving no
+    // connection, when that fails.
+    void connect(const QString& where);
+    void disconnect() noexcept;
+
+    DatabaseError lostError(DatabaseError::Lost kind, const QString& why) const;
+
+    // Opens the connection again after it was lost; throws Lost::StillAway while the server
+    // does not take it. Whatever transaction was running is gone with the old connection.
+    void reopen() {
+        inTransaction = false;
+        forget();
+        disconnect();
+        try {
+            connect(location);
+        } catch (const DatabaseError& e) {
+            broken = true;
+            throw lostError(DatabaseError::Lost::StillAway, e.description());
+        }
+        broken = false;
+        restored = true;
+    }
+
+    // A statement failed with `e`. Returns, the connection open again, when it was lost and the
+    // statement may run once more; throws otherwise: the engine's error, Lost::Restored inside a
+    // transaction (which the server rolled back), Lost::OutcomeUnknown for a statement that
+    // must not be repeated.
+    void recover(const QSqlError& e, bool mayRepeat) {
+        if (!connectionLost())
+            throw error(e);
+        const DatabaseError cause = error(e);
+        const bool wasInTransaction = inTransaction;
+        reopen();
+        if (wasInTransaction)
+            throw lostError(DatabaseError::Lost::Restored, cause.description());
+        if (!mayRepeat) {
+            restored = false;
+            throw lostError(DatabaseError::Lost::OutcomeUnknown, cause.description());
+        }
+    }
+
+    // Outside a transaction, once work went through: the operator learns that the connection
+    // had been lost and was restored.
+    void workDone() {
+        if (inTransaction || !restored)
+            return;
+        restored = false;
+        if (notice)
+            notice(restoredText());
+    }
+
+    // Runs a statement; a read that finds the connection gone runs once more on a new one.
+    // `mayRepeat` is false for a statement whose effect may have been stored.
+    QSqlQuery run(const QString& sql, const QVariantList& values, bool mayRepeat = true) {
+        requireOpen();
+        if (broken)
+            reopen();
+        {
+            QSqlQuery q(db());
+            if (exec(q, sql, values)) {
+                workDone();
+                return q;
+            }
+            const QSqlError e = q.lastError();
+            if (inTransaction && !connectionLost()) {
+                // PostgreSQL refuses to free the statement until the failed transaction is
+                // rolled back: it goes with the rollback.
+                failedQuery = std::make_unique<QSqlQuery>(std::move(q));
+                throw error(e);
+            }
+            q = QSqlQuery(); // no query may outlive the connection it ran on
+            recover(e, mayRepeat);
+        }
+        QSqlQuery again(db());
+        if (!exec(again, sql, values)) {
+            restored = false;
+            throw error(again.lastError());
+        }
+        workDone();
+        return again;
     }
 };
 
@@ -323,10 +427,22 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
         throw e;
     }
 
-    d->connection = QStringLiteral("pairloom-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    d->lockTimeoutMs = defaultLockTimeoutMs;
+    try {
+        d->connect(location);
+    } catch (const DatabaseError&) {
+        close();
+        throw;
+    }
+}
+
+void MatingDatabase::Impl::connect(const QString& where) {
+    const bool postgres = engine == Engine::Postgres;
+    const QUrl url(where);
+    connection = QStringLiteral("pairloom-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(
-            postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), d->connection);
+            postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
         if (postgres) {
             // postgresql://user@host:port/dbname?option=value; the password comes from libpq's
             // own means (~/.pgpass, service file), never from the location.
@@ -335,26 +451,26 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
                 db.setPort(url.port());
             db.setUserName(url.userName(QUrl::FullyDecoded));
             db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
-            db.setConnectOptions(postgresConnectOptions(location));
+            db.setConnectOptions(postgresConnectOptions(where));
         } else {
-            db.setDatabaseName(location);
+            db.setDatabaseName(where);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         }
         QElapsedTimer connecting;
         connecting.start();
         if (!db.open()) {
-            DatabaseError e = d->error(db.lastError());
+            DatabaseError e = error(db.lastError());
             if (postgres) {
                 const int timeout = connectTimeoutS(url);
                 // libpq's "timeout expired" may come translated; the time spent tells as well.
                 if (timeout > 0 &&
                     (db.lastError().text().contains(QLatin1String("timeout expired")) ||
                      connecting.elapsed() >= qint64(timeout) * 1000))
-                    e = d->error(errEngineFailure,
-                                 QStringLiteral("The database server at %1 did not answer within "
-                                                "%2 s.")
-                                     .arg(serverAddress(url))
-                                     .arg(timeout));
+                    e = error(errEngineFailure,
+                              QStringLiteral("The database server at %1 did not answer within "
+                                             "%2 s.")
+                                  .arg(serverAddress(url))
+                                  .arg(timeout));
                 // libpq found no password: say where Pairloom expects it, never in its settings.
                 else if (db.lastError().text().contains(QLatin1String("no password supplied")))
                     e = DatabaseError(e.number(), e.source(),
@@ -364,50 +480,83 @@ void MatingDatabase::open(const QString& location, OpenMode mode) {
                                                          "readable by you alone)."));
             }
             db = QSqlDatabase();
-            close();
+            disconnect();
             throw e;
         }
         if (!postgres)
             installUnicodeLower(db);
     }
-    d->location = location;
-    try {
-        if (postgres) {
-            // Dates and texts travel as ISO text and UTF-8 whatever the server's defaults are.
-            d->run(QStringLiteral("SET datestyle TO ISO, MDY"), {});
-            d->run(QStringLiteral("SET client_encoding TO 'UTF8'"), {});
-            // A lock another workstation holds is waited for as long as on SQLite, not forever.
-            setLockTimeout(defaultLockTimeoutMs);
-        } else {
-            // Fails at once on a file that is not a SQLite database.
-            d->run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+    location = where;
+    QStringList setup;
+    if (postgres)
+        // Dates and texts travel as ISO text and UTF-8 whatever the server's defaults are; a
+        // lock another workstation holds is waited for as long as on SQLite, not forever.
+        setup << QStringLiteral("SET datestyle TO ISO, MDY")
+              << QStringLiteral("SET client_encoding TO 'UTF8'")
+              << QStringLiteral("SET lock_timeout = %1").arg(qMax(0, lockTimeoutMs));
+    else
+        // Fails at once on a file that is not a SQLite database.
+        setup << QStringLiteral("SELECT count(*) FROM sqlite_master");
+    for (const QString& sql : setup) {
+        QSqlQuery q(db());
+        if (!exec(q, sql, {})) {
+            const DatabaseError e = error(q.lastError());
+            q = QSqlQuery();
+            disconnect();
+            throw e;
         }
-    } catch (const DatabaseError&) {
-        close();
-        throw;
     }
 }
 
-void MatingDatabase::close() noexcept {
-    if (d->connection.isEmpty()) {
-        d->engine = Engine::None;
+void MatingDatabase::Impl::disconnect() noexcept {
+    forget(); // no query may outlive the connection
+    if (connection.isEmpty())
         return;
-    }
-    d->forget(); // no query may outlive the connection
     {
-        QSqlDatabase db = d->db();
-        if (db.isOpen()) {
-            if (d->inTransaction)
-                db.rollback();
-            db.close();
+        QSqlDatabase database = db();
+        if (database.isOpen()) {
+            if (inTransaction)
+                database.rollback();
+            database.close();
         }
     }
-    QSqlDatabase::removeDatabase(d->connection);
-    d->connection.clear();
+    QSqlDatabase::removeDatabase(connection);
+    connection.clear();
+    inTransaction = false;
+}
+
+DatabaseError MatingDatabase::Impl::lostError(DatabaseError::Lost kind, const QString& why) const {
+    const QString server = serverAddress(QUrl(location));
+    QString text;
+    switch (kind) {
+    case DatabaseError::Lost::Restored:
+        text = QStringLiteral("The database connection was lost and has been restored; the "
+                              "server undid the unfinished work, so none of it was stored (%1).")
+                   .arg(why);
+        break;
+    case DatabaseError::Lost::StillAway:
+        text = QStringLiteral("The database connection was lost and the server at %1 is still "
+                              "away: %2")
+                   .arg(server, why);
+        break;
+    case DatabaseError::Lost::OutcomeUnknown:
+    case DatabaseError::Lost::No:
+        text = QStringLiteral("The database connection was lost while the server at %1 was "
+                              "storing the work; whether it was stored is not known (%2).")
+                   .arg(server, why);
+        break;
+    }
+    DatabaseError e(errEngineFailure, source(), text);
+    e.setLost(kind);
+    return e;
+}
+
+void MatingDatabase::close() noexcept {
+    d->disconnect();
     d->location.clear();
     d->engine = Engine::None;
-    d->inTransaction = false;
-    d->forget();
+    d->broken = false;
+    d->restored = false;
 }
 
 bool MatingDatabase::isOpen() const {
@@ -602,7 +751,8 @@ QString MatingDatabase::dataVersion(const QString& table) const {
 int MatingDatabase::execute(const QString& sql, const QVariantList& values) {
     d->forget(); // the statement may change a table's columns
     countWrite(nullptr);
-    QSqlQuery q = d->run(sql, values);
+    // Its effect may have been stored when the connection is lost: never run twice.
+    QSqlQuery q = d->run(sql, values, false);
     return q.numRowsAffected();
 }
 
@@ -616,6 +766,11 @@ ValueConversion::Storage storageOf(MatingDatabase::Engine engine) {
 } // namespace
 
 void MatingDatabase::addRecord(const QString& table, const DbValues& values) {
+    if (d->engine == Engine::Postgres && !d->inTransaction) {
+        // In a transaction of its own, so that a lost connection leaves its fate known.
+        runTransaction([&] { addRecord(table, values); });
+        return;
+    }
     const QList<ColumnInfo> cols = columns(table);
     countWrite(&table);
     QStringList names, marks;
@@ -644,19 +799,28 @@ void MatingDatabase::addRecord(const QString& table, const DbValues& values) {
     if (d->insertSql != sql || !d->insert) {
         d->insert.reset();
         auto q = std::make_unique<QSqlQuery>(d->db());
-        if (!q->prepare(sql))
-            throw d->error(q->lastError());
+        if (!q->prepare(sql)) {
+            const QSqlError e = q->lastError();
+            q.reset();
+            d->recover(e, false);
+        }
         d->insert = std::move(q);
         d->insertSql = sql;
     }
     for (int i = 0; i < bound.size(); ++i)
         d->insert->bindValue(i, boundValue(bound[i]));
     if (!d->insert->exec())
-        throw d->error(d->insert->lastError());
+        d->recover(d->insert->lastError(), false);
 }
 
 int MatingDatabase::editRecords(const QString& table, const DbValues& values,
                                 const QString& keyColumn, const QVariant& key) {
+    if (d->engine == Engine::Postgres && !d->inTransaction) {
+        // In a transaction of its own, so that a lost connection leaves its fate known.
+        int changed = 0;
+        runTransaction([&] { changed = editRecords(table, values, keyColumn, key); });
+        return changed;
+    }
     const QList<ColumnInfo> cols = columns(table);
     const auto find = [&](const QString& name) -> const ColumnInfo& {
         const auto it = std::find_if(cols.begin(), cols.end(),
@@ -743,23 +907,101 @@ void MatingDatabase::beginTransaction() {
     d->requireOpen();
     if (d->inTransaction)
         throw d->error(errEngineFailure, QStringLiteral("A transaction is already running."));
-    QSqlDatabase db = d->db();
-    if (!db.transaction())
-        throw d->error(db.lastError());
+    if (d->broken)
+        d->reopen();
+    if (!d->db().transaction()) {
+        // BEGIN that found the connection gone did nothing: it runs again on a new one. (No
+        // handle on the old connection may be held while it is replaced.)
+        const QSqlError failure = d->db().lastError();
+        d->recover(failure, true);
+        if (!d->db().transaction())
+            throw d->error(d->db().lastError());
+    }
     d->inTransaction = true;
     d->forget();
 }
 
 void MatingDatabase::commit() {
     d->requireOpen();
+    // The transaction's id, if it wrote anything, so that its fate can be asked on a new
+    // connection when COMMIT gets no answer.
+    QVariant xid;
+    if (d->engine == Engine::Postgres) {
+        QSqlQuery q = d->run(QStringLiteral("SELECT txid_current_if_assigned()"), {});
+        if (q.next())
+            xid = q.value(0);
+    }
     QSqlDatabase db = d->db();
-    if (!db.commit()) {
-        const DatabaseError e = d->error(db.lastError());
+    if (db.commit()) {
+        d->inTransaction = false;
+        d->forget();
+        d->workDone();
+        return;
+    }
+    const QSqlError failure = db.lastError();
+    db = QSqlDatabase();
+    if (!d->connectionLost()) {
+        const DatabaseError e = d->error(failure);
         rollback();
         throw e;
     }
-    d->inTransaction = false;
-    d->forget();
+    const QString why = d->error(failure).description();
+    try {
+        d->reopen();
+    } catch (const DatabaseError& e) {
+        throw d->lostError(xid.isNull() ? DatabaseError::Lost::StillAway
+                                        : DatabaseError::Lost::OutcomeUnknown,
+                           e.description());
+    }
+    if (xid.isNull()) // it wrote nothing
+        throw d->lostError(DatabaseError::Lost::Restored, why);
+    // The notice waits for the work's own end, not this question's.
+    const bool restored = std::exchange(d->restored, false);
+    const QList<DbRow> status = query(QStringLiteral("SELECT txid_status(?)"), {xid});
+    d->restored = restored;
+    const QString fate = status.isEmpty() ? QString() : status.first().value(0).toString();
+    if (fate == QLatin1String("committed")) {
+        d->workDone();
+        return;
+    }
+    if (fate == QLatin1String("aborted"))
+        throw d->lostError(DatabaseError::Lost::Restored, why);
+    d->restored = false;
+    throw d->lostError(DatabaseError::Lost::OutcomeUnknown, why);
+}
+
+void MatingDatabase::runTransaction(const std::function<void()>& work) {
+    if (d->inTransaction) {
+        work();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            beginTransaction();
+            work();
+            commit();
+            return;
+        } catch (const DatabaseError& e) {
+            rollback();
+            // Once more only when the server surely stored nothing of the first run.
+            if (e.lost() != DatabaseError::Lost::Restored || attempt > 1) {
+                d->restored = false;
+                throw;
+            }
+        } catch (...) {
+            rollback();
+            d->restored = false;
+            throw;
+        }
+    }
+}
+
+void MatingDatabase::setConnectionNotice(Notice notice) {
+    d->notice = std::move(notice);
+}
+
+QString MatingDatabase::restoredText() {
+    return QStringLiteral("The database connection was lost and has been restored.");
 }
 
 void MatingDatabase::rollback() noexcept {
@@ -794,6 +1036,7 @@ void MatingDatabase::lockTableForWriting(const QString& table) {
 
 void MatingDatabase::setLockTimeout(int milliseconds) {
     d->requireOpen();
+    d->lockTimeoutMs = milliseconds;
     if (d->engine == Engine::Postgres) {
         d->run(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, milliseconds)), {});
         return;

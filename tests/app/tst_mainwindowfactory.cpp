@@ -9,6 +9,8 @@
 #include "ModalWaiter.h"
 #include "ScriptedChooser.h"
 #include "ScriptedPrompter.h"
+#include "TestDatabases.h"
+#include "WorkstationTables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,8 +46,8 @@ struct Program {
     void start() {
         StartupReaders readers;
         readers.importDbaseSettings = [this] {
-            const bool read = importDbaseSettings(folder, settings, state, screenDb, prompter).ok;
-            return read && !setDBase(window->database(), settings);
+            return readDatabaseSettingsAtStartup(folder, settings, state, screenDb,
+                                                 window->database(), prompter);
         };
         readers.importFlagSettings = [this] {
             return flags.importFlagSettings(folder, prompter).ok;
@@ -103,6 +105,7 @@ private slots:
     void firstRunLeadsToReadyMainScreen();
     void failedLoadOpensScreenWithSidesDisabled();
     void minimumLociWarningOutlastsAFailedLoad();
+    void missingRightsAtStartupOpenTheScreen();
 };
 
 // An empty settings folder: the database settings screen opens; choosing the demo file,
@@ -210,6 +213,37 @@ void TestMainWindowFactory::minimumLociWarningOutlastsAFailedLoad() {
     QCOMPARE(p.flags.values().minLoci, QString("8"));
     QVERIFY(p.flags.minLociEnabled());
     QCOMPARE(LineFile::readValues(flagFile).lines, (QStringList{"0", "1", "8", "1", "0", "0"}));
+}
+
+// A shared database whose workstation role may not append to "matings_nonopt": start-up names
+// the missing right before any animal is mated, and the database settings screen opens.
+void TestMainWindowFactory::missingRightsAtStartupOpenTheScreen() {
+    if (qEnvironmentVariable("PAIRLOOM_TEST_PG_URI").isEmpty())
+        QSKIP("PAIRLOOM_TEST_PG_URI is not set");
+    ScratchDatabase scratch(QStringLiteral("postgres"));
+    MatingDatabase owner;
+    owner.open(scratch.location());
+    DatabaseSettings mapped = createWorkstationTables(owner, scratch.location());
+    const StationRole role(owner, scratch.location(),
+                           {"GRANT SELECT, INSERT ON matings TO %1",
+                            "GRANT SELECT ON matings_nonopt TO %1",
+                            "GRANT SELECT, INSERT, UPDATE ON genetics TO %1"});
+    mapped.databasePath = role.location();
+    Program p;
+    QVERIFY(LineFile::writeValues(p.folder.filePath(SettingsFolder::dbaseSettingsFile),
+                                  DemoDatabase::databaseSettingsLines(mapped)));
+    bool screenOpened = false;
+    onDataSpecScreen([&](frmDataSpec* s) {
+        screenOpened = true;
+        click(s, "cmdCancel");
+    });
+    p.start();
+    QVERIFY(screenOpened);
+    QCOMPARE(p.prompter.titles(), QStringList{"Missing Database Rights"});
+    QVERIFY2(p.prompter.last().text.contains("INSERT on table \"matings_nonopt\""),
+             qPrintable(p.prompter.last().text));
+    QCOMPARE(p.window->readiness(), Readiness::DatabaseSettingsMissing);
+    p.window->database().close();
 }
 
 QTEST_MAIN(TestMainWindowFactory)

@@ -8,10 +8,10 @@
 #include "BoardFixture.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"
+#include "WorkstationTables.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
@@ -102,7 +102,9 @@ private slots:
     void batchNumberFromLargest();
     void waitingForAnotherRecordingIsBounded_data();
     void waitingForAnotherRecordingIsBounded();
-    void readAndAppendRoleRecordsOnPostgres();
+    void stationRoleRecords_data();
+    void stationRoleRecords();
+    void sessionEndedWhileRecordingRecordsOnceOnPostgres();
     void relatednessInCommaLocaleIsStored_data() { addEngineColumn(); }
     void relatednessInCommaLocaleIsStored();
     void cleanup() { QLocale::setDefault(QLocale::c()); }
@@ -479,36 +481,89 @@ void TestMatingsRecorder::waitingForAnotherRecordingIsBounded() {
     QCOMPARE(f.count(nonopt), 2);
 }
 
-// A workstation's role may only read and append to the two matings tables.
-void TestMatingsRecorder::readAndAppendRoleRecordsOnPostgres() {
+// A workstation's role may only read and append to the two matings tables. Without INSERT on
+// "matings_nonopt" the operator reads in plain words that nothing was recorded and which right is
+// missing, and the first table keeps nothing of the batch either.
+void TestMatingsRecorder::stationRoleRecords_data() {
+    QTest::addColumn<QStringList>("grants");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("read and append") << QStringList{"GRANT SELECT, INSERT ON \"Matings\", "
+                                                    "matings_nonopt TO %1"}
+                                     << true;
+    QTest::newRow("no INSERT into matings_nonopt")
+        << QStringList{"GRANT SELECT, INSERT ON \"Matings\" TO %1",
+                       "GRANT SELECT ON matings_nonopt TO %1"}
+        << false;
+}
+
+void TestMatingsRecorder::stationRoleRecords() {
+    QFETCH(QStringList, grants);
+    QFETCH(bool, recorded);
     if (qEnvironmentVariable("PAIRLOOM_TEST_PG_URI").isEmpty())
         QSKIP("PAIRLOOM_TEST_PG_URI is not set");
     Fixture f(QStringLiteral("postgres"));
     f.db.addRecord(matings, {{QStringLiteral("Batch"), 4}});
-    const QString role =
-        QStringLiteral("pairloom_station_%1").arg(QCoreApplication::applicationPid());
-    f.db.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(f.db.quoteName(role)));
-    const auto dropRole = qScopeGuard([&] {
-        f.db.execute(QStringLiteral("DROP OWNED BY %1").arg(f.db.quoteName(role)));
-        f.db.execute(QStringLiteral("DROP ROLE %1").arg(f.db.quoteName(role)));
-    });
-    for (const QString& table : {matings, nonopt})
-        f.db.execute(QStringLiteral("GRANT SELECT, INSERT ON %1 TO %2")
-                         .arg(f.db.quoteName(table), f.db.quoteName(role)));
-
-    QUrl url(f.scratch.location());
-    url.setUserName(role);
+    const StationRole role(f.db, f.scratch.location(), grants);
     MatingDatabase station;
-    station.open(url.toString());
+    station.open(role.location());
     fillTestBoard(f.board, 2);
     f.board.setMated(0, true);
     f.board.setMated(1, true);
     MatingsRecorder recorder(station, f.settings, f.prompter, [] { return fixedNow; });
-    QCOMPARE(recorder.record(f.board), MatingsRecorder::Outcome::Recorded);
-    QCOMPARE(recorder.lastBatch(), 5);
+    const auto outcome = recorder.record(f.board);
     station.close();
-    QCOMPARE(f.count(matings), 3);
-    QCOMPARE(f.count(nonopt), 2);
+    if (recorded) {
+        QCOMPARE(outcome, MatingsRecorder::Outcome::Recorded);
+        QCOMPARE(recorder.lastBatch(), 5);
+        QCOMPARE(f.count(matings), 3);
+        QCOMPARE(f.count(nonopt), 2);
+        return;
+    }
+    QCOMPARE(outcome, MatingsRecorder::Outcome::Failed);
+    QCOMPARE(f.prompter.last().title, QStringLiteral("Missing Database Rights"));
+    const QString text = f.prompter.last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Nothing was recorded")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("INSERT on table \"matings_nonopt\"")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("SQLSTATE 42501")), qPrintable(text));
+    QCOMPARE(f.board.rowsInUse(), 2);
+    QCOMPARE(f.count(matings), 1);
+    QCOMPARE(f.count(nonopt), 0);
+}
+
+// The server ends the recording's session after it took its batch number (an administrator, a
+// restart): the server rolled that transaction back, so it runs once more on a new connection;
+// every pair is stored once, and the operator hears that the connection was restored.
+void TestMatingsRecorder::sessionEndedWhileRecordingRecordsOnceOnPostgres() {
+    if (qEnvironmentVariable("PAIRLOOM_TEST_PG_URI").isEmpty())
+        QSKIP("PAIRLOOM_TEST_PG_URI is not set");
+    Fixture f(QStringLiteral("postgres"));
+    f.db.addRecord(matings, {{QStringLiteral("Batch"), 3}});
+    f.db.setConnectionNotice([&f](const QString& text) {
+        f.prompter.inform(QStringLiteral("Database Connection"), text);
+    });
+    fillTestBoard(f.board, 3);
+    for (int r = 0; r < 3; ++r)
+        f.board.setMated(r, true);
+    MatingDatabase admin;
+    admin.open(f.scratch.location());
+    const QVariant session = f.db.query(QStringLiteral("SELECT pg_backend_pid()")).first().first();
+
+    int runs = 0; // the clock is read once a run, inside the transaction
+    MatingsRecorder recorder(f.db, f.settings, f.prompter, [&] {
+        if (++runs == 1)
+            admin.query(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {session});
+        return fixedNow;
+    });
+    const auto outcome = recorder.record(f.board);
+    QVERIFY2(outcome == MatingsRecorder::Outcome::Recorded, qPrintable(f.prompter.last().text));
+    QCOMPARE(runs, 2);
+    // Batch 3 was stored before; the cut run's 4 was never committed, so the batch is 4.
+    QCOMPARE(recorder.lastBatch(), 4);
+    QCOMPARE(f.count(matings), 4);
+    QCOMPARE(f.count(nonopt), 3);
+    QCOMPARE(f.prompter.titles(), (QStringList{QStringLiteral("Database Connection"),
+                                               QStringLiteral("Update Complete")}));
+    QCOMPARE(f.prompter.shown().first().text, MatingDatabase::restoredText());
 }
 
 // On a desktop whose decimal separator is a comma the board shows "0,834"; it is recorded as

@@ -404,18 +404,35 @@ void frmDataSpec::showState() {
     m_txtDBFile->setToolTip(s.databasePath);
     m_cmdImportGenotypes->setEnabled(!s.databasePath.isEmpty());
 
-    showList(m_cmbGeneticsTable, st.tableNames, int(st.tableNames.indexOf(s.geneticsTable)));
+    // A mapping that waits for its database shows the file's names, each as its list's one
+    // item, rather than choices blanked by the outage.
+    const bool awaiting = st.mappingAwaitsDatabase;
+    const auto showName = [](QComboBox* combo, const QString& name) {
+        showList(combo, name.isEmpty() ? QStringList() : QStringList{name},
+                 name.isEmpty() ? -1 : 0);
+    };
+    if (awaiting)
+        showName(m_cmbGeneticsTable, s.geneticsTable);
+    else
+        showList(m_cmbGeneticsTable, st.tableNames, int(st.tableNames.indexOf(s.geneticsTable)));
     m_cmbGeneticsTable->setEnabled(st.tableChoicesEnabled);
-    showList(m_cmbMatingsTable, st.tableNames,
-             s.matingsTable.isEmpty() ? -1 : int(st.tableNames.indexOf(s.matingsTable)));
+    if (awaiting)
+        showName(m_cmbMatingsTable, s.matingsTable);
+    else
+        showList(m_cmbMatingsTable, st.tableNames,
+                 s.matingsTable.isEmpty() ? -1 : int(st.tableNames.indexOf(s.matingsTable)));
     m_cmbMatingsTable->setEnabled(st.tableChoicesEnabled);
     if (s.geneticsTable.isEmpty())
         m_cmbGeneticsTable->setCurrentIndex(-1);
 
     const QStringList genNames = namesOf(st.geneticsColumns);
-    for (int c = 0; c <= int(GeneticsChoice::Flag); ++c)
-        showList(m_genetics[size_t(c)], genNames,
-                 m_editor->rules().geneticsColumn(GeneticsChoice(c)).position);
+    for (int c = 0; c <= int(GeneticsChoice::Flag); ++c) {
+        const ColumnRef& ref = m_editor->rules().geneticsColumn(GeneticsChoice(c));
+        if (awaiting)
+            showName(m_genetics[size_t(c)], ref.name);
+        else
+            showList(m_genetics[size_t(c)], genNames, ref.position);
+    }
     if (m_txtLoci->text() != s.lociCount)
         m_txtLoci->setText(s.lociCount);
     m_chkPop->setChecked(s.usePopulation);
@@ -434,8 +451,13 @@ void frmDataSpec::showState() {
     if (m_txtMatingsTable->text() != s.newMatingsTableName)
         m_txtMatingsTable->setText(s.newMatingsTableName);
     const QStringList matNames = namesOf(st.matingsColumns);
-    for (int c = 0; c < matingsColumnCount; ++c)
-        showList(m_matings[size_t(c)], matNames, s.matingsColumns[size_t(c)].position);
+    for (int c = 0; c < matingsColumnCount; ++c) {
+        const ColumnRef& ref = s.matingsColumns[size_t(c)];
+        if (awaiting)
+            showName(m_matings[size_t(c)], ref.name);
+        else
+            showList(m_matings[size_t(c)], matNames, ref.position);
+    }
     m_frameMatings->setEnabled(st.matingsSideEnabled);
     m_txtMatingsNonopt->setText(s.matingsNonoptTable);
 
@@ -573,6 +595,7 @@ void frmDataSpec::save() {
     m_editor->formHide();
     showState();
     accept();
+    m_editor->takeLateLoad(); // saved() says more
     emit saved();
 }
 
@@ -580,4 +603,6 @@ void frmDataSpec::reject() {
     QDialog::reject();
     m_editor->doCancel();
     showState();
+    if (m_editor->takeLateLoad())
+        emit loadedLate();
 }

@@ -58,6 +58,9 @@ signals:
     // Save succeeded: the settings file is written and the screen hidden; the other screens
     // reconnect and the start-up hand-over goes on.
     void saved();
+    // Closed without Save after the mapping that waited for its database at start-up (a server
+    // away) was loaded whole: the other screens connect as after Save.
+    void loadedLate();
 
 protected:
     void showEvent(QShowEvent* event) override;
