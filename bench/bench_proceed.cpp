@@ -7,6 +7,7 @@
 #include "database/MatingDatabase.h"
 #include "entry/ProceedAction.h"
 #include "ui/Prompter.h"
+#include "warnings/DemoSettings.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 
@@ -50,13 +51,8 @@ struct DemoProceed {
         settings = DemoDatabase::settingsFor(path);
         db.open(path);
         flags = std::make_unique<FlagSettings>(settings);
-        FlagValues values;
-        values.noAlleles = true;
-        values.minLoci = u"8"_s;
-        values.prevMating = true;
-        values.diffPops = true;
-        values.diffCohorts = true;
-        flags->importFlagBytes(values.toFileValues().join(u"\r\n"_s).toUtf8() + "\r\n", prompter);
+        flags->importFlagBytes(
+            DemoSettings::flagValues().toFileValues().join(u"\r\n"_s).toUtf8() + "\r\n", prompter);
         for (const DbRow& row : db.query(u"SELECT \"ID\", \"Sex\" FROM \"genetics\""_s)) {
             const QString sex = row.at(1).toString();
             if (sex == u"F"_s && females.size() < 10)

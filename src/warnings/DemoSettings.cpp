@@ -10,12 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The warnings the demo starts with: minimum loci (8 of 12), previously mated, different
-// populations and different cohorts. The percentile warning stays off, so no thresholds need
-// calculating before the first pairing.
-FlagValues demoFlagValues() {
+FlagValues DemoSettings::flagValues() {
     FlagValues v;
     v.noAlleles = true;
     v.minLoci = u"8"_s;
@@ -24,8 +19,6 @@ FlagValues demoFlagValues() {
     v.diffCohorts = true;
     return v;
 }
-
-} // namespace
 
 std::optional<QString>
 DemoSettings::writeMissing(const QString& databasePath, const SettingsFolder& folder,
@@ -36,7 +29,7 @@ DemoSettings::writeMissing(const QString& databasePath, const SettingsFolder& fo
         QStringList lines;
     } files[] = {
         {SettingsFolder::dbaseSettingsFile, DemoDatabase::databaseSettingsLines(settings)},
-        {SettingsFolder::flagSettingsFile, demoFlagValues().toFileValues()},
+        {SettingsFolder::flagSettingsFile, flagValues().toFileValues()},
         {SettingsFolder::templateSettingsFile, DemoDatabase::templateSettingsLines()},
     };
     for (const auto& f : files) {
