@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Configures and builds Pairloom into BUILD_DIR (default: build): everything, or the targets
-# named after --target (arguments go to cmake --build).
+# named after --target (arguments go to cmake --build). With PAIRLOOM_SANITIZE=1 it builds with
+# AddressSanitizer and UndefinedBehaviorSanitizer into BUILD_DIR (default: build-sanitize).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${PAIRLOOM_SANITIZE:-0}" = 1 ]; then
+    build=${BUILD_DIR:-$root/build-sanitize}
+    flags="-O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=$flags" \
+        "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+    cmake --build "$build" -j "$(nproc)" "$@"
+    exit 0
+fi
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" "$@"

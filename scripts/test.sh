@@ -5,6 +5,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-deps.sh"
 build=${BUILD_DIR:-$root/build}
+if [ "${PAIRLOOM_SANITIZE:-0}" = 1 ]; then
+    # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer: any report fails
+    # its test (the real program's scripts check its exit status).
+    build=${BUILD_DIR:-$root/build-sanitize}
+    export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+    export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
 BUILD_DIR=$build "$root/scripts/build.sh"
 
 pg_bin=/usr/lib/postgresql/15/bin
