@@ -8,40 +8,15 @@ pairloom=$1
 cli=$2
 writer=$3
 
-# Starts pairloom, waits for the restore question and sends the signal; checks the exit.
-run_until_question() {
-    local work=$1 signal=$2
-    "$pairloom" --settings-dir "$work/settings" >"$work/out.log" 2>&1 &
-    local pid=$!
-    for _ in $(seq 1 300); do
-        if xwininfo -root -tree 2>/dev/null | grep -q '"Restore Mating Board"'; then
-            kill "-$signal" "$pid"
-            local status=0
-            wait "$pid" || status=$?
-            echo "SIG$signal at the question: exit status $status"
-            if [ "$signal" = TERM ] && [ "$status" -ne 0 ]; then
-                cat "$work/out.log"
-                return 1
-            fi
-            return 0
-        fi
-        if ! kill -0 "$pid" 2>/dev/null; then
-            echo "pairloom ended before it offered the board back"
-            cat "$work/out.log"
-            return 1
-        fi
-        sleep 0.2
-    done
-    echo "the board was not offered back within 60 s"
-    kill -9 "$pid" 2>/dev/null || true
-    return 1
-}
-
 if [ "${4:-}" = "--inside-x" ]; then
     work=$5
+    . "$(dirname "$0")/real_program.sh"
     journal=$work/settings/board_journal.plf
     for signal in TERM KILL; do
-        run_until_question "$work" "$signal"
+        start_pairloom "$work/settings"
+        wait_window "Restore Mating Board"
+        end_by_signal "$signal"
+        echo "SIG$signal at the question: ended"
         cmp "$journal" "$work/journal.orig" || { echo "the journal changed or went"; exit 1; }
     done
     exit 0
