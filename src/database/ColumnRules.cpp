@@ -336,6 +336,65 @@ void ColumnRules::fillMatingsColumnsByName() {
     }
 }
 
+namespace {
+int positionNamed(const QList<ColumnInfo>& columns, QStringView name) {
+    for (int position = 0; position < columns.size(); ++position)
+        if (columns[position].name.compare(name, Qt::CaseInsensitive) == 0)
+            return position;
+    return -1;
+}
+
+// The locus a column holds the first (suffix "_1") or second ("_2") allele of, or empty.
+QStringView locusOf(const ColumnInfo& column, QStringView suffix) {
+    const QStringView name(column.name);
+    if (name.size() <= suffix.size() || !name.endsWith(suffix, Qt::CaseInsensitive))
+        return {};
+    return name.chopped(suffix.size());
+}
+} // namespace
+
+void ColumnRules::fillGeneticsColumnsByName() {
+    const QList<ColumnInfo>& columns = m_state.geneticsColumns;
+    const std::pair<GeneticsChoice, QStringView> named[] = {
+        {GeneticsChoice::UniqueId, u"ID"},          {GeneticsChoice::Sex, u"Sex"},
+        {GeneticsChoice::GenComments, u"Comments"}, {GeneticsChoice::Population, u"Population"},
+        {GeneticsChoice::Cohort, u"Cohort"},
+    };
+    for (const auto& [choice, name] : named) {
+        ColumnRef& ref = geneticsColumn(choice);
+        const int position = positionNamed(columns, name);
+        if (ref.isSet() || position < 0)
+            continue;
+        if (choice == GeneticsChoice::Cohort &&
+            !acceptedCohortTypes().contains(columns[position].typeName))
+            continue;
+        ref = {columns[position].name, position};
+        if (choice == GeneticsChoice::Population)
+            togglePop(true);
+        if (choice == GeneticsChoice::Cohort)
+            toggleCohort(true);
+    }
+
+    ColumnRef& firstLocus = geneticsColumn(GeneticsChoice::FirstLocus);
+    if (firstLocus.isSet() || !m_settings.lociCount.isEmpty())
+        return;
+    for (int first = 0; first + 1 < columns.size(); ++first) {
+        int loci = 0;
+        while (first + 2 * loci + 1 < columns.size()) {
+            const QStringView locus = locusOf(columns[first + 2 * loci], u"_1");
+            if (locus.isEmpty() ||
+                locusOf(columns[first + 2 * loci + 1], u"_2").compare(locus, Qt::CaseInsensitive))
+                break;
+            ++loci;
+        }
+        if (loci > 0) {
+            firstLocus = {columns[first].name, first};
+            m_settings.lociCount = QString::number(loci);
+            return;
+        }
+    }
+}
+
 void ColumnRules::selectMatingsTable(const MatingDatabase& db, const QString& name) {
     m_settings.matingsTable = m_state.tableNames.contains(name) ? name : QString();
     enableMatingsOptions(db);

@@ -124,6 +124,7 @@ void DatabaseSettingsEditor::refreshTables() {
 void DatabaseSettingsEditor::pickGeneticsTable(const QString& name) {
     try {
         m_rules.selectGeneticsTable(m_db, name);
+        m_rules.fillGeneticsColumnsByName();
     } catch (const DatabaseError& e) {
         m_prompter.inform(u"Error"_s, e.report());
     }

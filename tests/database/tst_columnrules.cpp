@@ -88,6 +88,8 @@ private slots:
     void lociIncongruence();
     void switchesKeepTheirColumn();
     void columnsWithPairloomsNamesFillThemselves();
+    void geneticsColumnsWithImportNamesFillThemselves_data();
+    void geneticsColumnsWithImportNamesFillThemselves();
 };
 
 void TestColumnRules::typeRules_data() {
@@ -386,6 +388,59 @@ void TestColumnRules::columnsWithPairloomsNamesFillThemselves() {
         QCOMPARE(ref.name, expected[c]);
         QCOMPARE(ref.position, int(names.indexOf(expected[c])));
     }
+    QVERIFY(prompter.shown().isEmpty());
+}
+
+// A genetics table's columns as "name:type", and what the fill chooses (worked by hand from the
+// names the genotype imports give: ID, Population, Sex, Cohort, <locus>_1/_2 pairs, Comments).
+void TestColumnRules::geneticsColumnsWithImportNamesFillThemselves_data() {
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("expected"); // ID, Sex, first locus, comments, population, cohort
+    QTest::addColumn<QString>("loci");
+    QTest::newRow("imported") << QStringList{"ID:Text",
+                                             "Population:Text",
+                                             "Sex:Text",
+                                             "Cohort:Long Integer",
+                                             "Omy77_1:Long Integer",
+                                             "Omy77_2:Long Integer",
+                                             "Ssa85_1:Long Integer",
+                                             "Ssa85_2:Long Integer",
+                                             "Comments:Text"}
+                              << QStringList{"ID",       "Sex",        "Omy77_1",
+                                             "Comments", "Population", "Cohort"}
+                              << "2";
+    // Letter case ignored; a text cohort is not accepted; the run of loci ends at a pair whose
+    // second column names another locus.
+    QTest::newRow("partly") << QStringList{"id:Text",  "SEX:Text", "Cohort:Text", "x_2:Text",
+                                           "a_1:Text", "A_2:Text", "b_1:Text",    "c_2:Text"}
+                            << QStringList{"id", "SEX", "a_1", "", "", ""} << "1";
+    QTest::newRow("no pairs") << QStringList{"Tag:Text", "L1:Long Integer", "L2:Long Integer"}
+                              << QStringList{"", "", "", "", "", ""} << "";
+}
+
+void TestColumnRules::geneticsColumnsWithImportNamesFillThemselves() {
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, loci);
+    DatabaseSettings settings;
+    DatabaseScreenState state;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QStringList nameType = columns[i].split(u':');
+        state.geneticsColumns.append({nameType[0], i, nameType[1]});
+    }
+    ScriptedPrompter prompter;
+    ColumnRules rules(settings, state, prompter);
+    rules.fillGeneticsColumnsByName();
+
+    for (int c = 0; c < expected.size(); ++c) {
+        const ColumnRef& ref = rules.geneticsColumn(GeneticsChoice(c));
+        QCOMPARE(ref.name, expected[c]);
+        if (!expected[c].isEmpty())
+            QCOMPARE(columns[ref.position].section(u':', 0, 0), expected[c]);
+    }
+    QCOMPARE(settings.lociCount, loci);
+    QCOMPARE(settings.usePopulation, !expected[4].isEmpty());
+    QCOMPARE(settings.useCohort, !expected[5].isEmpty());
     QVERIFY(prompter.shown().isEmpty());
 }
 
