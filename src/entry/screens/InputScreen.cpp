@@ -100,7 +100,33 @@ frmInput::frmInput(Prompter& prompter, const DatabaseSettings& settings, Setting
 frmInput::~frmInput() = default;
 
 void frmInput::buildWidgets() {
-    // Current individual.
+    // Built in the order of the keyboard focus chain.
+    QLayout* current = buildCurrentIndividual();
+    QLayout* lists = buildLists();
+    QLayout* actions = buildActions();
+    QWidget* candidateSlots = buildSlots();
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_lblMD);
+    left->addLayout(current);
+    left->addLayout(lists);
+    left->addStretch();
+    left->addLayout(actions);
+
+    // Where the reader stands, across the top: this screen covers the main screen's status line.
+    m_lblTagReader = named(new QLabel(this), u"lblTagReader"_s);
+    m_lblTagReader->setWordWrap(true);
+    m_lblTagReader->hide();
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addWidget(candidateSlots);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lblTagReader);
+    layout->addLayout(columns);
+}
+
+// The current individual: its ID, sex, population, cohort and prior matings.
+QLayout* frmInput::buildCurrentIndividual() {
     m_lblMD = named(new QLabel(this), u"lblMD"_s);
     QFont big = m_lblMD->font();
     big.setBold(true);
@@ -152,7 +178,29 @@ void frmInput::buildWidgets() {
                                u"Add the current ID to the first open female or male slot"_s);
     current->addWidget(cmdAddCurTag, 6, 1, 1, 2);
 
-    // Templates and prefixes.
+    connect(m_txtTagCur, &QLineEdit::textChanged, this, &frmInput::rawTagChanged);
+    connect(m_txtTagCur2, &QLineEdit::textChanged, this, &frmInput::currentIdChanged);
+    connect(cmdClearTag, &QPushButton::clicked, this, &frmInput::clearCurrentId);
+    connect(m_txtYear, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_lookup->setCohortText(text); });
+    connect(m_cmdSexChange, &QPushButton::clicked, this, [this] {
+        m_lookup->updateSex(m_txtTagCur2->text());
+        showCurrent();
+    });
+    connect(m_cmdPopChange, &QPushButton::clicked, this, [this] {
+        m_lookup->updatePopulation(m_txtTagCur2->text());
+        showCurrent();
+    });
+    connect(m_cmdCohortChange, &QPushButton::clicked, this, [this] {
+        m_lookup->updateCohort(m_txtTagCur2->text());
+        showCurrent();
+    });
+    connect(cmdAddCurTag, &QPushButton::clicked, this, &frmInput::addCurrentId);
+    return current;
+}
+
+// The ID template and family ID prefix lists.
+QLayout* frmInput::buildLists() {
     m_chkTemplate = named(new QCheckBox(u"Use ID Input Template"_s, this), u"chkTemplate"_s,
                           u"Check to use a template to represent the ID format so if you are "
                           u"typing in the ID the program only looks for a match once the number "
@@ -174,7 +222,46 @@ void frmInput::buildWidgets() {
     lists->addWidget(m_cmbFamIDPrefix, 3, 0);
     lists->addWidget(m_cmdClearFamIDPrefix, 3, 1);
 
-    // Proceed and Cancel.
+    // The two lists: switch, typed text, picked entry, leaving the box, clear button.
+    const struct {
+        QCheckBox* check;
+        QComboBox* box;
+        QPushButton* clear;
+        TypedEntryList* list;
+        bool (IdTemplates::*clearList)(Prompter&);
+    } listControls[] = {
+        {m_chkTemplate, m_cmbTemplate, m_cmdClearTemplate, &m_templates.templates(),
+         &IdTemplates::clearTemplates},
+        {m_chkFamIDPrefix, m_cmbFamIDPrefix, m_cmdClearFamIDPrefix, &m_templates.prefixes(),
+         &IdTemplates::clearPrefixes},
+    };
+    for (const auto& c : listControls) {
+        TypedEntryList* list = c.list;
+        connect(c.check, &QCheckBox::clicked, this, [this, list](bool checked) {
+            list->setOn(checked);
+            showLists();
+        });
+        connect(c.box, &QComboBox::editTextChanged, this,
+                [list](const QString& text) { list->setCurrentText(text); });
+        connect(c.box, &QComboBox::activated, this, [this, list](int index) {
+            if (m_leavingList)
+                return;
+            list->select(index);
+            showLists();
+        });
+        c.box->installEventFilter(this);
+        c.box->lineEdit()->installEventFilter(this);
+        const auto clearList = c.clearList;
+        connect(c.clear, &QPushButton::clicked, this, [this, clearList] {
+            if ((m_templates.*clearList)(m_prompter))
+                showLists();
+        });
+    }
+    return lists;
+}
+
+// Proceed, Optimize Matings and Cancel.
+QLayout* frmInput::buildActions() {
     auto* cmdOpt = named(new QPushButton(u"Proceed"_s, this), u"cmdOpt"_s,
                          u"Create mating pairs based on the 'Optimize Matings' setting"_s);
     setGreen(cmdOpt);
@@ -190,15 +277,14 @@ void frmInput::buildWidgets() {
     actions->addWidget(m_chkOptimize);
     actions->addStretch();
     actions->addWidget(cmdCancel);
+    connect(cmdOpt, &QPushButton::clicked, this, &frmInput::proceedRequested);
+    connect(m_chkOptimize, &QCheckBox::clicked, this, &frmInput::optimizeClicked);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmInput::reject);
+    return actions;
+}
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_lblMD);
-    left->addLayout(current);
-    left->addLayout(lists);
-    left->addStretch();
-    left->addLayout(actions);
-
-    // Candidate slots.
+// The candidate slots: ten females with their family IDs and ten males.
+QWidget* frmInput::buildSlots() {
     auto* slotsGrid = new QGridLayout;
     slotsGrid->addWidget(named(new QLabel(u"Females"_s, this), u"lblFemales"_s,
                                u"PIT tag number for spawning female"_s),
@@ -260,77 +346,8 @@ void frmInput::buildWidgets() {
     slotsGrid->addWidget(cmdClear, CandidateSlots::maleCount + 1, 6, 1, 2);
     auto* slotsBox = new QGroupBox(this);
     slotsBox->setLayout(slotsGrid);
-
-    // Where the reader stands, across the top: this screen covers the main screen's status line.
-    m_lblTagReader = named(new QLabel(this), u"lblTagReader"_s);
-    m_lblTagReader->setWordWrap(true);
-    m_lblTagReader->hide();
-
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addWidget(slotsBox);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lblTagReader);
-    layout->addLayout(columns);
-
-    connect(m_txtTagCur, &QLineEdit::textChanged, this, &frmInput::rawTagChanged);
-    connect(m_txtTagCur2, &QLineEdit::textChanged, this, &frmInput::currentIdChanged);
-    connect(cmdClearTag, &QPushButton::clicked, this, &frmInput::clearCurrentId);
-    connect(m_txtYear, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_lookup->setCohortText(text); });
-    connect(m_cmdSexChange, &QPushButton::clicked, this, [this] {
-        m_lookup->updateSex(m_txtTagCur2->text());
-        showCurrent();
-    });
-    connect(m_cmdPopChange, &QPushButton::clicked, this, [this] {
-        m_lookup->updatePopulation(m_txtTagCur2->text());
-        showCurrent();
-    });
-    connect(m_cmdCohortChange, &QPushButton::clicked, this, [this] {
-        m_lookup->updateCohort(m_txtTagCur2->text());
-        showCurrent();
-    });
-    connect(cmdAddCurTag, &QPushButton::clicked, this, &frmInput::addCurrentId);
     connect(cmdClear, &QPushButton::clicked, this, &frmInput::clearAll);
-    connect(cmdOpt, &QPushButton::clicked, this, &frmInput::proceedRequested);
-    connect(m_chkOptimize, &QCheckBox::clicked, this, &frmInput::optimizeClicked);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmInput::reject);
-
-    // The two lists: switch, typed text, picked entry, leaving the box, clear button.
-    const struct {
-        QCheckBox* check;
-        QComboBox* box;
-        QPushButton* clear;
-        TypedEntryList* list;
-        bool (IdTemplates::*clearList)(Prompter&);
-    } listControls[] = {
-        {m_chkTemplate, m_cmbTemplate, m_cmdClearTemplate, &m_templates.templates(),
-         &IdTemplates::clearTemplates},
-        {m_chkFamIDPrefix, m_cmbFamIDPrefix, m_cmdClearFamIDPrefix, &m_templates.prefixes(),
-         &IdTemplates::clearPrefixes},
-    };
-    for (const auto& c : listControls) {
-        TypedEntryList* list = c.list;
-        connect(c.check, &QCheckBox::clicked, this, [this, list](bool checked) {
-            list->setOn(checked);
-            showLists();
-        });
-        connect(c.box, &QComboBox::editTextChanged, this,
-                [list](const QString& text) { list->setCurrentText(text); });
-        connect(c.box, &QComboBox::activated, this, [this, list](int index) {
-            if (m_leavingList)
-                return;
-            list->select(index);
-            showLists();
-        });
-        c.box->installEventFilter(this);
-        c.box->lineEdit()->installEventFilter(this);
-        const auto clearList = c.clearList;
-        connect(c.clear, &QPushButton::clicked, this, [this, clearList] {
-            if ((m_templates.*clearList)(m_prompter))
-                showLists();
-        });
-    }
+    return slotsBox;
 }
 
 void frmInput::setTagReaderStatus(const QString& text, bool lost) {

@@ -19,6 +19,7 @@ class Prompter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -85,6 +86,10 @@ public:
 
 private:
     void buildWidgets();
+    QLayout* buildCurrentIndividual();
+    QLayout* buildLists();
+    QLayout* buildActions();
+    QWidget* buildSlots();
     void rawTagChanged(const QString& text);
     void currentIdChanged(const QString& text);
     void showCurrent();
