@@ -75,8 +75,23 @@ frmMain::~frmMain() = default;
 void frmMain::buildWidgets() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    // The left column holds the picture, the current ID and the criteria; the right column the
+    // board and its buttons.
+    auto* left = new QVBoxLayout;
+    left->addLayout(buildCurrentId(central));
+    left->addSpacing(8);
+    left->addWidget(buildCriteria(central));
+    left->addStretch(1);
+    QLayout* right = buildBoardArea(central);
 
-    // Top left: the program's picture, then the current ID.
+    auto* main = new QHBoxLayout(central);
+    main->addLayout(left);
+    main->addSpacing(12);
+    main->addLayout(right, 1);
+}
+
+// The program's picture, then the current ID.
+QLayout* frmMain::buildCurrentId(QWidget* central) {
     m_image1 = new ClickableLabel(central);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(programLogo(88));
@@ -115,7 +130,24 @@ void frmMain::buildWidgets() {
     connect(m_txtPitCur2, &QLineEdit::textChanged, this, &frmMain::currentIdChanged);
     connect(m_txtPitCur, &QLineEdit::textChanged, this, &frmMain::rawTagChanged);
 
-    // Mating input criteria.
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_image1);
+    header->addWidget(programName, 1);
+    auto* currentId = new QGridLayout;
+    currentId->addWidget(currentIdCaption, 0, 0);
+    currentId->addWidget(m_txtPitCur, 1, 0);
+    currentId->addWidget(m_txtPitCur2, 1, 0);
+    currentId->addWidget(m_chkPrefix, 2, 0);
+    currentId->addWidget(m_lblPrefixFit, 3, 0);
+    auto* column = new QVBoxLayout;
+    column->addLayout(header);
+    column->addSpacing(8);
+    column->addLayout(currentId);
+    return column;
+}
+
+// The numbers of females and males, the mating design, the metric and Add Mating Individuals.
+QGroupBox* frmMain::buildCriteria(QWidget* central) {
     auto* criteria = new QGroupBox(QStringLiteral("Mating Input Criteria"), central);
     criteria->setObjectName(QStringLiteral("fraCriteria"));
     m_cmbFem = new QComboBox(criteria);
@@ -178,7 +210,11 @@ void frmMain::buildWidgets() {
     criteriaLayout->addWidget(m_cmbRelMetric, 4, 0, 1, 2);
     criteriaLayout->addWidget(m_cmdInputPIT, 5, 0, 1, 2);
 
-    // The board, with the status label in front of it until the program is ready.
+    return criteria;
+}
+
+// The board, with the status label in front of it until the program is ready, and its buttons.
+QLayout* frmMain::buildBoardArea(QWidget* central) {
     m_boardView = new BoardView(m_board, m_prompter, central);
     m_lblDbaseConnection = new QLabel(central);
     m_lblDbaseConnection->setObjectName(QStringLiteral("lblDbaseConnection"));
@@ -206,25 +242,6 @@ void frmMain::buildWidgets() {
     m_cmdExit->setMinimumHeight(36);
     connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
 
-    // Layout: the left column holds the picture, the current ID and the criteria; the right
-    // column the board and its buttons.
-    auto* header = new QHBoxLayout;
-    header->addWidget(m_image1);
-    header->addWidget(programName, 1);
-    auto* currentId = new QGridLayout;
-    currentId->addWidget(currentIdCaption, 0, 0);
-    currentId->addWidget(m_txtPitCur, 1, 0);
-    currentId->addWidget(m_txtPitCur2, 1, 0);
-    currentId->addWidget(m_chkPrefix, 2, 0);
-    currentId->addWidget(m_lblPrefixFit, 3, 0);
-    auto* left = new QVBoxLayout;
-    left->addLayout(header);
-    left->addSpacing(8);
-    left->addLayout(currentId);
-    left->addSpacing(8);
-    left->addWidget(criteria);
-    left->addStretch(1);
-
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cmdSpawnUp);
@@ -234,10 +251,7 @@ void frmMain::buildWidgets() {
     right->addLayout(boardArea, 1);
     right->addLayout(buttons);
 
-    auto* main = new QHBoxLayout(central);
-    main->addLayout(left);
-    main->addSpacing(12);
-    main->addLayout(right, 1);
+    return right;
 }
 
 void frmMain::buildMenu() {

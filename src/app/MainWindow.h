@@ -22,7 +22,9 @@ class Prompter;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -109,6 +111,9 @@ protected:
 private:
     void saveMetricChoice();
     void buildWidgets();
+    QLayout* buildCurrentId(QWidget* central);
+    QGroupBox* buildCriteria(QWidget* central);
+    QLayout* buildBoardArea(QWidget* central);
     void buildMenu();
     void applyDesign(int index);
     void currentIdChanged(const QString& text);
