@@ -3,7 +3,7 @@
 # writes the demo database and its settings, so a first-time user sees the program at work.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup-deps.sh"
+"$root/scripts/setup-deps.sh" --programs
 build=${BUILD_DIR:-$root/build}
 echo "Building Pairloom in $build (only what changed)..."
 # Only the programs: the tests and benchmarks are built by scripts/test.sh.

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Pairloom needs to build, run and test; installs only what is missing.
+# With --programs, only what building and running the programs needs.
 set -euo pipefail
 
+# What building and running the programs needs.
 packages=(
-    cmake g++ pkg-config clang-format
+    cmake g++ pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev
     qt6-charts-dev libqt6opengl6-dev
-    xvfb xauth x11-utils xdotool procps socat fonts-dejavu-core dpkg-dev python3
+    xvfb xauth fonts-dejavu-core
     mdbtools mdbtools-dev
-    libbenchmark-dev
-    postgresql-15
-    locales
 )
+# What the tests, benchmarks, formatting and packaging need besides.
+programs_only=0
+[ "${1:-}" = --programs ] && programs_only=1
+if [ $programs_only = 0 ]; then
+    packages+=(
+        clang-format x11-utils xdotool procps socat dpkg-dev python3
+        libbenchmark-dev
+        postgresql-15
+        locales
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +35,8 @@ if [ ${#missing[@]} -ne 0 ]; then
     $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[ $programs_only = 1 ] && exit 0
 
 # The board, recording and settings tests also run under a locale whose decimal separator is a
 # comma.
