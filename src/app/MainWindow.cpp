@@ -319,7 +319,7 @@ void frmMain::startUp() {
         move(frame.topLeft());
     }
     setReadiness(Readiness::Loading);
-    m_varOpt = 1;
+    m_optimizeMatings = true;
     selectDesign(0);
     // The design's defaults are five and five; selecting them again keeps the start-up's
     // choice when the design was already selected.

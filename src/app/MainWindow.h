@@ -62,8 +62,8 @@ public:
     void flagSettingsSaved();
 
     // The remembered Optimize Matings state of the Individual Input screen.
-    qint16 varOpt() const { return m_varOpt; }
-    void setVarOpt(qint16 value) { m_varOpt = value; }
+    bool optimizeMatings() const { return m_optimizeMatings; }
+    void setOptimizeMatings(bool on) { m_optimizeMatings = on; }
 
     // Mating input criteria as chosen on this screen.
     const MatingDesign& design() const;
@@ -102,7 +102,7 @@ signals:
     void databaseSettingsRequested();
     void flagSettingsRequested();
     // The mated pairs were recorded and the board emptied: the Individual Input screen's slots
-    // go too, and its Optimize Matings state is remembered with setVarOpt().
+    // go too, and its Optimize Matings state is remembered with setOptimizeMatings().
     void matingsRecorded();
 
 protected:
@@ -132,7 +132,7 @@ private:
     MatingsRecorder m_recorder;
     std::function<void()> m_quit;
     Readiness m_readiness = Readiness::Loading;
-    qint16 m_varOpt = 1;
+    bool m_optimizeMatings = true;
     bool m_exiting = false;
     QString m_designCaption;
 

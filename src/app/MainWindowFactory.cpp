@@ -181,13 +181,13 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
             return;
         // Prepared each time it is about to be shown, not on every activation.
         (*input)->prepare(main->board(), main->design(), main->numberOfFemales(),
-                          main->numberOfMales(), main->varOpt() != 0);
+                          main->numberOfMales(), main->optimizeMatings());
         (*input)->exec();
     });
     QObject::connect(main, &frmMain::matingsRecorded, main, [=] {
         if (!*input)
             return;
-        main->setVarOpt((*input)->optimizeMatings() ? 1 : 0);
+        main->setOptimizeMatings((*input)->optimizeMatings());
         delete input->data();
     });
 }

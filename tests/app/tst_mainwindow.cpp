@@ -276,7 +276,7 @@ void TestMainWindow::startUpReadiness() {
     QCOMPARE(find<QLabel>("lblDbaseConnection")->isVisible(), !ready);
     if (!ready)
         QCOMPARE(find<QLabel>("lblDbaseConnection")->text(), status);
-    QCOMPARE(m_window->varOpt(), qint16(1));
+    QCOMPARE(m_window->optimizeMatings(), true);
     QCOMPARE(find<QComboBox>("cmbFem")->currentText(), QStringLiteral("5"));
     QCOMPARE(find<QComboBox>("cmbMale")->currentText(), QStringLiteral("5"));
     QVERIFY(find<QRadioButton>("optMatDes_0")->isChecked());
@@ -686,7 +686,7 @@ void TestMainWindow::recordingFromTheScreen() {
     m_prompter.clear();
     int discarded = 0;
     QObject::connect(&w, &frmMain::matingsRecorded, [&] {
-        w.setVarOpt(0);
+        w.setOptimizeMatings(false);
         ++discarded;
     });
 
@@ -702,7 +702,7 @@ void TestMainWindow::recordingFromTheScreen() {
     QVERIFY(!find<QLineEdit>("txtFem_0")->isVisible());
     QVERIFY(!find<QCheckBox>("chkSpawned_0")->isChecked());
     QCOMPARE(find<QLineEdit>("txtAvgPShare")->text(), QString());
-    QCOMPARE(w.varOpt(), qint16(0));
+    QCOMPARE(w.optimizeMatings(), false);
     QCOMPARE(discarded, 1);
     m_window.reset(); // its connection goes before the scratch database
 }

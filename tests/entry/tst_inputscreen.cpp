@@ -370,7 +370,7 @@ private slots:
 
         onNextModal([&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QString("Add Reason"));
-            QCOMPARE(qobject_cast<frmAddReason*>(d)->tmpTagReason, EntryFixture::f1);
+            QCOMPARE(qobject_cast<frmAddReason*>(d)->individualId(), EntryFixture::f1);
             child<QComboBox>(d, "cmbReason")->setEditText("Spent");
             QTest::mouseClick(child<QPushButton>(d, "cmdAddReason"), Qt::LeftButton);
         });

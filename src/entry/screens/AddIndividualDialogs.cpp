@@ -210,7 +210,7 @@ frmAddReason::frmAddReason(MatingDatabase& db, const DatabaseSettings& settings,
 void frmAddReason::addReason() {
     try {
         RemovalReasons(m_db, m_settings, m_prompter)
-            .addReason(tmpTagReason, m_cmbReason->currentText());
+            .addReason(m_individualId, m_cmbReason->currentText());
     } catch (const DatabaseError& e) {
         m_prompter.inform(u"Error"_s, e.report());
         return;

@@ -71,7 +71,8 @@ public:
                  QWidget* parent = nullptr);
 
     // The ID whose reason is recorded; the opener sets it before showing the dialog.
-    QString tmpTagReason;
+    void setIndividualId(const QString& id) { m_individualId = id; }
+    const QString& individualId() const { return m_individualId; }
 
 private:
     void addReason();
@@ -80,4 +81,5 @@ private:
     const DatabaseSettings& m_settings;
     Prompter& m_prompter;
     QComboBox* m_cmbReason = nullptr;
+    QString m_individualId;
 };

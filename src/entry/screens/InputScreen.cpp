@@ -545,7 +545,7 @@ int frmInput::execHoldingTags(QDialog& dialog) {
 
 void frmInput::showAddReason(const QString& id) {
     frmAddReason dialog(m_db, m_settings, m_prompter, this);
-    dialog.tmpTagReason = id;
+    dialog.setIndividualId(id);
     execHoldingTags(dialog);
 }
 
