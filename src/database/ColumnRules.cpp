@@ -356,23 +356,19 @@ QStringView locusOf(const ColumnInfo& column, QStringView suffix) {
 void ColumnRules::fillGeneticsColumnsByName() {
     const QList<ColumnInfo>& columns = m_state.geneticsColumns;
     const std::pair<GeneticsChoice, QStringView> named[] = {
-        {GeneticsChoice::UniqueId, u"ID"},          {GeneticsChoice::Sex, u"Sex"},
-        {GeneticsChoice::GenComments, u"Comments"}, {GeneticsChoice::Population, u"Population"},
-        {GeneticsChoice::Cohort, u"Cohort"},
+        {GeneticsChoice::UniqueId, u"ID"},
+        {GeneticsChoice::Sex, u"Sex"},
+        {GeneticsChoice::GenComments, u"Comments"},
+        {GeneticsChoice::Population, u"Population"},
     };
     for (const auto& [choice, name] : named) {
         ColumnRef& ref = geneticsColumn(choice);
         const int position = positionNamed(columns, name);
         if (ref.isSet() || position < 0)
             continue;
-        if (choice == GeneticsChoice::Cohort &&
-            !acceptedCohortTypes().contains(columns[position].typeName))
-            continue;
         ref = {columns[position].name, position};
         if (choice == GeneticsChoice::Population)
             togglePop(true);
-        if (choice == GeneticsChoice::Cohort)
-            toggleCohort(true);
     }
 
     ColumnRef& firstLocus = geneticsColumn(GeneticsChoice::FirstLocus);

@@ -74,10 +74,10 @@ public:
     // Pairloom gives that field when it creates a matings table (letter case ignored) and an
     // accepted type; the operator confirms with Save. A table Pairloom made maps itself.
     void fillMatingsColumnsByName();
-    // The same for a genetics table that Pairloom's imports made: "ID", "Sex", "Population" and
-    // "Cohort" (their switches turned on), "Comments", and the loci as the run of column pairs
-    // named "<locus>_1", "<locus>_2" (the first locus and the number of loci). Only choices
-    // still unchosen are filled, and only with a column of an accepted type.
+    // The same for a genetics table that Pairloom's imports made: "ID", "Sex", "Population" (its
+    // switch turned on), "Comments", and the loci as the run of column pairs named "<locus>_1",
+    // "<locus>_2" (the first locus and the number of loci). Only choices still unchosen are
+    // filled. The cohort is left to the operator: the imports leave that column empty.
     void fillGeneticsColumnsByName();
 
 private:

@@ -1,9 +1,9 @@
-#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
+#include "app/frmMain.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
 #include "database/LineFile.h"
-#include "database/screens/DataSpecScreen.h"
+#include "database/screens/frmDataSpec.h"
 #include "warnings/FlagSettings.h"
 
 #include "ModalWaiter.h"
@@ -198,6 +198,7 @@ void TestMainWindowFactory::minimumLociWarningOutlastsAFailedLoad() {
         pick(s, "cmbSex", "Sex");
         auto* loci = child<QLineEdit>(s, "txtLoci");
         loci->setFocus();
+        loci->selectAll(); // the demo's names fill in its 20 loci
         QTest::keyClicks(loci, "8");
         pick(s, "cmbFirstLocus", "L01_1");
         pick(s, "cmbGenComments", "Comments");

@@ -406,11 +406,10 @@ void TestColumnRules::geneticsColumnsWithImportNamesFillThemselves_data() {
                                              "Ssa85_1:Long Integer",
                                              "Ssa85_2:Long Integer",
                                              "Comments:Text"}
-                              << QStringList{"ID",       "Sex",        "Omy77_1",
-                                             "Comments", "Population", "Cohort"}
+                              << QStringList{"ID", "Sex", "Omy77_1", "Comments", "Population", ""}
                               << "2";
-    // Letter case ignored; a text cohort is not accepted; the run of loci ends at a pair whose
-    // second column names another locus.
+    // Letter case ignored; the run of loci ends at a pair whose second column names another
+    // locus.
     QTest::newRow("partly") << QStringList{"id:Text",  "SEX:Text", "Cohort:Text", "x_2:Text",
                                            "a_1:Text", "A_2:Text", "b_1:Text",    "c_2:Text"}
                             << QStringList{"id", "SEX", "a_1", "", "", ""} << "1";

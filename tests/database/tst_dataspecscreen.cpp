@@ -3,7 +3,7 @@
 #include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
-#include "database/screens/DataSpecScreen.h"
+#include "database/screens/frmDataSpec.h"
 
 #include "ScriptedChooser.h"
 #include "ScriptedPrompter.h"
@@ -102,7 +102,8 @@ struct Screen {
         type("txtLoci", "12");
         pick("cmbFirstLocus", "L01_1");
         pick("cmbGenComments", "Comments");
-        click("chkPop");
+        if (!w<QCheckBox>("chkPop")->isChecked()) // a table with Pairloom's names switches it on
+            click("chkPop");
         pick("cmbPop", "Population");
     }
     QStringList settingsLines() {
