@@ -1,8 +1,8 @@
 #include "app/MainWindowFactory.h"
 
 #include "app/FirstStart.h"
-#include "app/MainWindow.h"
 #include "app/QuitOnSignal.h"
+#include "app/frmMain.h"
 #include "board/BoardJournal.h"
 #include "database/DatabaseRights.h"
 #include "database/DatabaseScreenState.h"
@@ -10,18 +10,18 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
-#include "database/screens/DataSpecScreen.h"
 #include "database/screens/FileChooser.h"
+#include "database/screens/frmDataSpec.h"
 #include "entry/ProceedAction.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
-#include "entry/screens/InputScreen.h"
+#include "entry/screens/frmInput.h"
 #include "pairing/MatingDesign.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
 #include "warnings/PopulationThresholds.h"
-#include "warnings/screens/FlagsScreen.h"
+#include "warnings/screens/frmFlags.h"
 
 #include <QDir>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
+#include "app/frmMain.h"
 #include "board/BoardJournal.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"

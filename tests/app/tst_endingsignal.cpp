@@ -3,7 +3,7 @@
 #include "database/SettingsFolder.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
-#include "warnings/screens/FlagsScreen.h"
+#include "warnings/screens/frmFlags.h"
 
 #include "ScriptedPrompter.h"
 

@@ -1,10 +1,10 @@
-#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
+#include "app/frmMain.h"
 #include "database/DemoDatabase.h"
 #include "database/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
-#include "warnings/screens/FlagsScreen.h"
+#include "warnings/screens/frmFlags.h"
 
 #include "ModalWaiter.h"
 #include "ScriptedPrompter.h"

@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "app/frmMain.h"
 #include "database/DatabaseSettings.h"
 #include "database/SettingsFolder.h"
 

@@ -1,11 +1,11 @@
-#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
+#include "app/frmMain.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
 #include "database/MatingDatabase.h"
-#include "entry/screens/InputScreen.h"
+#include "entry/screens/frmInput.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 

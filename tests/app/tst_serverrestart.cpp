@@ -9,7 +9,7 @@
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
-#include "database/screens/DataSpecScreen.h"
+#include "database/screens/frmDataSpec.h"
 #include "entry/CurrentIdLookup.h"
 #include "entry/IdTemplates.h"
 

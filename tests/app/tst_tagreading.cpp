@@ -1,5 +1,5 @@
-#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
+#include "app/frmMain.h"
 #include "database/DatabaseSettings.h"
 #include "database/SettingsFolder.h"
 #include "entry/TagReader.h"

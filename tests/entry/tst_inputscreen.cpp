@@ -3,7 +3,7 @@
 #include "database/LineFile.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
-#include "entry/screens/InputScreen.h"
+#include "entry/screens/frmInput.h"
 #include "pairing/MatingDesign.h"
 
 #include "EntryFixture.h"

@@ -3,8 +3,8 @@
 #include "database/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
-#include "warnings/screens/FlagsScreen.h"
 #include "warnings/screens/RelatednessValuesDialog.h"
+#include "warnings/screens/frmFlags.h"
 
 #include "ScriptedPrompter.h"
 

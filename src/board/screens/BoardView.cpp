@@ -2,7 +2,7 @@
 
 #include "board/MatingBoard.h"
 #include "board/screens/BoardStyle.h"
-#include "board/screens/CommentDialog.h"
+#include "board/screens/frmComment.h"
 #include "ui/Prompter.h"
 
 #include <QCheckBox>

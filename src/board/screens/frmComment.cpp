@@ -1,4 +1,4 @@
-#include "board/screens/CommentDialog.h"
+#include "board/screens/frmComment.h"
 
 #include "board/screens/BoardStyle.h"
 #include "ui/Prompter.h"

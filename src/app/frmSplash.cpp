@@ -1,4 +1,4 @@
-#include "app/SplashScreen.h"
+#include "app/frmSplash.h"
 
 #include "pairing/PermutationTables.h"
 #include "ui/Logo.h"

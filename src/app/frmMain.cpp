@@ -1,7 +1,7 @@
-#include "app/MainWindow.h"
+#include "app/frmMain.h"
 
-#include "app/AboutDialog.h"
-#include "app/UserGuide.h"
+#include "app/UserGuideWindow.h"
+#include "app/frmAbout.h"
 #include "board/BoardJournal.h"
 #include "board/screens/BoardStyle.h"
 #include "board/screens/BoardView.h"

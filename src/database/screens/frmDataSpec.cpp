@@ -1,4 +1,4 @@
-#include "database/screens/DataSpecScreen.h"
+#include "database/screens/frmDataSpec.h"
 
 #include "database/MatingDatabase.h"
 #include "database/screens/FileChooser.h"

@@ -1,4 +1,4 @@
-#include "entry/screens/InputScreen.h"
+#include "entry/screens/frmInput.h"
 
 #include "board/MatingBoard.h"
 #include "database/DatabaseSettings.h"

@@ -1,4 +1,4 @@
-#include "app/UserGuide.h"
+#include "app/UserGuideWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "warnings/screens/FlagsScreen.h"
+#include "warnings/screens/frmFlags.h"
 
 #include "ui/Prompter.h"
 #include "warnings/FlagSettings.h"
