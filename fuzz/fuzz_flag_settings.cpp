@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "database/DatabaseSettings.h"
-#include "database/LineFile.h"
+#include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

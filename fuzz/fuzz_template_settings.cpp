@@ -2,8 +2,8 @@
 // when the file is missing, or loads a list that survives being written and read again.
 #include "FuzzSupport.h"
 
-#include "database/LineFile.h"
 #include "entry/IdTemplates.h"
+#include "files/LineFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TypedEntryList list;

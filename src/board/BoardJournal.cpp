@@ -1,7 +1,7 @@
 #include "board/BoardJournal.h"
 
-#include "database/LineFile.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
 #include "ui/Prompter.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "database/DatabaseRights.h"
 #include "database/DatabaseSettings.h"
 #include "database/MatingDatabase.h"
-#include "database/NumberText.h"
+#include "files/NumberText.h"
 #include "ui/Prompter.h"
 
 #include <cmath>

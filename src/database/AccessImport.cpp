@@ -1,7 +1,7 @@
 #include "database/AccessImport.h"
 
 #include "database/InterruptCleanup.h"
-#include "database/SafeFile.h"
+#include "files/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

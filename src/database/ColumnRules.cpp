@@ -2,7 +2,7 @@
 
 #include "database/LociWarningLink.h"
 #include "database/MatingDatabase.h"
-#include "database/NumberText.h"
+#include "files/NumberText.h"
 #include "ui/Prompter.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "database/CsvImport.h"
 
-#include "database/CsvFile.h"
 #include "database/MatingDatabase.h"
 #include "database/TableImport.h"
+#include "files/CsvFile.h"
 
 #include <QSet>
 

@@ -3,7 +3,7 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/GenotypeImport.h"
 #include "database/MatingDatabase.h"
-#include "database/NumberText.h"
+#include "files/NumberText.h"
 #include "ui/Prompter.h"
 
 #include <QFileInfo>

@@ -3,12 +3,12 @@
 #include "database/ColumnRules.h"
 #include "database/DatabaseRights.h"
 #include "database/DatabaseScreenState.h"
-#include "database/LineFile.h"
 #include "database/LociWarningLink.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
-#include "database/NumberText.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
+#include "files/NumberText.h"
 #include "ui/Prompter.h"
 
 #include <QDir>

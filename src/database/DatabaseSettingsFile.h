@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/DatabaseSettings.h"
-#include "database/LoadResult.h"
+#include "files/LoadResult.h"
 #include "ui/Outcome.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "database/InterruptCleanup.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
-#include "database/SafeFile.h"
+#include "files/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

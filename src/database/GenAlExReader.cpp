@@ -1,6 +1,6 @@
 #include "database/GenAlExReader.h"
 
-#include "database/CsvFile.h"
+#include "files/CsvFile.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #include "database/GenotypeImport.h"
 
-#include "database/CsvFile.h"
 #include "database/CsvImport.h"
 #include "database/GenAlExReader.h"
 #include "database/GenePopReader.h"
+#include "files/CsvFile.h"
 
 using namespace Qt::StringLiterals;
 

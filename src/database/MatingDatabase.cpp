@@ -1,8 +1,8 @@
 #include "database/MatingDatabase.h"
 
 #include "database/ColumnTypes.h"
-#include "database/SafeFile.h"
 #include "database/ValueConversion.h"
+#include "files/SafeFile.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "database/ValueConversion.h"
 
 #include "database/ColumnTypes.h"
-#include "database/NumberText.h"
+#include "files/NumberText.h"
 
 #include <QRegularExpression>
 

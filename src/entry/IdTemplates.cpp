@@ -2,8 +2,8 @@
 
 #include "entry/TagCutter.h"
 
-#include "database/LineFile.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
 #include "ui/Prompter.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/LoadResult.h"
+#include "files/LoadResult.h"
 
 #include <QByteArray>
 #include <QString>

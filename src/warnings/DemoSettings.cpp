@@ -1,8 +1,8 @@
 #include "warnings/DemoSettings.h"
 
 #include "database/DemoDatabase.h"
-#include "database/LineFile.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 
 #include <QDir>

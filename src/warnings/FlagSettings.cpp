@@ -1,10 +1,10 @@
 #include "warnings/FlagSettings.h"
 
 #include "database/DatabaseSettingsFile.h"
-#include "database/LineFile.h"
 #include "database/MatingDatabase.h"
-#include "database/NumberText.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
+#include "files/NumberText.h"
 #include "ui/Prompter.h"
 #include "warnings/MetricSettings.h"
 

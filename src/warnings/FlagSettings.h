@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/LoadResult.h"
 #include "database/LociWarningLink.h"
+#include "files/LoadResult.h"
 #include "ui/Outcome.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/RelatednessDistribution.h"

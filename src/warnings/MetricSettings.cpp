@@ -1,7 +1,7 @@
 #include "warnings/MetricSettings.h"
 
-#include "database/LineFile.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
 #include "warnings/PopulationThresholds.h"
 
 using namespace Qt::StringLiterals;

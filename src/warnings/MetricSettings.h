@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/LineFile.h"
+#include "files/LineFile.h"
 #include "pairing/RelatednessMetric.h"
 
 #include <QString>

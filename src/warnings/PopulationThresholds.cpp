@@ -1,8 +1,8 @@
 #include "warnings/PopulationThresholds.h"
 
-#include "database/LineFile.h"
-#include "database/NumberText.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
+#include "files/NumberText.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "database/DatabaseSettings.h"
 #include "database/MatingDatabase.h"
-#include "database/NumberText.h"
+#include "files/NumberText.h"
 #include "pairing/Genotypes.h"
 #include "pairing/Relatedness.h"
 #include "pairing/RelatednessEstimators.h"

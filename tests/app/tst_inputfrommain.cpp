@@ -1,8 +1,8 @@
 #include "app/MainWindowFactory.h"
 #include "app/frmMain.h"
 #include "database/DemoDatabase.h"
-#include "database/LineFile.h"
 #include "entry/screens/frmInput.h"
+#include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 

@@ -2,8 +2,8 @@
 #include "app/frmMain.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
-#include "database/LineFile.h"
 #include "database/screens/frmDataSpec.h"
+#include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 
 #include "ModalWaiter.h"

@@ -1,6 +1,6 @@
 #include "board/BoardJournal.h"
-#include "database/LineFile.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
 
 #include "BoardFixture.h"
 #include "ScriptedPrompter.h"

@@ -1,9 +1,9 @@
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
-#include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 #include "database/screens/frmDataSpec.h"
+#include "files/LineFile.h"
 
 #include "ScriptedChooser.h"
 #include "ScriptedPrompter.h"

@@ -3,10 +3,10 @@
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
-#include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
 
 #include <QDir>
 #include <QFile>

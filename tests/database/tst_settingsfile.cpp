@@ -1,10 +1,10 @@
 #include "database/ColumnRules.h"
 #include "database/DatabaseSettingsFile.h"
-#include "database/LineFile.h"
 #include "database/LociWarningLink.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
 
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"

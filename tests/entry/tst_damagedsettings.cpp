@@ -4,10 +4,10 @@
 // read again. No file may crash a reader.
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"
-#include "database/LineFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
 #include "entry/IdTemplates.h"
+#include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 
 #include "ScriptedPrompter.h"

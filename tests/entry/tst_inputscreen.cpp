@@ -1,9 +1,9 @@
 #include "board/MatingBoard.h"
 #include "database/DemoDatabase.h"
-#include "database/LineFile.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
 #include "entry/screens/frmInput.h"
+#include "files/LineFile.h"
 #include "pairing/MatingDesign.h"
 
 #include "EntryFixture.h"

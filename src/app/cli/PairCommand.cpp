@@ -1,7 +1,7 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
 
-#include "database/CsvFile.h"
+#include "files/CsvFile.h"
 #include "pairing/AlleleFrequencies.h"
 
 #include "pairing/Genotypes.h"

@@ -1,6 +1,6 @@
-#include "database/CsvFile.h"
+#include "files/CsvFile.h"
 
-#include "database/SafeFile.h"
+#include "files/SafeFile.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "database/SafeFile.h"
+#include "files/SafeFile.h"
 
 #include <QFile>
 #include <QFileDevice>

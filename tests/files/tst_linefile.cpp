@@ -1,5 +1,5 @@
-#include "database/LineFile.h"
 #include "database/SettingsFolder.h"
+#include "files/LineFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "database/LineFile.h"
+#include "files/LineFile.h"
 
-#include "database/SafeFile.h"
+#include "files/SafeFile.h"
 #include "ui/Prompter.h"
 
 #include <QDir>
