@@ -9,6 +9,7 @@ packages=(
     xvfb xauth x11-utils xdotool procps socat fonts-dejavu-core dpkg-dev python3
     mdbtools mdbtools-dev
     libbenchmark-dev
+    poppler-utils
     postgresql-15
     locales
 )
