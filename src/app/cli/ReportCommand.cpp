@@ -27,20 +27,17 @@ int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         "relatedness beside that of the same pairs as entered (matings_nonopt), or the rows "
         "alone as CSV."_s);
     QCommandLineParser& parser = commandLine.parser();
-    const QCommandLineOption settingsDir(
-        u"settings-dir"_s, u"The settings folder (default: the per-user one)."_s, u"DIR"_s);
+    commandLine.addSettingsDirOption();
     const QCommandLineOption batchOption(
         u"batch"_s, u"The batch number, or \"last\" for the newest batch."_s, u"N"_s);
     const QCommandLineOption format(u"format"_s, u"\"text\" (the default) or \"csv\"."_s,
                                     u"FORMAT"_s);
-    parser.addOptions({settingsDir, batchOption, format});
+    parser.addOptions({batchOption, format});
     if (const auto status = commandLine.parse(args, out, err))
         return *status;
-    if (!parser.positionalArguments().isEmpty())
-        return commandLine.refuse(err,
-                                  u"unexpected argument "_s + parser.positionalArguments().first());
-    if (parser.isSet(settingsDir) && parser.value(settingsDir).isEmpty())
-        return commandLine.refuse(err, u"--settings-dir needs a folder"_s);
+    SettingsFolder folder;
+    if (const auto status = commandLine.settingsFolder(err, &folder))
+        return *status;
     if (!parser.isSet(batchOption))
         return commandLine.refuse(err, u"--batch is missing"_s);
     const QString batchText = parser.value(batchOption).trimmed();
@@ -55,8 +52,6 @@ int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         return commandLine.refuse(
             err, u"--format must be \"csv\" or \"text\", not \"%1\""_s.arg(parser.value(format)));
 
-    const SettingsFolder folder =
-        parser.isSet(settingsDir) ? SettingsFolder(parser.value(settingsDir)) : SettingsFolder();
     UnattendedPrompter prompter;
     DatabaseSettings settings;
     {
