@@ -17,7 +17,7 @@ programs_only=0
 if [ $programs_only = 0 ]; then
     packages+=(
         clang-format x11-utils xdotool procps socat dpkg-dev python3
-        libbenchmark-dev
+        libbenchmark-dev poppler-utils
         postgresql-15
         locales
     )

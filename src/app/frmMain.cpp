@@ -3,10 +3,14 @@
 #include "app/UserGuideWindow.h"
 #include "app/frmAbout.h"
 #include "board/BoardJournal.h"
+#include "board/BoardSheet.h"
+#include "board/screens/BatchReportDialog.h"
 #include "board/screens/BoardStyle.h"
 #include "board/screens/BoardView.h"
 #include "board/screens/ClickableLabel.h"
+#include "board/screens/ReportDialog.h"
 #include "database/DatabaseSettings.h"
+#include "database/screens/FileChooser.h"
 #include "entry/CandidateSlots.h"
 #include "entry/IdTemplates.h"
 #include "entry/TagText.h"
@@ -56,7 +60,10 @@ frmMain::frmMain(Prompter& prompter, DatabaseSettings& settings, SettingsFolder 
     , m_settings(settings)
     , m_folder(std::move(folder))
     , m_readers(std::move(readers))
-    , m_recorder(m_db, m_settings, m_prompter, std::move(clock))
+    , m_recorder(m_db, m_settings, m_prompter, clock)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_fileDialog(std::make_unique<QtFileChooser>())
+    , m_chooser(m_fileDialog.get())
     // exit() rather than quit(): quit() would first offer every window a close, and no other
     // screen may ask anything once the operator said Yes.
     // exit() rather than quit(): quit() would first offer every window a close, and no other
@@ -270,6 +277,20 @@ void frmMain::buildMenu() {
     m_flagSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_flagSettings->setEnabled(false);
     connect(m_flagSettings, &QAction::triggered, this, &frmMain::flagSettingsRequested);
+
+    // The sheet for the tank and the page per recorded batch.
+    options->addSeparator()->setObjectName(QStringLiteral("sepReports"));
+    m_printBoard = options->addAction(QStringLiteral("&Print Mating Board..."));
+    m_printBoard->setObjectName(QStringLiteral("printBoard"));
+    m_printBoard->setShortcut(QKeySequence::Print);
+    m_printBoard->setEnabled(false);
+    connect(m_printBoard, &QAction::triggered, this, &frmMain::printBoard);
+    const auto followRows = [this] { m_printBoard->setEnabled(m_board.rowsInUse() > 0); };
+    connect(&m_board, &MatingBoard::rowChanged, this, followRows);
+    connect(&m_board, &MatingBoard::boardFieldsChanged, this, followRows);
+    QAction* batchReport = options->addAction(QStringLiteral("&Batch Report..."));
+    batchReport->setObjectName(QStringLiteral("batchReport"));
+    connect(batchReport, &QAction::triggered, this, &frmMain::showBatchReport);
 
     options->addSeparator()->setObjectName(QStringLiteral("sep1"));
     QAction* about = options->addAction(QStringLiteral("&About"));
@@ -521,6 +542,21 @@ void frmMain::setTagReaderStatus(const QString& text, bool lost) {
 
 void frmMain::recordMatings() {
     m_recorder.record(m_board, [this] { emit matingsRecorded(); });
+}
+
+void frmMain::printBoard() {
+    if (m_board.rowsInUse() == 0)
+        return;
+    ReportDialog dialog(QStringLiteral("Print Mating Board"), m_prompter, *m_chooser, this);
+    dialog.setObjectName(QStringLiteral("frmPrintBoard"));
+    dialog.setDocument(BoardSheet::build(m_board, m_settings.databaseFileName(), m_clock()));
+    dialog.exec();
+}
+
+void frmMain::showBatchReport() {
+    BatchReportDialog dialog(m_db, m_settings, m_prompter, *m_chooser, this);
+    if (dialog.load())
+        dialog.exec();
 }
 
 void frmMain::showAbout() {

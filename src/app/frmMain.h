@@ -17,6 +17,7 @@ class BoardView;
 class UserGuideWindow;
 class ClickableLabel;
 class DatabaseSettings;
+class FileChooser;
 class MatingDesign;
 class Prompter;
 class QAction;
@@ -49,6 +50,9 @@ public:
     void setSettingsMenuEnabled(bool databaseSettings, bool flagSettings);
     // Ends the program after Yes to the exit question; the application quits by default.
     void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
+
+    // Where Save as PDF asks for a file name; a QFileDialog unless a test sets its own.
+    void setFileChooser(FileChooser& chooser) { m_chooser = &chooser; }
 
     // The main screen's own database connection, which the database settings connect.
     MatingDatabase& database() { return m_db; }
@@ -120,6 +124,9 @@ private:
     void rawTagChanged(const QString& text);
     void recordMatings();
     void showAbout();
+    // Options > Print Mating Board... and Options > Batch Report...
+    void printBoard();
+    void showBatchReport();
     void showUserGuide();
     void openSettingsFor(Readiness readiness);
 
@@ -130,6 +137,9 @@ private:
     MatingDatabase m_db;
     MatingBoard m_board;
     MatingsRecorder m_recorder;
+    Clock m_clock; // the time printed on the board's sheet
+    std::unique_ptr<FileChooser> m_fileDialog;
+    FileChooser* m_chooser = nullptr;
     std::function<void()> m_quit;
     Readiness m_readiness = Readiness::Loading;
     bool m_optimizeMatings = true;
@@ -153,5 +163,6 @@ private:
     BoardView* m_boardView = nullptr;
     QAction* m_databaseSettings = nullptr;
     QAction* m_flagSettings = nullptr;
+    QAction* m_printBoard = nullptr;
     std::unique_ptr<UserGuideWindow> m_userGuide;
 };

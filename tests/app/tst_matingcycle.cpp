@@ -1,6 +1,8 @@
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
 #include "app/frmMain.h"
+#include "board/BoardSheet.h"
+#include "board/screens/ReportPrinter.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
@@ -19,7 +21,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -81,6 +85,24 @@ class TestMatingCycle : public QObject {
         const QString folder = qEnvironmentVariable("PAIRLOOM_SCREENSHOT_DIR");
         if (!folder.isEmpty())
             QVERIFY(screen->grab().save(folder + "/" + QString::fromLatin1(name) + ".png", "PNG"));
+    }
+    // The board's printed sheet, its PDF page rendered by poppler's pdftoppm.
+    void sheetPicture(const char* name) {
+        const QString folder = qEnvironmentVariable("PAIRLOOM_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+        QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed for the sheet picture");
+        const QString pdf = m_dir.filePath("sheet.pdf");
+        QString error;
+        QVERIFY2(ReportPrinter::writePdf(BoardSheet::build(m_window->board(),
+                                                           m_settings.databaseFileName(),
+                                                           QDateTime::currentDateTime()),
+                                         pdf, &error),
+                 qPrintable(error));
+        QCOMPARE(QProcess::execute(pdftoppm, {"-png", "-r", "60", "-singlefile", pdf,
+                                              folder + "/" + QString::fromLatin1(name)}),
+                 0);
     }
     QString boardText(const QString& name, int r) const {
         return child<QLineEdit>(m_window.get(), QStringLiteral("%1_%2").arg(name).arg(r))->text();
@@ -164,6 +186,7 @@ private slots:
             QCOMPARE(m_window->board().row(r).optimized, row["optimized"].toString());
         }
         picture(m_window.get(), "main-screen");
+        sheetPicture("board-sheet");
 
         // Rows 0 and 2 mated; a male of an unmated row is replaced.
         const BoardRow mated0 = m_window->board().row(0);

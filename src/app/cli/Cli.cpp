@@ -26,6 +26,7 @@ const QList<CliCommand>& cliCommands() {
          runImportCsvCommand},
         {u"import-genotypes"_s, u"creates a genetics table from a GenePop or GenAlEx file"_s,
          runImportGenotypesCommand},
+        {u"report"_s, u"writes the report of a recorded batch as text or CSV"_s, runReportCommand},
     };
     return commands;
 }

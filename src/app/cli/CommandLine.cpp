@@ -30,6 +30,21 @@ std::optional<int> CommandLine::parse(const QStringList& args, QTextStream& out,
     return std::nullopt;
 }
 
+void CommandLine::addSettingsDirOption() {
+    m_parser.addOption(QCommandLineOption(
+        u"settings-dir"_s, u"The settings folder (default: the per-user one)."_s, u"DIR"_s));
+}
+
+std::optional<int> CommandLine::settingsFolder(QTextStream& err, SettingsFolder* folder) const {
+    if (!m_parser.positionalArguments().isEmpty())
+        return refuse(err, u"unexpected argument "_s + m_parser.positionalArguments().first());
+    const QString dir = m_parser.value(u"settings-dir"_s);
+    if (m_parser.isSet(u"settings-dir"_s) && dir.isEmpty())
+        return refuse(err, u"--settings-dir needs a folder"_s);
+    *folder = dir.isEmpty() ? SettingsFolder() : SettingsFolder(dir);
+    return std::nullopt;
+}
+
 int CommandLine::refuse(QTextStream& err, const QString& problem) const {
     err << m_command << ": " << problem << Qt::endl;
     return 2;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/SettingsFolder.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QTextStream>
@@ -20,6 +22,12 @@ public:
     // is done already (0 after --help, 2 after bad input, with one line on `err`), or nothing
     // when it should go on.
     std::optional<int> parse(const QStringList& args, QTextStream& out, QTextStream& err);
+
+    // Adds --settings-dir DIR: the folder of the settings files, the per-user one by default.
+    void addSettingsDirOption();
+    // After parse(), for a command that takes options only: refuses any other argument and an
+    // empty --settings-dir (returns the exit status), or sets `folder` to the settings folder.
+    std::optional<int> settingsFolder(QTextStream& err, SettingsFolder* folder) const;
 
     // One line on standard error naming the problem; returns the exit status for bad input.
     int refuse(QTextStream& err, const QString& problem) const;

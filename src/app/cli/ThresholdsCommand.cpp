@@ -36,8 +36,7 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
         "the threshold with three decimals (empty when the population has none) and the number "
         "of pair values, empty ones included."_s);
     QCommandLineParser& parser = commandLine.parser();
-    const QCommandLineOption settingsDir(
-        u"settings-dir"_s, u"The settings folder (default: the per-user one)."_s, u"DIR"_s);
+    commandLine.addSettingsDirOption();
     const QCommandLineOption percentile(
         u"percentile"_s, u"Maximum Percentile, 0 to 100 (default: the warning settings)."_s,
         u"P"_s);
@@ -52,16 +51,12 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
         u"NAME"_s);
     const QCommandLineOption save(
         u"save"_s, u"Write the thresholds to perc_settings.plf with their metric, as Save does."_s);
-    parser.addOptions({settingsDir, percentile, cohortsBack, metric, save});
+    parser.addOptions({percentile, cohortsBack, metric, save});
     if (const auto status = commandLine.parse(args, out, err))
         return *status;
-    if (!parser.positionalArguments().isEmpty())
-        return commandLine.refuse(err,
-                                  u"unexpected argument "_s + parser.positionalArguments().first());
-    if (parser.isSet(settingsDir) && parser.value(settingsDir).isEmpty())
-        return commandLine.refuse(err, u"--settings-dir needs a folder"_s);
-    const SettingsFolder folder =
-        parser.isSet(settingsDir) ? SettingsFolder(parser.value(settingsDir)) : SettingsFolder();
+    SettingsFolder folder;
+    if (const auto status = commandLine.settingsFolder(err, &folder))
+        return *status;
 
     UnattendedPrompter prompter;
     DatabaseSettings settings;
