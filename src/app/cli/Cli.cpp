@@ -26,6 +26,8 @@ const QList<CliCommand>& cliCommands() {
          runImportCsvCommand},
         {u"import-genotypes"_s, u"creates a genetics table from a GenePop or GenAlEx file"_s,
          runImportGenotypesCommand},
+        {u"summary"_s, u"prints the genetic diversity of every population and cohort"_s,
+         runSummaryCommand},
     };
     return commands;
 }
