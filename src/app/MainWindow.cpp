@@ -257,6 +257,10 @@ void frmMain::buildMenu() {
     m_flagSettings->setEnabled(false);
     connect(m_flagSettings, &QAction::triggered, this, &frmMain::flagSettingsRequested);
 
+    QAction* geneticSummary = options->addAction(QStringLiteral("&Genetic Summary"));
+    geneticSummary->setObjectName(QStringLiteral("geneticSummary"));
+    connect(geneticSummary, &QAction::triggered, this, &frmMain::geneticSummaryRequested);
+
     options->addSeparator()->setObjectName(QStringLiteral("sep1"));
     QAction* about = options->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
