@@ -1,14 +1,11 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/UnattendedPrompter.h"
+#include "app/cli/GeneticsSettings.h"
 
-#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
-#include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
 #include "warnings/GeneticSummary.h"
-#include "warnings/MetricSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,12 +25,7 @@ int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& er
     QCommandLineParser& parser = commandLine.parser();
     const QCommandLineOption settingsDir(
         u"settings-dir"_s, u"The settings folder (default: the per-user one)."_s, u"DIR"_s);
-    const QCommandLineOption metric(
-        u"metric"_s,
-        u"The relatedness metric of mean_relatedness: \"shared\" (Proportion of Shared "
-        u"Alleles), \"queller-goodnight\", \"lynch-ritland\", \"wang\" or \"ritland\"; the names "
-        u"of the main screen work too (default: the metric chosen on the main screen)."_s,
-        u"NAME"_s);
+    const QCommandLineOption metric = metricOption();
     const QCommandLineOption matings(u"matings"_s,
                                      u"Summarise the matings tables season by season instead."_s);
     parser.addOptions({settingsDir, metric, matings});
@@ -50,30 +42,15 @@ int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& er
     const SettingsFolder folder =
         parser.isSet(settingsDir) ? SettingsFolder(parser.value(settingsDir)) : SettingsFolder();
 
-    UnattendedPrompter prompter;
     DatabaseSettings settings;
-    {
-        DatabaseScreenState state;
-        MatingDatabase db;
-        const LoadResult loaded = importDbaseSettings(folder, settings, state, db, prompter);
-        if (!loaded && checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
-            const QString why = loaded.error.isEmpty() ? prompter.firstText() : loaded.error;
-            return commandLine.refuse(err, u"the database settings in "_s + folder.path() +
-                                               u" are missing or incomplete"_s +
-                                               (why.isEmpty() ? QString() : u": "_s + why));
-        }
-    }
+    if (const auto refused = loadGeneticsSettings(commandLine, folder, settings, err))
+        return *refused;
     if (parser.isSet(matings) && settings.matingsTable.isEmpty())
         return commandLine.refuse(err, u"the database settings in "_s + folder.path() +
                                            u" name no matings table"_s);
-    RelatednessMetric chosen = MetricSettings::read(folder).chosen;
-    if (parser.isSet(metric)) {
-        const auto named = RelatednessMetrics::byName(parser.value(metric));
-        if (!named)
-            return commandLine.refuse(err,
-                                      RelatednessMetrics::unknownNameText(parser.value(metric)));
-        chosen = *named;
-    }
+    RelatednessMetric chosen = RelatednessMetrics::defaultMetric;
+    if (const auto refused = chooseMetric(commandLine, metric, folder, chosen, err))
+        return *refused;
 
     QString csv;
     try {
