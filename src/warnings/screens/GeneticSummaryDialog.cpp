@@ -6,14 +6,12 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -30,10 +28,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QChartView* chartView(QChart* chart, const QString& name) {
+    // Below the plot the legend has the width for the populations' names.
+    chart->legend()->setAlignment(Qt::AlignBottom);
     auto* view = new QChartView(chart);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(460, 300);
+    view->setMinimumSize(420, 300);
     return view;
 }
 
@@ -58,17 +58,22 @@ std::pair<QValueAxis*, QValueAxis*> resetChart(QChart* chart, const QString& xTi
     return {x, y};
 }
 
-// Fits an axis around the series attached to it, with a margin, and whole-number ticks for
-// years and cohorts.
+// Fits an axis around the values of its series with a margin; years and cohorts get a tick on
+// every whole number (or every few, when there are many).
 void fitAxis(QValueAxis* axis, double low, double high, bool whole) {
     if (low > high) {
         low = 0.0;
         high = 1.0;
     }
-    const double margin = whole ? 0.5 : std::max(0.05, (high - low) * 0.1);
-    axis->setRange(low - margin, high + margin);
-    if (whole)
-        axis->setTickCount(std::clamp(int(high - low) + 2, 2, 12));
+    if (!whole) {
+        const double margin = std::max(0.02, (high - low) * 0.1);
+        axis->setRange(low - margin, high + margin);
+        return;
+    }
+    axis->setRange(low - 0.5, high + 0.5);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(low);
+    axis->setTickInterval(std::max(1.0, std::ceil((high - low) / 10.0)));
 }
 
 } // namespace
@@ -80,7 +85,8 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     , m_settings(settings)
     , m_metric(metric)
     , m_prompter(prompter)
-    , m_chooser(chooser) {
+    , m_chooser(chooser)
+    , m_progress(parent, u"Genetic Summary"_s, u"Working out the genetic summary..."_s) {
     setObjectName(u"dlgGeneticSummary"_s);
     setWindowTitle(u"Genetic Summary"_s);
 
@@ -107,8 +113,8 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     left->addWidget(metricLabel);
     left->addWidget(m_table, 1);
     auto* body = new QHBoxLayout;
-    body->addLayout(left, 1);
-    body->addWidget(charts, 1);
+    body->addLayout(left, 3);
+    body->addWidget(charts, 2);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QPushButton* exportButton =
@@ -121,16 +127,14 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     connect(exportButton, &QPushButton::clicked, this, &GeneticSummaryDialog::exportCsv);
 }
 
-GeneticSummaryDialog::~GeneticSummaryDialog() = default;
-
 bool GeneticSummaryDialog::calculate() {
-    m_timer.start();
+    m_progress.start();
     try {
         m_groups =
             GeneticSummary::calculate(m_settings, m_metric, [this](qint64 done, qint64 total) {
-                return reportProgress(done, total);
+                return m_progress.report(done, total);
             });
-        m_progress.reset();
+        m_progress.finish();
         if (m_groups.cancelled)
             return false;
         m_seasons.clear();
@@ -140,33 +144,13 @@ bool GeneticSummaryDialog::calculate() {
             m_seasons = GeneticSummary::seasons(db, m_settings);
         }
     } catch (const DatabaseError& e) {
-        m_progress.reset();
+        m_progress.finish();
         m_prompter.inform(u"Genetic Summary"_s, e.report(), Prompter::Icon::Critical);
         return false;
     }
     showGroups();
     showCharts();
     return true;
-}
-
-bool GeneticSummaryDialog::reportProgress(qint64 done, qint64 total) {
-    // As the threshold calculation: a progress dialog only once the work takes a while.
-    if (!m_progress) {
-        if (m_timer.elapsed() < 400 || done >= total)
-            return true;
-        m_progress = std::make_unique<QProgressDialog>(u"Working out the genetic summary..."_s,
-                                                       u"Cancel"_s, 0, 1000, parentWidget());
-        m_progress->setObjectName(u"dlgProgress"_s);
-        m_progress->setWindowTitle(u"Genetic Summary"_s);
-        m_progress->setWindowModality(Qt::WindowModal);
-        m_progress->setMinimumDuration(0);
-        m_progress->setAutoClose(false);
-        m_progress->setAutoReset(false);
-        m_progress->show();
-    }
-    m_progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
-    QCoreApplication::processEvents();
-    return !m_progress->wasCanceled();
 }
 
 void GeneticSummaryDialog::showGroups() {
@@ -260,7 +244,7 @@ void GeneticSummaryDialog::showCharts() {
     }
     fitAxis(hx, cohortLow, cohortHigh, true);
     fitAxis(rx, cohortLow, cohortHigh, true);
-    fitAxis(hy, std::min(hLow, 0.0), std::max(hHigh, 1.0), false);
+    fitAxis(hy, hLow, hHigh, false);
     fitAxis(ry, rLow, rHigh, false);
 
     // Per season and metric: the recorded pairs against the pairs as they came, and Nb.

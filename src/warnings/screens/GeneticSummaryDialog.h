@@ -2,17 +2,14 @@
 
 #include "database/DatabaseSettings.h"
 #include "pairing/RelatednessMetric.h"
+#include "ui/WorkProgress.h"
 #include "warnings/GeneticSummary.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
-
-#include <memory>
 
 class FileChooser;
 class Prompter;
 class QChart;
-class QProgressDialog;
 class QTableWidget;
 
 // Options > Genetic Summary: per population and cohort how diverse the broodstock is and how
@@ -23,7 +20,6 @@ class GeneticSummaryDialog : public QDialog {
 public:
     GeneticSummaryDialog(const DatabaseSettings& settings, RelatednessMetric metric,
                          Prompter& prompter, FileChooser& chooser, QWidget* parent = nullptr);
-    ~GeneticSummaryDialog() override;
 
     // Works the summary out, with a progress dialog and Cancel when it takes a while. False when
     // cancelled or when the database failed (the failure has been shown).
@@ -38,7 +34,6 @@ public:
     QChart* seasonsChart() const { return m_seasonChart; }
 
 private:
-    bool reportProgress(qint64 done, qint64 total);
     void showGroups();
     void showCharts();
 
@@ -52,6 +47,5 @@ private:
     QChart* m_heterozygosity = nullptr;
     QChart* m_relatedness = nullptr;
     QChart* m_seasonChart = nullptr;
-    QElapsedTimer m_timer;
-    std::unique_ptr<QProgressDialog> m_progress;
+    WorkProgress m_progress;
 };
