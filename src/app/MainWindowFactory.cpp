@@ -22,6 +22,7 @@
 #include "warnings/MetricSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/frmFlags.h"
+#include "warnings/screens/GeneticSummaryDialog.h"
 
 #include <QDir>
 #include <QPointer>
@@ -251,6 +252,7 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
         session->settings, session->screenState, session->screenDb, session->prompter,
         session->chooser, session->folder, &session->flags);
     connectDatabaseSettingsScreen(*window, *session->dataSpec, session->prompter);
+    connectGeneticSummary(*window, session->settings, session->prompter, session->chooser);
     window->setSettingsMenuEnabled(true, true);
     // The Individual Input screen asks through inputPrompter, which holds back a tag that
     // arrives while one of its boxes is open.
@@ -296,6 +298,23 @@ void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {
         screen.exec();
     });
     QObject::connect(&screen, &frmFlags::flagSettingsSaved, &window, &frmMain::flagSettingsSaved);
+}
+
+void connectGeneticSummary(frmMain& window, const DatabaseSettings& settings, Prompter& prompter,
+                           FileChooser& chooser) {
+    QObject::connect(&window, &frmMain::geneticSummaryRequested, &window,
+                     [&window, &settings, &prompter, &chooser] {
+                         if (settings.geneticsTable.isEmpty()) {
+                             prompter.inform(QStringLiteral("Genetic Summary"),
+                                             QStringLiteral("Specify the genetics table in the "
+                                                            "Database Settings first."));
+                             return;
+                         }
+                         GeneticSummaryDialog dialog(settings, window.chosenMetric(), prompter,
+                                                     chooser, &window);
+                         if (dialog.calculate())
+                             dialog.exec();
+                     });
 }
 
 void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompter& prompter) {

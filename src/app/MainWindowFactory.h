@@ -7,6 +7,7 @@
 
 class BoardJournal;
 class DatabaseSettings;
+class FileChooser;
 class MatingDatabase;
 class PermutationTables;
 class Prompter;
@@ -62,6 +63,11 @@ void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter
 // start-up open it modally, showing the current warning settings, and its Save completes the
 // start-up hand-over.
 void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
+
+// Options > Genetic Summary opens the summary of the configured database under the main screen's
+// metric.
+void connectGeneticSummary(frmMain& window, const DatabaseSettings& settings, Prompter& prompter,
+                           FileChooser& chooser);
 // Connects the database settings screen to the main screen: the Database Settings menu
 // entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
 // its Save (or closing it once a mapping that waited for its server was loaded) reconnects the

@@ -291,6 +291,9 @@ void frmMain::buildMenu() {
     QAction* batchReport = options->addAction(QStringLiteral("&Batch Report..."));
     batchReport->setObjectName(QStringLiteral("batchReport"));
     connect(batchReport, &QAction::triggered, this, &frmMain::showBatchReport);
+    QAction* geneticSummary = options->addAction(QStringLiteral("&Genetic Summary"));
+    geneticSummary->setObjectName(QStringLiteral("geneticSummary"));
+    connect(geneticSummary, &QAction::triggered, this, &frmMain::geneticSummaryRequested);
 
     options->addSeparator()->setObjectName(QStringLiteral("sep1"));
     QAction* about = options->addAction(QStringLiteral("&About"));

@@ -105,6 +105,8 @@ signals:
     // The Options menu or the start-up asks for a settings screen.
     void databaseSettingsRequested();
     void flagSettingsRequested();
+    // Options > Genetic Summary.
+    void geneticSummaryRequested();
     // The mated pairs were recorded and the board emptied: the Individual Input screen's slots
     // go too, and its Optimize Matings state is remembered with setOptimizeMatings().
     void matingsRecorded();

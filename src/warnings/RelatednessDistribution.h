@@ -1,71 +1,18 @@
 #pragma once
 
-#include "pairing/AlleleFrequencies.h"
+#include "pairing/GenotypeCodes.h"
 #include "pairing/RelatednessMetric.h"
+#include "warnings/PairCounting.h"
 #include "warnings/PopulationThresholds.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
-#include <QVariant>
 
-#include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
-#include <vector>
 
 class DatabaseSettings;
 class MatingDatabase;
-
-// The individuals whose pairs make up the relatedness distributions, their genotypes held as
-// small integer codes: per locus, every distinct allele value gets a code (equal codes for values
-// that AlleleValue::sameAs calls equal) and every distinct (first, second) allele pair a genotype
-// code, 0 standing for a missing first allele.
-class GenotypeCodes {
-public:
-    explicit GenotypeCodes(int lociCount);
-
-    int lociCount() const { return m_loci; }
-    qsizetype rowCount() const { return m_rows; }
-
-    // Appends one individual from its 2 x loci allele cells (null: missing; a short row counts
-    // as missing at its end). An individual without any present cell forms no pair: it is not
-    // added, and the answer is false.
-    bool addRow(const QVariantList& alleleCells);
-    bool addRow(const QVariantList& cells, int firstAlleleColumn);
-
-    // Genotypes seen at a locus, the missing first allele included.
-    int genotypeCount(int locus) const { return int(m_locus[size_t(locus)].genotypes.size()); }
-    // The genotype code of a row at a locus.
-    std::uint32_t code(qsizetype row, int locus) const {
-        return m_codes[size_t(row) * size_t(m_loci) + size_t(locus)];
-    }
-    // Shared alleles of two genotypes of a locus, both first alleles present: 0, 1 or 2.
-    int shared(int locus, std::uint32_t first, std::uint32_t second) const;
-    // The allele codes (0: missing) of a genotype of a locus, and the value of an allele code.
-    std::pair<std::uint32_t, std::uint32_t> alleles(int locus, std::uint32_t genotype) const {
-        return m_locus[size_t(locus)].genotypes[genotype];
-    }
-    const AlleleValue& allele(int locus, std::uint32_t code) const {
-        return m_locus[size_t(locus)].alleles[code - 1];
-    }
-
-private:
-    struct Locus {
-        QHash<double, std::uint32_t> numberCodes; // allele value -> allele code (from 1)
-        QHash<QString, std::uint32_t> textCodes;
-        QHash<quint64, std::uint32_t> genotypeCodes; // (first, second) -> genotype code
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> genotypes{{0, 0}}; // by code
-        std::vector<AlleleValue> alleles;                                       // by code - 1
-    };
-    std::uint32_t alleleCode(Locus& locus, const QVariant& cell);
-
-    int m_loci = 0;
-    qsizetype m_rows = 0;
-    std::vector<Locus> m_locus;
-    std::vector<std::uint32_t> m_codes; // row-major: row, then locus
-};
 
 // The pairwise relatedness distribution of every population and its threshold at a percentile.
 //
@@ -117,16 +64,11 @@ public:
 
     // Called now and then on the calling thread with the pairs counted so far and the pairs in
     // all; answering false cancels the calculation.
-    using Progress = std::function<bool(qint64 done, qint64 total)>;
+    using Progress = PairProgress;
 
     // The individuals of one population, added in order of population name, and for the
     // estimators the population's allele frequencies.
-    struct Group {
-        QString name;
-        qsizetype begin = 0; // rows of the GenotypeCodes
-        qsizetype end = 0;
-        AlleleFrequencies frequencies = {};
-    };
+    using Group = PairGroup;
 
     // The selection from the genetics table of `settings`: each population with its individuals
     // in the cohort window (its own latest cohort less `cohortsBack`), populations compared without

@@ -10,6 +10,7 @@
 #include "entry/screens/frmInput.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
+#include "warnings/screens/GeneticSummaryDialog.h"
 #include "warnings/screens/RelatednessValuesDialog.h"
 #include "warnings/screens/frmFlags.h"
 
@@ -116,6 +117,15 @@ private slots:
         RelatednessValuesDialog values(*distribution);
         values.resize(900, 520);
         save(values, "relatedness-thresholds");
+    }
+
+    void geneticSummary() {
+        ScriptedChooser chooser;
+        GeneticSummaryDialog summary(m_settings, RelatednessMetric::SharedAlleles, m_prompter,
+                                     chooser);
+        QVERIFY(summary.calculate());
+        summary.resize(1270, 600);
+        save(summary, "genetic-summary");
     }
 
     // A reader unplugged and plugged in again while the Individual Input screen covers the main

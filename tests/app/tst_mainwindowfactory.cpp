@@ -1,10 +1,12 @@
 #include "app/MainWindowFactory.h"
 #include "app/frmMain.h"
+#include "app/cli/CliCommands.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
 #include "database/screens/frmDataSpec.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
+#include "warnings/screens/GeneticSummaryDialog.h"
 
 #include "ModalWaiter.h"
 #include "ScriptedChooser.h"
@@ -106,6 +108,7 @@ private slots:
     void failedLoadOpensScreenWithSidesDisabled();
     void minimumLociWarningOutlastsAFailedLoad();
     void missingRightsAtStartupOpenTheScreen();
+    void geneticSummaryFromTheMenu();
 };
 
 // An empty settings folder: the database settings screen opens; choosing the demo file,
@@ -245,6 +248,39 @@ void TestMainWindowFactory::missingRightsAtStartupOpenTheScreen() {
              qPrintable(p.prompter.last().text));
     QCOMPARE(p.window->readiness(), Readiness::DatabaseSettingsMissing);
     p.window->database().close();
+}
+
+// Options > Genetic Summary: without a genetics table it says what to set up; with one it opens
+// the summary under the metric chosen on the main screen.
+void TestMainWindowFactory::geneticSummaryFromTheMenu() {
+    Program p;
+    p.window = std::make_unique<frmMain>(p.prompter, p.settings, p.folder, StartupReaders{});
+    connectGeneticSummary(*p.window, p.settings, p.prompter, p.chooser);
+    QAction* entry = p.window->findChild<QAction*>("geneticSummary");
+    QVERIFY(entry);
+    entry->trigger();
+    QCOMPARE(p.prompter.last().text,
+             QString("Specify the genetics table in the Database Settings first."));
+
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    QCOMPARE(runDemoDatabaseCommand({p.dir.filePath("demo.sqlite"), "--settings-dir", p.dir.path()},
+                                    o, e),
+             0);
+    QVERIFY(importDbaseSettings(p.folder, p.settings, p.state, p.screenDb, p.prompter).ok);
+    auto* metric = p.window->findChild<QComboBox*>("cmbRelMetric");
+    metric->setCurrentText(RelatednessMetrics::displayName(RelatednessMetric::Ritland));
+    QString shown;
+    int rows = 0;
+    onNextModal<GeneticSummaryDialog>([&](GeneticSummaryDialog* dialog) {
+        shown = dialog->findChild<QLabel*>("lblSummaryMetric")->text();
+        rows = int(dialog->groups().rows.size());
+        dialog->reject();
+    });
+    entry->trigger();
+    QCOMPARE(shown,
+             "Mean relatedness: " + RelatednessMetrics::displayName(RelatednessMetric::Ritland));
+    QVERIFY(rows > 0);
 }
 
 QTEST_MAIN(TestMainWindowFactory)

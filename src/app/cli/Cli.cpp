@@ -27,6 +27,8 @@ const QList<CliCommand>& cliCommands() {
         {u"import-genotypes"_s, u"creates a genetics table from a GenePop or GenAlEx file"_s,
          runImportGenotypesCommand},
         {u"report"_s, u"writes the report of a recorded batch as text or CSV"_s, runReportCommand},
+        {u"summary"_s, u"prints the genetic diversity of every population and cohort"_s,
+         runSummaryCommand},
     };
     return commands;
 }

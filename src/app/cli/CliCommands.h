@@ -18,6 +18,7 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
 int runImportCsvCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportGenotypesCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
     QString name;

@@ -16,6 +16,7 @@ public:
     CommandLine(QString command, QString syntax, QString description);
 
     QCommandLineParser& parser() { return m_parser; }
+    const QCommandLineParser& parser() const { return m_parser; }
     const QString& command() const { return m_command; }
 
     // Parses the arguments after the command's name. Returns the exit status when the command

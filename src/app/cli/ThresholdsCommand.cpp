@@ -1,5 +1,6 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
+#include "app/cli/GeneticsSettings.h"
 #include "app/cli/UnattendedPrompter.h"
 
 #include "database/DatabaseScreenState.h"
@@ -43,12 +44,7 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     const QCommandLineOption cohortsBack(
         u"cohorts-back"_s, u"Cohorts to go Back, 0 or more (default: the warning settings)."_s,
         u"N"_s);
-    const QCommandLineOption metric(
-        u"metric"_s,
-        u"The relatedness metric: \"shared\" (Proportion of Shared Alleles), "
-        u"\"queller-goodnight\", \"lynch-ritland\", \"wang\" or \"ritland\"; the names of "
-        u"the main screen work too (default: the metric chosen on the main screen)."_s,
-        u"NAME"_s);
+    const QCommandLineOption metric = metricOption();
     const QCommandLineOption save(
         u"save"_s, u"Write the thresholds to perc_settings.plf with their metric, as Save does."_s);
     parser.addOptions({percentile, cohortsBack, metric, save});
@@ -58,28 +54,13 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     if (const auto status = commandLine.settingsFolder(err, &folder))
         return *status;
 
-    UnattendedPrompter prompter;
     DatabaseSettings settings;
-    {
-        DatabaseScreenState state;
-        MatingDatabase db;
-        // The matings part may be incomplete: the genetics part is all the calculation needs.
-        const LoadResult loaded = importDbaseSettings(folder, settings, state, db, prompter);
-        if (!loaded && checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
-            const QString why = loaded.error.isEmpty() ? prompter.firstText() : loaded.error;
-            return commandLine.refuse(err, u"the database settings in "_s + folder.path() +
-                                               u" are missing or incomplete"_s +
-                                               (why.isEmpty() ? QString() : u": "_s + why));
-        }
-    }
-    RelatednessMetric chosen = MetricSettings::read(folder).chosen;
-    if (parser.isSet(metric)) {
-        const auto named = RelatednessMetrics::byName(parser.value(metric));
-        if (!named)
-            return commandLine.refuse(err,
-                                      RelatednessMetrics::unknownNameText(parser.value(metric)));
-        chosen = *named;
-    }
+    if (const auto refused = loadGeneticsSettings(commandLine, folder, settings, err))
+        return *refused;
+    RelatednessMetric chosen = RelatednessMetrics::defaultMetric;
+    if (const auto refused = chooseMetric(commandLine, metric, folder, chosen, err))
+        return *refused;
+    UnattendedPrompter prompter;
     FlagSettings flags(settings);
     const bool flagsRead = flags.importFlagSettings(folder, prompter).ok;
 

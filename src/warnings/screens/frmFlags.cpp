@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -53,7 +52,8 @@ frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresho
     , m_flags(flags)
     , m_folder(std::move(folder))
     , m_popRelVals(popRelVals)
-    , m_prompter(prompter) {
+    , m_prompter(prompter)
+    , m_progress(this, u"Relatedness Values"_s, u"Calculating relatedness values..."_s) {
     setObjectName(u"frmFlags"_s);
     setWindowTitle(u"Warning Flag Settings"_s);
     setModal(true);
@@ -235,36 +235,17 @@ void frmFlags::applyFocusRequest() {
 }
 
 void frmFlags::calcDist() {
-    m_calcTimer.start();
+    m_progress.start();
     auto result =
         m_flags.calcRelVals(m_folder, m_metric, m_prompter, [this](qint64 done, qint64 total) {
-            return reportProgress(done, total);
+            return m_progress.report(done, total);
         });
-    m_progress.reset();
+    m_progress.finish();
     if (result)
         m_distribution = std::move(result);
     else if (!m_flags.percValues())
         m_distribution.reset();
     refresh();
-}
-
-bool frmFlags::reportProgress(qint64 done, qint64 total) {
-    if (!m_progress) {
-        if (m_calcTimer.elapsed() < m_progressDelay || done >= total)
-            return true;
-        m_progress = std::make_unique<QProgressDialog>(u"Calculating relatedness values..."_s,
-                                                       u"Cancel"_s, 0, 1000, this);
-        m_progress->setObjectName(u"dlgProgress"_s);
-        m_progress->setWindowTitle(u"Relatedness Values"_s);
-        m_progress->setWindowModality(Qt::WindowModal);
-        m_progress->setMinimumDuration(0);
-        m_progress->setAutoClose(false);
-        m_progress->setAutoReset(false);
-        m_progress->show();
-    }
-    m_progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
-    QCoreApplication::processEvents();
-    return !m_progress->wasCanceled();
 }
 
 void frmFlags::viewQuarts() {

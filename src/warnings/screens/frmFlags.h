@@ -1,10 +1,10 @@
 #pragma once
 
 #include "database/SettingsFolder.h"
+#include "ui/WorkProgress.h"
 #include "warnings/RelatednessDistribution.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 #include <memory>
 #include <optional>
@@ -15,7 +15,6 @@ class Prompter;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QProgressDialog;
 class QPushButton;
 
 // The Warning Flag Settings screen: the five warnings with their limits, the calculation and
@@ -40,7 +39,7 @@ public:
     }
 
     // Long calculations show a progress dialog once they have run this long.
-    void setProgressDelay(int milliseconds) { m_progressDelay = milliseconds; }
+    void setProgressDelay(int milliseconds) { m_progress.setDelay(milliseconds); }
 
     // The distribution of the last calculation of this run, while percValues holds its
     // thresholds.
@@ -60,7 +59,6 @@ private:
     void calcDist();
     void viewQuarts();
     void save();
-    bool reportProgress(qint64 done, qint64 total);
     void applyFocusRequest();
 
     FlagSettings& m_flags;
@@ -68,9 +66,7 @@ private:
     PopulationThresholds& m_popRelVals;
     Prompter& m_prompter;
     std::optional<RelatednessDistribution::Result> m_distribution;
-    std::unique_ptr<QProgressDialog> m_progress;
-    QElapsedTimer m_calcTimer;
-    int m_progressDelay = 500;
+    WorkProgress m_progress;
     RelatednessMetric m_metric = RelatednessMetric::SharedAlleles;
 
     QCheckBox* m_chkUppQuart = nullptr;

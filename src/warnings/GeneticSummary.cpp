@@ -1,0 +1,342 @@
+#include "warnings/GeneticSummary.h"
+
+#include "database/DatabaseSettings.h"
+#include "database/MatingDatabase.h"
+#include "files/CsvFile.h"
+#include "files/SafeFile.h"
+#include "warnings/GeneticsRows.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace GeneticSummary {
+
+namespace {
+
+// A number with `decimals` decimals and a decimal point; no minus sign on a rounded zero.
+QString decimalText(const std::optional<double>& value, int decimals) {
+    if (!value || !std::isfinite(*value))
+        return QString();
+    QString text = QString::number(*value, 'f', decimals);
+    if (text.startsWith(u'-') && text.mid(1).remove(u'0').remove(u'.').isEmpty())
+        text.remove(0, 1);
+    return text;
+}
+
+// True when the row has both alleles at one locus or more.
+bool isGenotyped(const DbRow& row, const GenotypeLayout& layout) {
+    auto present = [&](int column) {
+        return column >= 0 && column < row.size() &&
+               AlleleValue::fromVariant(row.at(column)).isPresent();
+    };
+    for (int l = 0; l < layout.lociCount; ++l) {
+        const int first = layout.firstLocusColumn + 2 * l;
+        if (present(first) && present(first + 1))
+            return true;
+    }
+    return false;
+}
+
+// The per-locus means of a group's rows of `codes`, over the loci where two or more of them
+// have both alleles.
+void addLocusMeans(const GenotypeCodes& codes, const PairGroup& group, GroupRow& row) {
+    double alleles = 0.0;
+    double ho = 0.0;
+    double he = 0.0;
+    for (int l = 0; l < codes.lociCount(); ++l) {
+        QHash<std::uint32_t, int> copies; // allele code -> copies
+        int n = 0;
+        int heterozygous = 0;
+        for (qsizetype r = group.begin; r < group.end; ++r) {
+            const auto [a, b] = codes.alleles(l, codes.code(r, l));
+            if (a == 0 || b == 0)
+                continue;
+            ++n;
+            heterozygous += a != b ? 1 : 0;
+            ++copies[a];
+            ++copies[b];
+        }
+        if (n < 2)
+            continue;
+        ++row.loci;
+        double squares = 0.0;
+        for (const int c : std::as_const(copies)) {
+            const double p = double(c) / double(2 * n);
+            squares += p * p;
+        }
+        alleles += double(copies.size());
+        ho += double(heterozygous) / double(n);
+        he += double(2 * n) / double(2 * n - 1) * (1.0 - squares);
+    }
+    if (row.loci == 0)
+        return;
+    row.allelesPerLocus = alleles / row.loci;
+    row.ho = ho / row.loci;
+    row.he = he / row.loci;
+}
+
+} // namespace
+
+std::optional<double> GroupRow::fis() const {
+    if (!ho || !he || *he == 0.0)
+        return std::nullopt;
+    return 1.0 - *ho / *he;
+}
+
+std::optional<double> SeasonRow::nb() const {
+    if (dams + sires == 0)
+        return std::nullopt;
+    return 4.0 * dams * sires / double(dams + sires);
+}
+
+Groups summarise(const GeneticsRows& table, RelatednessMetric metric, const PairProgress& progress,
+                 int threads) {
+    Groups out;
+    out.metric = metric;
+    GenotypeCodes codes(table.layout.lociCount);
+    QList<PairGroup> groups;
+    const bool weighAlleles = RelatednessMetrics::usesAlleleFrequencies(metric);
+    auto addGroup = [&](const PopulationRows& population, std::optional<double> cohort,
+                        const AlleleFrequencies& frequencies) {
+        GroupRow row;
+        row.population = population.name;
+        row.cohort = cohort;
+        PairGroup group{population.name, codes.rowCount(), 0, frequencies};
+        for (const auto& [r, rowCohort] : population.rows) {
+            if (cohort && rowCohort != cohort)
+                continue;
+            ++row.animals;
+            // Pairs are of genotyped animals only: a lone allele makes no genotype.
+            if (isGenotyped(table.rows[r], table.layout))
+                codes.addRow(table.rows[r], table.layout.firstLocusColumn);
+        }
+        group.end = codes.rowCount();
+        row.genotyped = group.end - group.begin;
+        out.rows.append(row);
+        groups.append(group);
+    };
+    for (const PopulationRows& population : table.populations) {
+        const AlleleFrequencies frequencies =
+            weighAlleles ? table.frequencies(population) : AlleleFrequencies();
+        std::set<double> cohorts;
+        for (const auto& [r, cohort] : population.rows)
+            if (cohort)
+                cohorts.insert(*cohort);
+        for (const double cohort : cohorts)
+            addGroup(population, cohort, frequencies);
+        addGroup(population, std::nullopt, frequencies);
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        addLocusMeans(codes, groups[g], out.rows[g]);
+
+    const auto sums = PairCounting::sumValues(codes, groups, metric, progress, threads);
+    if (!sums) {
+        out.cancelled = true;
+        out.rows.clear();
+        return out;
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const PairValueSums& s = (*sums)[size_t(g)];
+        out.rows[g].pairs = s.pairs;
+        if (s.pairs > 0)
+            out.rows[g].meanRelatedness = s.sum / double(s.pairs);
+    }
+    return out;
+}
+
+Groups calculate(const DatabaseSettings& settings, RelatednessMetric metric,
+                 const PairProgress& progress, int threads) {
+    GeneticsRows table;
+    {
+        MatingDatabase db;
+        db.open(settings.databasePath);
+        table = GeneticsRows::read(db, settings);
+    }
+    return summarise(table, metric, progress, threads);
+}
+
+namespace {
+
+// The year of a date cell as the engine returns it; none without a date.
+std::optional<int> yearOf(const QVariant& cell) {
+    const QDateTime d = MatingDatabase::toDateTime(cell);
+    return d.isValid() ? std::optional<int>(d.date().year()) : std::nullopt;
+}
+
+// Batches compare by value: the number 3 and the text "3" are one batch.
+QString batchKey(const QVariant& cell) {
+    if (cell.isNull())
+        return QString();
+    bool ok = false;
+    const double v = cell.toDouble(&ok);
+    return ok ? QString::number(v, 'g', 17) : cell.toString();
+}
+
+std::optional<double> numberOf(const QVariant& cell) {
+    if (cell.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double v = cell.toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+struct Mean {
+    double sum = 0.0;
+    quint64 count = 0;
+    void add(double v) {
+        sum += v;
+        ++count;
+    }
+    std::optional<double> value() const {
+        return count ? std::optional<double>(sum / double(count)) : std::nullopt;
+    }
+};
+
+} // namespace
+
+QList<SeasonRow> seasons(MatingDatabase& db, const DatabaseSettings& settings) {
+    struct Season {
+        QSet<QString> batches;
+        quint64 pairs = 0;
+        QSet<QString> dams;
+        QSet<QString> sires;
+        Mean relatedness;
+    };
+    // Seasons ascending, none ("unknown") last; then metrics by name.
+    auto seasonOrder = [](const std::optional<int>& a, const std::optional<int>& b) {
+        if (a && b)
+            return *a < *b;
+        return bool(a) && !b;
+    };
+    using Key = std::pair<std::optional<int>, QString>;
+    auto keyOrder = [&](const Key& a, const Key& b) {
+        if (a.first != b.first)
+            return seasonOrder(a.first, b.first);
+        const int byName = a.second.compare(b.second, Qt::CaseInsensitive);
+        return byName != 0 ? byName < 0 : a.second < b.second;
+    };
+    std::map<Key, Season, decltype(keyOrder)> bySeason(keyOrder);
+
+    const QList<DbRow> rows = db.query(u"SELECT * FROM "_s + db.quoteName(settings.matingsTable));
+    auto cell = [&](const DbRow& row, MatingsColumn c) {
+        const int position = settings.matingsColumn(c).position;
+        return position >= 0 && position < row.size() ? row.at(position) : QVariant();
+    };
+    auto idOf = [](const QVariant& v) { return v.isNull() ? QString() : v.toString().toLower(); };
+    for (const DbRow& row : rows) {
+        const QVariant metric = cell(row, MatingsColumn::Metric);
+        Season& s = bySeason[{yearOf(cell(row, MatingsColumn::Date)),
+                              metric.isNull() ? QString() : metric.toString()}];
+        ++s.pairs;
+        const QVariant batch = cell(row, MatingsColumn::Batch);
+        if (!batch.isNull())
+            s.batches.insert(batchKey(batch));
+        if (const QString dam = idOf(cell(row, MatingsColumn::DamId)); !dam.isEmpty())
+            s.dams.insert(dam);
+        if (const QString sire = idOf(cell(row, MatingsColumn::SireId)); !sire.isEmpty())
+            s.sires.insert(sire);
+        if (const auto r = numberOf(cell(row, MatingsColumn::Relatedness)))
+            s.relatedness.add(*r);
+    }
+
+    // The pairs as they came, per batch.
+    QHash<QString, Mean> natural;
+    if (!settings.matingsNonoptTable.isEmpty() && db.tableExists(settings.matingsNonoptTable)) {
+        const QString batch = DatabaseSettings::createdMatingsColumnName(MatingsColumn::Batch);
+        const QString relatedness =
+            DatabaseSettings::createdMatingsColumnName(MatingsColumn::Relatedness);
+        const QList<DbRow> nonopt =
+            db.query(u"SELECT "_s + db.quoteName(batch) + u", "_s + db.quoteName(relatedness) +
+                     u" FROM "_s + db.quoteName(settings.matingsNonoptTable));
+        for (const DbRow& row : nonopt) {
+            if (row.size() < 2 || row.at(0).isNull())
+                continue;
+            if (const auto r = numberOf(row.at(1)))
+                natural[batchKey(row.at(0))].add(*r);
+        }
+    }
+
+    QList<SeasonRow> out;
+    for (const auto& [key, s] : bySeason) {
+        SeasonRow row;
+        row.season = key.first;
+        row.metric = key.second;
+        row.batches = int(s.batches.size());
+        row.pairs = s.pairs;
+        row.dams = int(s.dams.size());
+        row.sires = int(s.sires.size());
+        row.meanRelatedness = s.relatedness.value();
+        Mean together;
+        for (const QString& batch : s.batches) {
+            const Mean m = natural.value(batch);
+            together.sum += m.sum;
+            together.count += m.count;
+        }
+        row.meanNaturalRelatedness = together.value();
+        out.append(row);
+    }
+    return out;
+}
+
+bool writeCsv(const QString& path, const Groups& groups, const QList<SeasonRow>& seasonRows,
+              QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = (groupsCsv(groups) + u'\n' + seasonsCsv(seasonRows)).toUtf8();
+    if (!SafeFile::writeAll(file, bytes, error))
+        return false;
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString cohortText(const std::optional<double>& cohort) {
+    return cohort ? QString::number(*cohort, 'g', 15) : u"all"_s;
+}
+
+QString seasonText(const std::optional<int>& season) {
+    return season ? QString::number(*season) : u"unknown"_s;
+}
+
+QString groupsCsv(const Groups& groups) {
+    QString out =
+        u"population,cohort,animals,genotyped,loci,alleles_per_locus,ho,he,fis,mean_relatedness,"
+        "pairs\n"_s;
+    for (const GroupRow& r : groups.rows) {
+        out += CsvFile::field(r.population) + u',' + CsvFile::field(cohortText(r.cohort)) + u',' +
+               QString::number(r.animals) + u',' + QString::number(r.genotyped) + u',' +
+               QString::number(r.loci) + u',' + decimalText(r.allelesPerLocus, 3) + u',' +
+               decimalText(r.ho, 3) + u',' + decimalText(r.he, 3) + u',' + decimalText(r.fis(), 3) +
+               u',' + decimalText(r.meanRelatedness, 3) + u',' + QString::number(r.pairs) + u'\n';
+    }
+    return out;
+}
+
+QString seasonsCsv(const QList<SeasonRow>& rows) {
+    QString out =
+        u"season,metric,batches,pairs,dams,sires,nb,mean_relatedness,mean_natural_relatedness\n"_s;
+    for (const SeasonRow& r : rows) {
+        out += seasonText(r.season) + u',' + CsvFile::field(r.metric) + u',' +
+               QString::number(r.batches) + u',' + QString::number(r.pairs) + u',' +
+               QString::number(r.dams) + u',' + QString::number(r.sires) + u',' +
+               decimalText(r.nb(), 1) + u',' + decimalText(r.meanRelatedness, 3) + u',' +
+               decimalText(r.meanNaturalRelatedness, 3) + u'\n';
+    }
+    return out;
+}
+
+} // namespace GeneticSummary

@@ -1,0 +1,313 @@
+#include "warnings/screens/GeneticSummaryDialog.h"
+
+#include "database/MatingDatabase.h"
+#include "database/screens/FileChooser.h"
+#include "ui/Prompter.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QChartView* chartView(QChart* chart, const QString& name) {
+    // Below the plot the legend has the width for the populations' names.
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* view = new QChartView(chart);
+    view->setObjectName(name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(420, 300);
+    return view;
+}
+
+QString cell(const std::optional<double>& v) {
+    return v ? QString::number(*v, 'f', 3) : QString();
+}
+
+// Clears a chart and gives it a value axis at the bottom and one at the left.
+std::pair<QValueAxis*, QValueAxis*> resetChart(QChart* chart, const QString& xTitle,
+                                               const QString& yTitle) {
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    auto* x = new QValueAxis;
+    x->setTitleText(xTitle);
+    x->setLabelFormat(u"%.0f"_s);
+    auto* y = new QValueAxis;
+    y->setTitleText(yTitle);
+    y->setLabelFormat(u"%.2f"_s);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    return {x, y};
+}
+
+// Fits an axis around the values of its series with a margin; years and cohorts get a tick on
+// every whole number (or every few, when there are many).
+void fitAxis(QValueAxis* axis, double low, double high, bool whole) {
+    if (low > high) {
+        low = 0.0;
+        high = 1.0;
+    }
+    if (!whole) {
+        const double margin = std::max(0.02, (high - low) * 0.1);
+        axis->setRange(low - margin, high + margin);
+        return;
+    }
+    axis->setRange(low - 0.5, high + 0.5);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(low);
+    axis->setTickInterval(std::max(1.0, std::ceil((high - low) / 10.0)));
+}
+
+} // namespace
+
+GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
+                                           RelatednessMetric metric, Prompter& prompter,
+                                           FileChooser& chooser, QWidget* parent)
+    : QDialog(parent)
+    , m_settings(settings)
+    , m_metric(metric)
+    , m_prompter(prompter)
+    , m_chooser(chooser)
+    , m_progress(parent, u"Genetic Summary"_s, u"Working out the genetic summary..."_s) {
+    setObjectName(u"dlgGeneticSummary"_s);
+    setWindowTitle(u"Genetic Summary"_s);
+
+    m_table = new QTableWidget;
+    m_table->setObjectName(u"tblSummary"_s);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->setMinimumWidth(520);
+
+    auto* metricLabel =
+        new QLabel(u"Mean relatedness: %1"_s.arg(RelatednessMetrics::displayName(metric)));
+    metricLabel->setObjectName(u"lblSummaryMetric"_s);
+
+    m_heterozygosity = new QChart;
+    m_relatedness = new QChart;
+    m_seasonChart = new QChart;
+    auto* charts = new QTabWidget;
+    charts->setObjectName(u"tabSummaryCharts"_s);
+    charts->addTab(chartView(m_heterozygosity, u"chartHeterozygosity"_s), u"Heterozygosity"_s);
+    charts->addTab(chartView(m_relatedness, u"chartRelatedness"_s), u"Relatedness"_s);
+    charts->addTab(chartView(m_seasonChart, u"chartSeasons"_s), u"Seasons"_s);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(metricLabel);
+    left->addWidget(m_table, 1);
+    auto* body = new QHBoxLayout;
+    body->addLayout(left, 3);
+    body->addWidget(charts, 2);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QPushButton* exportButton =
+        buttons->addButton(u"Export CSV..."_s, QDialogButtonBox::ActionRole);
+    exportButton->setObjectName(u"cmdExportCsv"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(exportButton, &QPushButton::clicked, this, &GeneticSummaryDialog::exportCsv);
+}
+
+bool GeneticSummaryDialog::calculate() {
+    m_progress.start();
+    try {
+        m_groups =
+            GeneticSummary::calculate(m_settings, m_metric, [this](qint64 done, qint64 total) {
+                return m_progress.report(done, total);
+            });
+        m_progress.finish();
+        if (m_groups.cancelled)
+            return false;
+        m_seasons.clear();
+        if (!m_settings.matingsTable.isEmpty()) {
+            MatingDatabase db;
+            db.open(m_settings.databasePath);
+            m_seasons = GeneticSummary::seasons(db, m_settings);
+        }
+    } catch (const DatabaseError& e) {
+        m_progress.finish();
+        m_prompter.inform(u"Genetic Summary"_s, e.report(), Prompter::Icon::Critical);
+        return false;
+    }
+    showGroups();
+    showCharts();
+    return true;
+}
+
+void GeneticSummaryDialog::showGroups() {
+    const QStringList headers{u"Population"_s, u"Cohort"_s,        u"Animals"_s, u"Genotyped"_s,
+                              u"Loci"_s,       u"Alleles/locus"_s, u"Ho"_s,      u"He"_s,
+                              u"Fis"_s,        u"Mean r"_s,        u"Pairs"_s};
+    m_table->clear();
+    m_table->setColumnCount(int(headers.size()));
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->setRowCount(int(m_groups.rows.size()));
+    for (int r = 0; r < m_groups.rows.size(); ++r) {
+        const GeneticSummary::GroupRow& g = m_groups.rows[r];
+        const QStringList cells{g.population,
+                                GeneticSummary::cohortText(g.cohort),
+                                QString::number(g.animals),
+                                QString::number(g.genotyped),
+                                QString::number(g.loci),
+                                cell(g.allelesPerLocus),
+                                cell(g.ho),
+                                cell(g.he),
+                                cell(g.fis()),
+                                cell(g.meanRelatedness),
+                                QString::number(g.pairs)};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c >= 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (!g.cohort) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
+            m_table->setItem(r, c, item);
+        }
+    }
+    m_table->resizeColumnsToContents();
+}
+
+void GeneticSummaryDialog::showCharts() {
+    // By cohort, one line per population (and measure); the "all" rows are no point on a line.
+    const auto [hx, hy] = resetChart(m_heterozygosity, u"Cohort"_s, u"Heterozygosity"_s);
+    const auto [rx, ry] =
+        resetChart(m_relatedness, u"Cohort"_s,
+                   u"Mean relatedness (%1)"_s.arg(RelatednessMetrics::displayName(m_metric)));
+    m_heterozygosity->setTitle(u"Expected (He) and observed (Ho) heterozygosity"_s);
+    m_relatedness->setTitle(u"Mean relatedness by cohort"_s);
+    double cohortLow = std::numeric_limits<double>::infinity(), cohortHigh = -cohortLow;
+    double hLow = cohortLow, hHigh = -cohortLow, rLow = cohortLow, rHigh = -cohortLow;
+    QLineSeries *he = nullptr, *ho = nullptr, *r = nullptr;
+    QString current;
+    bool first = true;
+    for (const GeneticSummary::GroupRow& g : m_groups.rows) {
+        if (first || g.population != current) {
+            first = false;
+            current = g.population;
+            const QString name = current.isEmpty() ? u"all animals"_s : current;
+            he = new QLineSeries;
+            he->setName(u"He %1"_s.arg(name));
+            ho = new QLineSeries;
+            ho->setName(u"Ho %1"_s.arg(name));
+            QPen dashed = ho->pen();
+            dashed.setStyle(Qt::DashLine);
+            ho->setPen(dashed);
+            r = new QLineSeries;
+            r->setName(name);
+            for (QLineSeries* s : {he, ho}) {
+                m_heterozygosity->addSeries(s);
+                s->attachAxis(hx);
+                s->attachAxis(hy);
+            }
+            m_relatedness->addSeries(r);
+            r->attachAxis(rx);
+            r->attachAxis(ry);
+            ho->setColor(he->color());
+        }
+        if (!g.cohort)
+            continue;
+        cohortLow = std::min(cohortLow, *g.cohort);
+        cohortHigh = std::max(cohortHigh, *g.cohort);
+        if (g.he && g.ho) {
+            he->append(*g.cohort, *g.he);
+            ho->append(*g.cohort, *g.ho);
+            hLow = std::min({hLow, *g.he, *g.ho});
+            hHigh = std::max({hHigh, *g.he, *g.ho});
+        }
+        if (g.meanRelatedness) {
+            r->append(*g.cohort, *g.meanRelatedness);
+            rLow = std::min(rLow, *g.meanRelatedness);
+            rHigh = std::max(rHigh, *g.meanRelatedness);
+        }
+    }
+    fitAxis(hx, cohortLow, cohortHigh, true);
+    fitAxis(rx, cohortLow, cohortHigh, true);
+    fitAxis(hy, hLow, hHigh, false);
+    fitAxis(ry, rLow, rHigh, false);
+
+    // Per season and metric: the recorded pairs against the pairs as they came, and Nb.
+    const auto [sx, sy] = resetChart(m_seasonChart, u"Season"_s, u"Mean relatedness"_s);
+    m_seasonChart->setTitle(u"Recorded and natural mean relatedness, and Nb"_s);
+    auto* nbAxis = new QValueAxis;
+    nbAxis->setTitleText(u"Nb"_s);
+    nbAxis->setLabelFormat(u"%.0f"_s);
+    m_seasonChart->addAxis(nbAxis, Qt::AlignRight);
+    double sLow = std::numeric_limits<double>::infinity(), sHigh = -sLow;
+    double vLow = sLow, vHigh = -sLow, nbHigh = 1.0;
+    QHash<QString, std::array<QLineSeries*, 3>> byMetric;
+    for (const GeneticSummary::SeasonRow& s : m_seasons) {
+        if (!s.season)
+            continue;
+        auto& series = byMetric[s.metric];
+        if (!series[0]) {
+            const QString metric = s.metric.isEmpty() ? u"no metric"_s : s.metric;
+            series = {new QLineSeries, new QLineSeries, new QLineSeries};
+            series[0]->setName(u"Recorded (%1)"_s.arg(metric));
+            series[1]->setName(u"Natural (%1)"_s.arg(metric));
+            series[2]->setName(u"Nb (%1)"_s.arg(metric));
+            QPen dashed = series[1]->pen();
+            dashed.setStyle(Qt::DashLine);
+            series[1]->setPen(dashed);
+            QPen dotted = series[2]->pen();
+            dotted.setStyle(Qt::DotLine);
+            series[2]->setPen(dotted);
+            for (int i = 0; i < 3; ++i) {
+                m_seasonChart->addSeries(series[size_t(i)]);
+                series[size_t(i)]->attachAxis(sx);
+                series[size_t(i)]->attachAxis(i < 2 ? sy : nbAxis);
+            }
+        }
+        const double x = *s.season;
+        sLow = std::min(sLow, x);
+        sHigh = std::max(sHigh, x);
+        for (int i = 0; i < 2; ++i) {
+            const auto v = i == 0 ? s.meanRelatedness : s.meanNaturalRelatedness;
+            if (!v)
+                continue;
+            series[size_t(i)]->append(x, *v);
+            vLow = std::min(vLow, *v);
+            vHigh = std::max(vHigh, *v);
+        }
+        if (const auto nb = s.nb()) {
+            series[2]->append(x, *nb);
+            nbHigh = std::max(nbHigh, *nb);
+        }
+    }
+    fitAxis(sx, sLow, sHigh, true);
+    fitAxis(sy, vLow, vHigh, false);
+    nbAxis->setRange(0.0, std::ceil(nbHigh * 1.1));
+}
+
+void GeneticSummaryDialog::exportCsv() {
+    const QString path = m_chooser.saveFileName(this, u"Export Genetic Summary"_s, QString(),
+                                                {u"CSV files (*.csv)"_s, u"All files (*)"_s},
+                                                u"CSV files (*.csv)"_s);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!GeneticSummary::writeCsv(path, m_groups, m_seasons, &error))
+        m_prompter.inform(u"Export CSV"_s, u"%1 could not be written: %2"_s.arg(path, error),
+                          Prompter::Icon::Critical);
+}
