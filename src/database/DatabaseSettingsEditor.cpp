@@ -144,7 +144,7 @@ void DatabaseSettingsEditor::setMatingsTableMode(MatingsTableMode mode) {
         m_state.newTableEntryShown = true;
         m_state.matingsSideEnabled = false;
         if (m_state.visible)
-            m_state.focusRequest = u"txtMatingsTable"_s;
+            m_state.focusRequest = DatabaseField{DatabaseField::Kind::NewMatingsTable};
     } else {
         m_state.newTableEntryShown = false;
         m_state.matingsSideEnabled = true;

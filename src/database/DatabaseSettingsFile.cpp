@@ -282,7 +282,7 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
         result = made.code;
         if (made.code == Outcome::NotDone) {
             if (made.focusNewTableEntry)
-                state.focusRequest = QStringLiteral("txtMatingsTable");
+                state.focusRequest = DatabaseField{DatabaseField::Kind::NewMatingsTable};
             return Outcome::NotDone;
         }
         if (made.appendToTableLists && !state.tableNames.contains(made.tableName))

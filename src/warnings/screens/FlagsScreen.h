@@ -10,6 +10,7 @@
 #include <optional>
 
 class FlagSettings;
+enum class FlagField;
 class PopulationThresholds;
 class Prompter;
 class QCheckBox;
@@ -62,6 +63,7 @@ private:
     void save();
     bool reportProgress(qint64 done, qint64 total);
     void applyFocusRequest();
+    QWidget* fieldWidget(FlagField field) const;
 
     FlagSettings& m_flags;
     SettingsFolder m_folder;
