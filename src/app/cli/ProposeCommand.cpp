@@ -3,7 +3,6 @@
 #include "app/cli/UnattendedPrompter.h"
 
 #include "board/MatingBoard.h"
-#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
@@ -186,19 +185,17 @@ struct LoadedSettings {
     PopulationThresholds popRelVals;
 };
 
-std::optional<Problem> loadSettings(const SettingsFolder& folder, LoadedSettings* loaded,
-                                    UnattendedPrompter& prompter) {
+std::optional<Problem> loadSettings(const SettingsFolder& folder, MatingDatabase& db,
+                                    LoadedSettings* loaded, UnattendedPrompter& prompter) {
     const auto where = [&](const QString& file) {
         return QDir::toNativeSeparators(folder.filePath(file));
     };
     if (!folder.fileExists(SettingsFolder::dbaseSettingsFile))
         return Problem{
             u"no database settings: %1 is missing"_s.arg(where(SettingsFolder::dbaseSettingsFile))};
-    DatabaseScreenState state;
-    MatingDatabase screenDb;
-    if (const LoadResult read =
-            importDbaseSettings(folder, loaded->database, state, screenDb, prompter);
-        !read) {
+    DbaseSettingsLoad load = loadDbaseSettings(folder, db, prompter);
+    loaded->database = std::move(load.settings);
+    if (const LoadResult& read = load.result; !read) {
         const QString cause = read.error.isEmpty() ? prompter.lastMessage() : read.error;
         return Problem{u"the database settings in %1 could not be loaded%2"_s.arg(
             where(SettingsFolder::dbaseSettingsFile),
@@ -282,16 +279,15 @@ int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& er
     const SettingsFolder folder =
         options.settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(options.settingsDir);
     UnattendedPrompter prompter;
+    // One connection: the settings are matched on it, and the proposal reads through it.
+    MatingDatabase db;
     LoadedSettings loaded;
-    if (const auto p = loadSettings(folder, &loaded, prompter)) {
+    if (const auto p = loadSettings(folder, db, &loaded, prompter)) {
         err << "propose: " << p->message << Qt::endl;
         return p->status;
     }
 
     try {
-        MatingDatabase db;
-        db.open(loaded.database.databasePath);
-
         const MatingDesign& design = *options.design;
         const int k = design.malesPerFemale();
         ProceedInput input;

@@ -3,7 +3,6 @@
 #include "app/cli/UnattendedPrompter.h"
 
 #include "database/CsvFile.h"
-#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/LineFile.h"
@@ -66,10 +65,11 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     UnattendedPrompter prompter;
     DatabaseSettings settings;
     {
-        DatabaseScreenState state;
-        MatingDatabase db;
+        MatingDatabase db; // closed again before the calculation opens its own
+        DbaseSettingsLoad load = loadDbaseSettings(folder, db, prompter);
+        settings = std::move(load.settings);
+        const LoadResult& loaded = load.result;
         // The matings part may be incomplete: the genetics part is all the calculation needs.
-        const LoadResult loaded = importDbaseSettings(folder, settings, state, db, prompter);
         if (!loaded && checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
             const QString why = loaded.error.isEmpty() ? prompter.firstText() : loaded.error;
             return commandLine.refuse(err, u"the database settings in "_s + folder.path() +
