@@ -101,8 +101,9 @@ void DatabaseSettingsEditor::setDatabasePath(const QString& location) {
     }
     try {
         m_rules.enableOptions(m_db);
-    } catch (const DatabaseError&) {
-        // The reload ends quietly, leaving what was done so far.
+    } catch (const DatabaseError& e) {
+        // The reload ends here, leaving what was done so far.
+        m_prompter.inform(u"Error"_s, e.report());
     }
 }
 
@@ -192,8 +193,9 @@ void DatabaseSettingsEditor::doCancel() {
         try {
             m_db.open(m_settings.databasePath);
             loadAwaitedMapping();
-        } catch (const DatabaseError&) {
-            // Still away: the names keep waiting.
+        } catch (const DatabaseError& e) {
+            // Still away: the names keep waiting, and the operator learns why.
+            reportNotOpened(m_prompter, m_settings.databasePath, e);
         }
         m_db.close();
         return;
@@ -244,8 +246,9 @@ void DatabaseSettingsEditor::doCancel() {
         } else {
             m_state.matingsSideEnabled = !m_settings.matingsTable.isEmpty();
         }
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
         // What could be put back stays; the database is closed below all the same.
+        m_prompter.inform(u"Error"_s, e.report());
     }
     m_db.close();
 }
