@@ -195,8 +195,9 @@ void MatingsRecorder::reportFailure(const DatabaseError& e) {
         try {
             lacking = DatabaseRights::missingText(m_db, m_settings, DatabaseRights::Use::Recording)
                           .value_or(QString());
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& rightsError) {
             // The server's own words below still name the table.
+            lacking = u"The rights could not be listed: %1"_s.arg(rightsError.description());
         }
         m_prompter.inform(
             u"Missing Database Rights"_s,

@@ -109,30 +109,6 @@ QStringList ColumnRules::acceptedCohortTypes() {
     return typesOf(TypeGroup::Numeric);
 }
 
-QString ColumnRules::controlName(GeneticsChoice choice) {
-    switch (choice) {
-    case GeneticsChoice::UniqueId:
-        return QStringLiteral("cmbUniqueId");
-    case GeneticsChoice::Sex:
-        return QStringLiteral("cmbSex");
-    case GeneticsChoice::FirstLocus:
-        return QStringLiteral("cmbFirstLocus");
-    case GeneticsChoice::GenComments:
-        return QStringLiteral("cmbGenComments");
-    case GeneticsChoice::Population:
-        return QStringLiteral("cmbPop");
-    case GeneticsChoice::Cohort:
-        return QStringLiteral("cmbCohort");
-    case GeneticsChoice::Flag:
-        return QStringLiteral("cmbFlag");
-    }
-    return {};
-}
-
-QString ColumnRules::controlName(MatingsColumn choice) {
-    return DatabaseSettings::matingsColumnControl(choice);
-}
-
 int ColumnRules::positionOf(const QList<ColumnInfo>& columns, const QString& name) {
     if (name.isEmpty())
         return -1;
@@ -155,11 +131,11 @@ QString ColumnRules::checkDataTypeGen(GeneticsChoice control) const {
     return typeOfColumn(m_state.geneticsColumns, geneticsRef(m_settings, control).name);
 }
 
-void ColumnRules::typeRefused(const QString& message, const QString& control) {
+void ColumnRules::typeRefused(const QString& message, DatabaseField field) {
     if (!m_state.visible)
         return;
     m_prompter.inform(QStringLiteral("Wrong Data Type"), message);
-    m_state.focusRequest = control;
+    m_state.focusRequest = field;
 }
 
 bool ColumnRules::selectMatingsColumn(MatingsColumn choice, int position) {
@@ -170,7 +146,7 @@ bool ColumnRules::selectMatingsColumn(MatingsColumn choice, int position) {
     }
     ref = {m_state.matingsColumns[position].name, position};
     if (!acceptedTypes(choice).contains(checkDataType(choice))) {
-        typeRefused(refusedMessage(choice), controlName(choice));
+        typeRefused(refusedMessage(choice), DatabaseField::of(choice));
         ref.clear();
     }
     return checkFieldDups(choice);
@@ -185,7 +161,7 @@ bool ColumnRules::selectGeneticsColumn(GeneticsChoice choice, int position) {
     ref = {m_state.geneticsColumns[position].name, position};
     if (choice == GeneticsChoice::Cohort &&
         !acceptedCohortTypes().contains(checkDataTypeGen(choice))) {
-        typeRefused(messageOf(TypeGroup::Numeric), controlName(choice));
+        typeRefused(messageOf(TypeGroup::Numeric), DatabaseField::of(choice));
         ref.clear();
         return false;
     }
@@ -205,7 +181,7 @@ bool ColumnRules::checkFieldDups(MatingsColumn tmpControl) {
                                          "another field"));
         ref.clear();
         if (m_state.visible)
-            m_state.focusRequest = controlName(tmpControl);
+            m_state.focusRequest = DatabaseField::of(tmpControl);
         return false;
     }
     return true;
@@ -222,7 +198,7 @@ QString ColumnRules::lociTextChanged(const QString& text) {
         m_prompter.inform(QStringLiteral("Input Error"),
                           QStringLiteral("Please enter an integer greater than or equal to 0"));
         m_settings.lociCount.clear();
-        m_state.focusRequest = QStringLiteral("txtLoci");
+        m_state.focusRequest = DatabaseField{DatabaseField::Kind::Loci};
         return {};
     }
     m_settings.lociCount = QString::number(*whole);
@@ -286,7 +262,7 @@ void ColumnRules::enableGeneticOptions(const MatingDatabase& db) {
                                          "different than the table selected for matings output"));
         m_settings.geneticsTable.clear();
         enableGeneticOptions(db);
-        m_state.focusRequest = QStringLiteral("cmbGeneticsTable");
+        m_state.focusRequest = DatabaseField{DatabaseField::Kind::GeneticsTable};
         return;
     }
     m_state.geneticsSideEnabled = !m_settings.geneticsTable.isEmpty();
@@ -304,7 +280,7 @@ void ColumnRules::enableMatingsOptions(const MatingDatabase& db) {
                                          "different than the table selected for genetics input"));
         m_settings.matingsTable.clear();
         enableMatingsOptions(db);
-        m_state.focusRequest = QStringLiteral("cmbMatingsTable");
+        m_state.focusRequest = DatabaseField{DatabaseField::Kind::MatingsTable};
         return;
     }
     m_state.matingsSideEnabled = !m_settings.matingsTable.isEmpty();

@@ -11,9 +11,6 @@ class LociWarningLink;
 class MatingDatabase;
 class Prompter;
 
-// The genetics column choices, in screen order.
-enum class GeneticsChoice { UniqueId, Sex, FirstLocus, GenComments, Population, Cohort, Flag };
-
 // The pick rules of the database settings screen, run the same way by the screen, by
 // loading the settings file and by creating a matings table:
 // - the accepted column types of the 19 matings choices and of the cohort choice; a refused
@@ -31,8 +28,6 @@ public:
     static QStringList acceptedTypes(MatingsColumn choice);
     static QString refusedMessage(MatingsColumn choice);
     static QStringList acceptedCohortTypes();
-    static QString controlName(GeneticsChoice choice);
-    static QString controlName(MatingsColumn choice);
 
     // The position of the column of exactly that name (letter case counts), or -1.
     static int positionOf(const QList<ColumnInfo>& columns, const QString& name);
@@ -81,7 +76,7 @@ public:
     void fillGeneticsColumnsByName();
 
 private:
-    void typeRefused(const QString& message, const QString& control);
+    void typeRefused(const QString& message, DatabaseField field);
 
     DatabaseSettings& m_settings;
     DatabaseScreenState& m_state;

@@ -3,6 +3,7 @@
 #include "database/MatingDatabase.h"
 #include "database/TableImport.h"
 #include "files/CsvFile.h"
+#include "files/NumberText.h"
 
 #include <QSet>
 
@@ -34,10 +35,9 @@ QStringList columnTypes(const CsvFile& csv) {
             }
             column.any = true;
             if (column.whole) {
-                bool ok = false;
-                const qlonglong v = cell.toLongLong(&ok);
-                column.whole = ok && v >= std::numeric_limits<int>::min() &&
-                               v <= std::numeric_limits<int>::max();
+                const auto v = NumberText::parseWholeCell(cell);
+                column.whole = v && *v >= std::numeric_limits<int>::min() &&
+                               *v <= std::numeric_limits<int>::max();
             }
         }
     }
@@ -56,9 +56,9 @@ QVariant cellValue(const QString& cell, const QString& typeName) {
     if (cell.isEmpty())
         return QVariant();
     if (typeName == u"Long Integer")
-        return cell.toLongLong();
+        return NumberText::parseWholeCell(cell).value_or(0);
     if (typeName == u"Double")
-        return cell.toDouble();
+        return NumberText::parseCell(cell).value_or(0.0);
     return cell;
 }
 

@@ -1,12 +1,36 @@
 #pragma once
 
+#include "database/DatabaseSettings.h"
 #include "database/MatingDatabase.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
+
+// The genetics column choices, in screen order.
+enum class GeneticsChoice { UniqueId, Sex, FirstLocus, GenComments, Population, Cohort, Flag };
+
+// A field of the database settings screen that a rule may hand the focus to. Rules name fields,
+// never widgets: the screen alone knows which widget shows a field.
+struct DatabaseField {
+    enum class Kind {
+        GeneticsTable,
+        MatingsTable,
+        NewMatingsTable,
+        Loci,
+        GeneticsColumn,
+        MatingsColumn
+    };
+    Kind kind = Kind::GeneticsTable;
+    int index = 0; // the GeneticsChoice or MatingsColumn of a column choice
+
+    static DatabaseField of(GeneticsChoice c) { return {Kind::GeneticsColumn, int(c)}; }
+    static DatabaseField of(MatingsColumn c) { return {Kind::MatingsColumn, int(c)}; }
+    friend bool operator==(const DatabaseField&, const DatabaseField&) = default;
+};
 
 // What the database settings screen shows besides the DatabaseSettings it edits: the
 // choice lists, which controls are enabled, and whether the screen is shown. The rules
@@ -32,7 +56,9 @@ struct DatabaseScreenState {
     // the mapping is loaded as soon as the database opens.
     bool mappingAwaitsDatabase = false;
 
-    // The objectName of the control a rule wants focused; the screen takes and applies it.
-    QString focusRequest;
-    QString takeFocusRequest() { return std::exchange(focusRequest, QString()); }
+    // The field a rule wants focused; the screen takes and applies it.
+    std::optional<DatabaseField> focusRequest;
+    std::optional<DatabaseField> takeFocusRequest() {
+        return std::exchange(focusRequest, std::nullopt);
+    }
 };

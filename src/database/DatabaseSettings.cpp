@@ -10,30 +10,29 @@ namespace {
 
 struct MatingsColumnNames {
     const char* caption;
-    const char* control;
     const char* created;
 };
 
 constexpr MatingsColumnNames matingsColumnNames[matingsColumnCount] = {
-    {"Batch", "cmbBatch", "Batch"},
-    {"Family ID", "cmbFamID", "Family"},
-    {"ID", "cmbDamID", "Dam"},
-    {"Population", "cmbDamPop", "Dam_Pop"},
-    {"Cohort", "cmbDamCohort", "Dam_Cohort"},
-    {"Scored Loci", "cmbDamLoci", "Dam_Scored_Loci"},
-    {"Released", "cmbDamReleased", "Dam_Released"},
-    {"ID", "cmbSireID", "Sire"},
-    {"Population", "cmbSirePop", "Sire_Pop"},
-    {"Cohort", "cmbSireCohort", "Sire_Cohort"},
-    {"Scored Loci", "cmbSireLoci", "Sire_Scored_Loci"},
-    {"Released", "cmbSireReleased", "Sire_Released"},
-    {"Metric", "cmbMetric", "Metric"},
-    {"Relatedness", "cmbRelatedness", "Relatedness"},
-    {"Mating Design", "cmbMatDes", "Mating_Design"},
-    {"Optimized", "cmbOptimized", "Optimized"},
-    {"Date", "cmbDate", "Date"},
-    {"Time", "cmbTime", "Time"},
-    {"Comments", "cmbComments", "Comments"},
+    {"Batch", "Batch"},
+    {"Family ID", "Family"},
+    {"ID", "Dam"},
+    {"Population", "Dam_Pop"},
+    {"Cohort", "Dam_Cohort"},
+    {"Scored Loci", "Dam_Scored_Loci"},
+    {"Released", "Dam_Released"},
+    {"ID", "Sire"},
+    {"Population", "Sire_Pop"},
+    {"Cohort", "Sire_Cohort"},
+    {"Scored Loci", "Sire_Scored_Loci"},
+    {"Released", "Sire_Released"},
+    {"Metric", "Metric"},
+    {"Relatedness", "Relatedness"},
+    {"Mating Design", "Mating_Design"},
+    {"Optimized", "Optimized"},
+    {"Date", "Date"},
+    {"Time", "Time"},
+    {"Comments", "Comments"},
 };
 
 const MatingsColumnNames& namesOf(MatingsColumn c) {
@@ -54,10 +53,6 @@ QString DatabaseSettingsFields::databaseFileName() const {
 
 QString DatabaseSettings::matingsColumnCaption(MatingsColumn c) {
     return QString::fromLatin1(namesOf(c).caption);
-}
-
-QString DatabaseSettings::matingsColumnControl(MatingsColumn c) {
-    return QString::fromLatin1(namesOf(c).control);
 }
 
 QString DatabaseSettings::createdMatingsColumnName(MatingsColumn c) {

@@ -93,10 +93,9 @@ public:
     DatabaseSettingsFields& fields() { return *this; }
     const DatabaseSettingsFields& fields() const { return *this; }
 
-    // Captions of the 19 matings columns and the names of their controls and of the columns
-    // of a created matings table, by MatingsColumn.
+    // Captions of the 19 matings columns and the names of the columns of a created matings
+    // table, by MatingsColumn.
     static QString matingsColumnCaption(MatingsColumn c);
-    static QString matingsColumnControl(MatingsColumn c);
     static QString createdMatingsColumnName(MatingsColumn c);
 
 private:

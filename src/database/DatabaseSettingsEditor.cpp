@@ -101,8 +101,9 @@ void DatabaseSettingsEditor::setDatabasePath(const QString& location) {
     }
     try {
         m_rules.enableOptions(m_db);
-    } catch (const DatabaseError&) {
-        // The reload ends quietly, leaving what was done so far.
+    } catch (const DatabaseError& e) {
+        // The reload ends here, leaving what was done so far.
+        m_prompter.inform(u"Error"_s, e.report());
     }
 }
 
@@ -145,7 +146,7 @@ void DatabaseSettingsEditor::setMatingsTableMode(MatingsTableMode mode) {
         m_state.newTableEntryShown = true;
         m_state.matingsSideEnabled = false;
         if (m_state.visible)
-            m_state.focusRequest = u"txtMatingsTable"_s;
+            m_state.focusRequest = DatabaseField{DatabaseField::Kind::NewMatingsTable};
     } else {
         m_state.newTableEntryShown = false;
         m_state.matingsSideEnabled = true;
@@ -193,8 +194,9 @@ void DatabaseSettingsEditor::doCancel() {
         try {
             m_db.open(m_settings.databasePath);
             loadAwaitedMapping();
-        } catch (const DatabaseError&) {
-            // Still away: the names keep waiting.
+        } catch (const DatabaseError& e) {
+            // Still away: the names keep waiting, and the operator learns why.
+            reportNotOpened(m_prompter, m_settings.databasePath, e);
         }
         m_db.close();
         return;
@@ -245,8 +247,9 @@ void DatabaseSettingsEditor::doCancel() {
         } else {
             m_state.matingsSideEnabled = !m_settings.matingsTable.isEmpty();
         }
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
         // What could be put back stays; the database is closed below all the same.
+        m_prompter.inform(u"Error"_s, e.report());
     }
     m_db.close();
 }

@@ -158,8 +158,12 @@ void keepNames(const DbaseFileValues& v, DatabaseSettingsFields& s) {
         s.matingsColumns[size_t(i)] = named(v.matingsColumns[size_t(i)]);
 }
 
+// What becomes of the database once the settings are loaded.
+enum class AfterLoad { Close, KeepOpen };
+
 LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
-                      DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+                      DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
+                      AfterLoad after) {
     // The database file must be there; it opens in the screen's own instance.
     if (!databaseExists(v.databasePath))
         return LoadResult::failed(QStringLiteral("The database %1 does not exist.")
@@ -230,19 +234,19 @@ LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
     if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
         return LoadResult::failed(
             QStringLiteral("The table '%1' cannot be used.").arg(settings.matingsNonoptTable));
-    db.close();
+    if (after == AfterLoad::Close)
+        db.close();
     return LoadResult::done();
 }
 
-} // namespace
-
-LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                             DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+LoadResult importValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                        DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
+                        AfterLoad after) {
     const bool wasVisible = state.visible;
     state.visible = false;
     LoadResult loaded;
     try {
-        loaded = loadValues(values, settings, state, db, prompter);
+        loaded = loadValues(values, settings, state, db, prompter, after);
     } catch (const DatabaseError& e) {
         // An engine error fails the load; what was loaded until then stays.
         loaded = LoadResult::failed(e.report());
@@ -253,16 +257,47 @@ LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& se
     return loaded;
 }
 
-LoadResult importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                               DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+} // namespace
+
+LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                             DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+    return importValues(values, settings, state, db, prompter, AfterLoad::Close);
+}
+
+DbaseFileRead readDbaseFile(const SettingsFolder& folder) {
     const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
     const LineFile::Lines file = LineFile::readValues(path);
-    DbaseFileValues values;
+    DbaseFileRead read;
     if (!file.ok)
-        return LoadResult::failed(LineFile::unreadableText(path, file.error));
-    if (!DbaseFileValues::fromFileValues(file.lines, &values))
-        return LoadResult::failed(LineFile::unreadableText(path, {}));
-    return importDbaseValues(values, settings, state, db, prompter);
+        read.result = LoadResult::failed(LineFile::unreadableText(path, file.error));
+    else if (!DbaseFileValues::fromFileValues(file.lines, &read.values))
+        read.result = LoadResult::failed(LineFile::unreadableText(path, {}));
+    else
+        read.result = LoadResult::done();
+    return read;
+}
+
+LoadResult importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
+                               DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+    const DbaseFileRead read = readDbaseFile(folder);
+    if (!read.result)
+        return read.result;
+    return importDbaseValues(read.values, settings, state, db, prompter);
+}
+
+DbaseSettingsLoad loadDbaseSettings(const SettingsFolder& folder, MatingDatabase& db,
+                                    Prompter& prompter) {
+    DbaseSettingsLoad load;
+    const DbaseFileRead read = readDbaseFile(folder);
+    if (!read.result) {
+        load.result = read.result;
+        return load;
+    }
+    // The column rules keep their working lists here; no screen shows them.
+    DatabaseScreenState lists;
+    load.result =
+        importValues(read.values, load.settings, lists, db, prompter, AfterLoad::KeepOpen);
+    return load;
 }
 
 Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
@@ -282,7 +317,7 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
         result = made.code;
         if (made.code == Outcome::NotDone) {
             if (made.focusNewTableEntry)
-                state.focusRequest = QStringLiteral("txtMatingsTable");
+                state.focusRequest = DatabaseField{DatabaseField::Kind::NewMatingsTable};
             return Outcome::NotDone;
         }
         if (made.appendToTableLists && !state.tableNames.contains(made.tableName))

@@ -57,6 +57,25 @@ struct DbaseFileValues {
     friend bool operator==(const DbaseFileValues&, const DbaseFileValues&) = default;
 };
 
+// Reads "dbase_settings.plf" without matching it against a database: its values, or in `result`
+// why the file could not be read (missing, unreadable or damaged).
+struct DbaseFileRead {
+    DbaseFileValues values;
+    LoadResult result;
+};
+DbaseFileRead readDbaseFile(const SettingsFolder& folder);
+
+// The database settings for a command without a screen: the file read and matched against `db`
+// by the same rules as at start-up. `db` is the command's own connection: it is left open when
+// the load succeeds. `settings` holds what was loaded even when `result` failed (a command that
+// needs only the genetics side may go on).
+struct DbaseSettingsLoad {
+    DatabaseSettings settings;
+    LoadResult result;
+};
+DbaseSettingsLoad loadDbaseSettings(const SettingsFolder& folder, MatingDatabase& db,
+                                    Prompter& prompter);
+
 // Loads the database settings at start-up (called only when "dbase_settings.plf" exists).
 // `db` is the database settings screen's own engine instance, `state` that screen's
 // state (hidden while loading). Every table and column name is matched exactly against the

@@ -376,32 +376,40 @@ namespace {
 
 enum class Existing { Demo, Other, Locked };
 
-Existing existingDatabase(const QString& path) {
+// What the file at a path is; `cause` is the engine's words when it could not be read.
+struct ExistingFile {
+    Existing kind;
+    QString cause;
+};
+
+ExistingFile existingDatabase(const QString& path) {
     try {
         MatingDatabase db;
         db.open(path);
-        return db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
-                        {markerTable})
-                           .at(0)
-                           .at(0)
-                           .toInt() == 1
-                   ? Existing::Demo
-                   : Existing::Other;
+        return {db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                         {markerTable})
+                            .at(0)
+                            .at(0)
+                            .toInt() == 1
+                    ? Existing::Demo
+                    : Existing::Other,
+                {}};
     } catch (const DatabaseError& e) {
-        return e.lockTimedOut() ? Existing::Locked : Existing::Other;
+        return {e.lockTimedOut() ? Existing::Locked : Existing::Other, e.description()};
     }
 }
 
 } // namespace
 
 bool isDemoDatabase(const QString& path) {
-    return existingDatabase(path) == Existing::Demo;
+    return existingDatabase(path).kind == Existing::Demo;
 }
 
 void write(const QString& path) {
     const QString source = QStringLiteral("Pairloom demo database");
     if (QFileInfo::exists(path)) {
-        switch (existingDatabase(path)) {
+        const ExistingFile existing = existingDatabase(path);
+        switch (existing.kind) {
         case Existing::Demo:
             break;
         case Existing::Locked:
@@ -410,10 +418,13 @@ void write(const QString& path) {
                                                "as it is.")
                                     .arg(path));
         case Existing::Other:
-            throw DatabaseError(3010, source,
-                                QStringLiteral("'%1' exists and is not a Pairloom demo database; "
-                                               "it is left as it is.")
-                                    .arg(path));
+            throw DatabaseError(
+                3010, source,
+                QStringLiteral("'%1' exists and is not a Pairloom demo database%2; it is left as "
+                               "it is.")
+                    .arg(path, existing.cause.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" (%1)").arg(existing.cause)));
         }
     }
     const QFileInfo target(path);

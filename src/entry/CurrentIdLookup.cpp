@@ -53,10 +53,10 @@ CurrentIdLookup::Outcome CurrentIdLookup::changed(const QString& text) {
 CurrentIdLookup::Outcome CurrentIdLookup::lookUp(const QString& id) {
     m_current.clear();
     try {
-        QStringList columns;
-        QVariantList record;
-        if (const int records = readRecord(id, &columns, &record); records > 0) {
-            if (!foundSteps(id, record, columns, records))
+        ++m_queries;
+        if (const GeneticsRecord record = readGeneticsRecord(m_db, m_settings, id);
+            record.records > 0) {
+            if (!foundSteps(id, record))
                 return Outcome::AskForAnotherId;
         } else {
             const bool add = m_prompter.askYesNo(
@@ -88,8 +88,8 @@ CurrentIdLookup::Outcome CurrentIdLookup::lookUp(const QString& id) {
     return Outcome::LookedUp;
 }
 
-int CurrentIdLookup::readRecord(const QString& id, QStringList* columns, QVariantList* record) {
-    const DatabaseSettings& s = m_settings;
+GeneticsRecord readGeneticsRecord(const MatingDatabase& db, const DatabaseSettings& s,
+                                  const QString& id) {
     QStringList names{s.sexColumn.name};
     if (s.usePopulation)
         names << s.populationColumn.name;
@@ -99,26 +99,41 @@ int CurrentIdLookup::readRecord(const QString& id, QStringList* columns, QVarian
         names << s.flagColumn.name;
     QStringList quoted;
     for (const QString& n : names)
-        quoted << m_db.quoteName(n);
-    ++m_queries;
+        quoted << db.quoteName(n);
     // Every record of the ID, so that an update can say how many it changes; the first in the
     // table's order is shown, the same one each time.
-    const QList<DbRow> rows = m_db.query(
+    const QList<DbRow> rows = db.query(
         u"SELECT %1 FROM %2 WHERE %3 ORDER BY %4"_s.arg(
-            quoted.join(u", "_s), m_db.quoteName(s.geneticsTable),
-            m_db.caseInsensitiveEquals(m_db.quoteName(s.uniqueIdColumn.name)), m_db.storageOrder()),
+            quoted.join(u", "_s), db.quoteName(s.geneticsTable),
+            db.caseInsensitiveEquals(db.quoteName(s.uniqueIdColumn.name)), db.storageOrder()),
         {id});
+    GeneticsRecord record;
     if (rows.isEmpty())
-        return 0;
-    *columns = names;
-    *record = rows.first();
-    return int(rows.size());
+        return record;
+    record.columns = names;
+    record.cells = rows.first();
+    record.records = int(rows.size());
+    return record;
 }
 
-bool CurrentIdLookup::foundSteps(const QString& id, const QVariantList& record,
-                                 const QStringList& columns, int records) {
+QString populationText(const DatabaseSettings& s, const GeneticsRecord& record) {
+    if (!s.usePopulation)
+        return {};
+    const QVariant pop = record.cell(s.populationColumn.name);
+    return pop.isNull() ? QString() : pop.toString();
+}
+
+QString cohortText(const DatabaseSettings& s, const GeneticsRecord& record) {
+    if (!s.useCohort)
+        return {};
+    const QVariant cohort = record.cell(s.cohortColumn.name);
+    return cohort.isNull() ? QString() : cohort.toString();
+}
+
+bool CurrentIdLookup::foundSteps(const QString& id, const GeneticsRecord& record) {
     const DatabaseSettings& s = m_settings;
-    const auto cell = [&](const QString& column) { return record.value(columns.indexOf(column)); };
+    const int records = record.records;
+    const auto cell = [&](const QString& column) { return record.cell(column); };
     if (s.useFlag) {
         const QVariant flag = cell(s.flagColumn.name);
         if (!flag.isNull() && !flag.toString().isEmpty())
@@ -151,16 +166,8 @@ bool CurrentIdLookup::foundSteps(const QString& id, const QVariantList& record,
         }
     }
     m_current.sex = sex;
-    if (s.usePopulation) {
-        const QVariant pop = cell(s.populationColumn.name);
-        if (!pop.isNull())
-            m_current.population = pop.toString();
-    }
-    if (s.useCohort) {
-        const QVariant cohort = cell(s.cohortColumn.name);
-        if (!cohort.isNull())
-            m_current.cohort = cohort.toString();
-    }
+    m_current.population = populationText(s, record);
+    m_current.cohort = cohortText(s, record);
     return true;
 }
 

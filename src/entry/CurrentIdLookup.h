@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,24 @@ struct CurrentIndividual {
     void clear() { *this = CurrentIndividual(); }
     friend bool operator==(const CurrentIndividual&, const CurrentIndividual&) = default;
 };
+
+// The first record of an ID in the genetics table's order, as the current-individual area reads
+// it: the sex column, then the population, cohort and flag columns in use.
+struct GeneticsRecord {
+    QStringList columns;
+    QVariantList cells;
+    int records = 0; // how many records have the ID; 0 leaves columns and cells empty
+
+    QVariant cell(const QString& column) const { return cells.value(columns.indexOf(column)); }
+};
+
+// Reads `id`'s record, the ID matched without regard to letter case. Throws DatabaseError.
+GeneticsRecord readGeneticsRecord(const MatingDatabase& db, const DatabaseSettings& settings,
+                                  const QString& id);
+// What the Population and Cohort boxes show for a record: empty for a column not in use or an
+// empty cell.
+QString populationText(const DatabaseSettings& settings, const GeneticsRecord& record);
+QString cohortText(const DatabaseSettings& settings, const GeneticsRecord& record);
 
 // The current ID of the Individual Input screen: the lookup that runs on every change of the
 // Current ID box, and the three Update buttons beside sex, population and cohort. The screen
@@ -78,13 +97,9 @@ public:
 
 private:
     Outcome lookUp(const QString& id);
-    bool foundSteps(const QString& id, const QVariantList& record, const QStringList& columns,
-                    int records);
+    bool foundSteps(const QString& id, const GeneticsRecord& record);
     void listPriorMatings(const QString& id);
     void askForAnotherId();
-    // The first record of `id` in the table's order as column names and cells, and how many
-    // records have the ID (0: none, `columns` and `record` untouched).
-    int readRecord(const QString& id, QStringList* columns, QVariantList* record);
     // How many records have `id`; informs "ID Not Found" when none.
     int recordsForUpdate(const QString& id);
     // Before a value is written to the `records` records of `id`: true at once for one record,

@@ -1,5 +1,6 @@
 #include "files/CsvFile.h"
 
+#include "files/NumberText.h"
 #include "files/SafeFile.h"
 
 #include <QFile>
@@ -11,20 +12,7 @@
 using namespace Qt::StringLiterals;
 
 bool CsvFile::isNumber(const QString& cell) {
-    static const QRegularExpression decimal(u"^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"_s);
-    if (!decimal.match(cell).hasMatch())
-        return false;
-    // A number only while a double holds every digit: a longer code (a long digit string) stays
-    // the text it is, so two codes never collapse into one value.
-    qsizetype digits = 0;
-    bool leading = true;
-    for (QChar c : cell) {
-        if (!c.isDigit() || (leading && c == u'0'))
-            continue;
-        leading = false;
-        ++digits;
-    }
-    return digits <= 15;
+    return NumberText::parseCell(cell).has_value();
 }
 
 QString CsvFile::field(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cmath>
@@ -17,14 +18,20 @@ namespace NumberText {
 // separator is a comma, so a lone decimal comma is read there whatever the locale is now.
 enum class Source { Typed, File };
 
+// Whether group separators may stand in a number ("1,000"). Only the cohort of a candidate slot
+// has always taken them.
+enum class Groups { Refused, Accepted };
+
 // Blanks around it are allowed; signs, a decimal point and exponents too ("1.", ".5", "1e3").
 // Infinity and NaN are not numbers.
-inline std::optional<double> parse(const QString& text, Source source = Source::Typed) {
+inline std::optional<double> parse(const QString& text, Source source = Source::Typed,
+                                   Groups groups = Groups::Refused) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
     QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    if (groups == Groups::Refused)
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     double v = c.toDouble(t, &ok);
     if (!ok && source == Source::File && t.count(QLatin1Char(',')) == 1 &&
@@ -34,7 +41,8 @@ inline std::optional<double> parse(const QString& text, Source source = Source::
     }
     if (!ok) {
         QLocale local;
-        local.setNumberOptions(local.numberOptions() | QLocale::RejectGroupSeparator);
+        if (groups == Groups::Refused)
+            local.setNumberOptions(local.numberOptions() | QLocale::RejectGroupSeparator);
         v = local.toDouble(t, &ok);
     }
     if (!ok || !std::isfinite(v))
@@ -49,6 +57,52 @@ inline std::optional<int> roundToInt(double v) {
           r <= double(std::numeric_limits<int>::max())))
         return std::nullopt;
     return int(r);
+}
+
+// A whole number that fits 32 bits, with an optional sign and blanks around it; nothing else (no
+// decimal point, exponent or group separator).
+inline std::optional<qint32> parseWhole(const QString& text) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong value =
+        t.startsWith(QLatin1Char('+')) ? t.mid(1).toLongLong(&ok) : t.toLongLong(&ok);
+    if (!ok || value < std::numeric_limits<qint32>::min() ||
+        value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(value);
+}
+
+// A number as a CSV cell holds it: an optional sign, digits and at most one decimal point
+// ("1.", ".5"), nothing around it, and only while a double holds every digit (15 significant
+// digits), so that a long code stays the text it is and two codes never become one value.
+inline std::optional<double> parseCell(const QString& cell) {
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!decimal.match(cell).hasMatch())
+        return std::nullopt;
+    qsizetype digits = 0;
+    bool leading = true;
+    for (QChar c : cell) {
+        if (!c.isDigit() || (leading && c == QLatin1Char('0')))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    if (digits > 15)
+        return std::nullopt;
+    return cell.toDouble();
+}
+
+// A CSV cell that is a whole number within 64 bits (no decimal point), else nothing.
+inline std::optional<qlonglong> parseWholeCell(const QString& cell) {
+    if (!parseCell(cell))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = cell.toLongLong(&ok);
+    return ok ? std::optional(v) : std::nullopt;
 }
 
 } // namespace NumberText

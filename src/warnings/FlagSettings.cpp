@@ -177,7 +177,7 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
                             QStringLiteral("Please enter a number between 0 and 100 inclusive"));
             m_calcDistEnabled = false;
             m_values.maxPerc.clear();
-            m_focusRequest = QStringLiteral("txtMaxPerc");
+            m_focusRequest = FlagField::MaxPercentile;
         }
         return;
     }
@@ -197,7 +197,7 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
                             QStringLiteral("Please enter a number greater than or equal to 0"));
             m_calcDistEnabled = false;
             m_values.yearsBack.clear();
-            m_focusRequest = QStringLiteral("txtYearsBack");
+            m_focusRequest = FlagField::CohortsBack;
         }
         return;
     }
@@ -222,15 +222,15 @@ void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
     prompter.inform(inputError, QStringLiteral("Please enter an integer between 0 and ") +
                                     m_dbase.lociCount + QStringLiteral(" inclusive"));
     m_values.minLoci.clear();
-    m_focusRequest = QStringLiteral("txtMinLoci");
+    m_focusRequest = FlagField::MinLoci;
 }
 
 Outcome FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
     const bool save = reason == Reason::Save;
-    auto fail = [&](const QString& text, const QString& focus) {
+    auto fail = [&](const QString& text, std::optional<FlagField> focus) {
         if (save) {
             prompter.inform(missingData, text);
-            if (!focus.isEmpty())
+            if (focus)
                 m_focusRequest = focus;
         }
     };
@@ -238,24 +238,22 @@ Outcome FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
     if (m_values.uppQuart) {
         if (m_values.maxPerc.isEmpty()) {
             fail(QStringLiteral("Please enter a 'Maximum Percentile' value"),
-                 QStringLiteral("txtMaxPerc"));
+                 FlagField::MaxPercentile);
             return Outcome::NotDone;
         }
         if (m_dbase.useCohort && m_values.yearsBack.isEmpty()) {
-            fail(QStringLiteral("Please enter a 'Years to go Back' value"),
-                 QStringLiteral("txtYearsBack"));
+            fail(QStringLiteral("Please enter a 'Years to go Back' value"), FlagField::CohortsBack);
             return Outcome::NotDone;
         }
         if (!m_percValues) {
             fail(QStringLiteral(
                      "Please calculate relatedness values or uncheck the genetic relatedness flag"),
-                 m_calcDistEnabled ? QStringLiteral("cmdCalcDist") : QString());
+                 m_calcDistEnabled ? std::optional(FlagField::CalculateThresholds) : std::nullopt);
             result = Outcome::NotDone;
         }
     }
     if (m_values.noAlleles && m_values.minLoci.isEmpty()) {
-        fail(QStringLiteral("Please enter a 'Min Number of Loci' value"),
-             QStringLiteral("txtMinLoci"));
+        fail(QStringLiteral("Please enter a 'Min Number of Loci' value"), FlagField::MinLoci);
         result = Outcome::NotDone;
     }
     return result;
@@ -405,7 +403,7 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, RelatednessMetric metric
                         QStringLiteral("Please enter a number between 0 and 100 inclusive"));
         m_values.maxPerc.clear();
         m_calcDistEnabled = false;
-        m_focusRequest = QStringLiteral("txtMaxPerc");
+        m_focusRequest = FlagField::MaxPercentile;
         return std::nullopt;
     }
     if (m_dbase.useCohort &&
@@ -415,7 +413,7 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, RelatednessMetric metric
                         QStringLiteral("Please enter a number greater than or equal to 0"));
         m_values.yearsBack.clear();
         m_calcDistEnabled = false;
-        m_focusRequest = QStringLiteral("txtYearsBack");
+        m_focusRequest = FlagField::CohortsBack;
         return std::nullopt;
     }
     m_viewQuartsEnabled = true;

@@ -40,6 +40,10 @@ struct FlagValues {
     friend bool operator==(const FlagValues&, const FlagValues&) = default;
 };
 
+// A field of the Warning Flag Settings screen that a rule may hand the focus to; the screen alone
+// knows which widget shows it.
+enum class FlagField { MaxPercentile, CohortsBack, CalculateThresholds, MinLoci };
+
 // The Warning Flag Settings: current and saved values, the enabled state of the screen's
 // controls, the working thresholds `percValues`, and the rules that run when a value changes.
 // The screen only shows this state and forwards the operator's actions.
@@ -73,8 +77,10 @@ public:
     void setCalcDistEnabled(bool on) { m_calcDistEnabled = on; }
     void setViewQuartsEnabled(bool on) { m_viewQuartsEnabled = on; }
 
-    // The objectName of the control that a rule wants focused; the screen takes and applies it.
-    QString takeFocusRequest() { return std::exchange(m_focusRequest, QString()); }
+    // The field a rule wants focused; the screen takes and applies it.
+    std::optional<FlagField> takeFocusRequest() {
+        return std::exchange(m_focusRequest, std::nullopt);
+    }
 
     // The working thresholds; none until loaded or calculated in this run.
     const std::optional<PopulationThresholds>& percValues() const { return m_percValues; }
@@ -171,5 +177,5 @@ private:
     bool m_calcDistEnabled = false;
     bool m_viewQuartsEnabled = false;
     bool m_minLociEnabled = false;
-    QString m_focusRequest;
+    std::optional<FlagField> m_focusRequest;
 };

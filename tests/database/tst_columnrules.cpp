@@ -1,5 +1,6 @@
 #include "database/ColumnRules.h"
 #include "database/LociWarningLink.h"
+#include "database/screens/frmDataSpec.h"
 
 #include "ScriptedPrompter.h"
 
@@ -70,6 +71,12 @@ public:
     void setYearsBackEnabled(bool) override {}
 };
 
+// The objectName of the widget the screen focuses for the rules' request; empty when none.
+QString focusedWidget(DatabaseScreenState& state) {
+    const auto field = state.takeFocusRequest();
+    return field ? frmDataSpec::widgetName(*field) : QString();
+}
+
 } // namespace
 
 class TestColumnRules : public QObject {
@@ -123,7 +130,8 @@ void TestColumnRules::typeRules() {
     bool stands = false;
     const ColumnRef* ref = nullptr;
     if (r.matings >= 0) {
-        QCOMPARE(ColumnRules::controlName(MatingsColumn(r.matings)), QString(r.control));
+        QCOMPARE(frmDataSpec::widgetName(DatabaseField::of(MatingsColumn(r.matings))),
+                 QString(r.control));
         QCOMPARE(ColumnRules::acceptedTypes(MatingsColumn(r.matings)), r.accepted);
         stands = rules.selectMatingsColumn(MatingsColumn(r.matings), position);
         ref = &settings.matingsColumn(MatingsColumn(r.matings));
@@ -137,7 +145,7 @@ void TestColumnRules::typeRules() {
     QCOMPARE(ref->name, accepted ? "col " + type : QString());
     if (accepted || !visible) {
         QVERIFY(prompter.shown().isEmpty());
-        QVERIFY(state.takeFocusRequest().isEmpty());
+        QVERIFY(focusedWidget(state).isEmpty());
         return;
     }
     QCOMPARE(prompter.shown().size(), 1);
@@ -145,7 +153,7 @@ void TestColumnRules::typeRules() {
     QCOMPARE(prompter.last().text, r.message);
     QCOMPARE(prompter.last().icon, Prompter::Icon::Information);
     QCOMPARE(prompter.last().buttons, Prompter::Buttons::Ok);
-    QCOMPARE(state.takeFocusRequest(), QString(r.control));
+    QCOMPARE(focusedWidget(state), QString(r.control));
 }
 
 void TestColumnRules::laterDuplicateIsCleared() {
@@ -164,7 +172,7 @@ void TestColumnRules::laterDuplicateIsCleared() {
     QCOMPARE(prompter.last().title, QString("Column Already Being Used"));
     QCOMPARE(prompter.last().text,
              QString("Cannot select a column that is already selected for another field"));
-    QCOMPARE(state.takeFocusRequest(), QString("cmbSireID"));
+    QCOMPARE(focusedWidget(state), QString("cmbSireID"));
     // The same holds whichever choices meet: the family ID after the metric.
     prompter.clear();
     QVERIFY(rules.selectMatingsColumn(MatingsColumn::Metric, textColumn + 1));
@@ -197,7 +205,7 @@ void TestColumnRules::duplicateMessageAlsoWhenHidden() {
     QVERIFY(rules.selectMatingsColumn(MatingsColumn::Date, dateColumn));
     QVERIFY(!rules.selectMatingsColumn(MatingsColumn::Time, dateColumn));
     QCOMPARE(prompter.titles(), QStringList{"Column Already Being Used"});
-    QVERIFY(state.takeFocusRequest().isEmpty());
+    QVERIFY(focusedWidget(state).isEmpty());
 }
 
 void TestColumnRules::clearedChoiceNeverConflicts() {
@@ -254,7 +262,7 @@ void TestColumnRules::lociAtEveryKeystroke() {
         QCOMPARE(m.text, QString("Please enter an integer greater than or equal to 0"));
     }
     if (messages)
-        QCOMPARE(state.takeFocusRequest(), QString("txtLoci"));
+        QCOMPARE(focusedWidget(state), QString("txtLoci"));
 }
 
 void TestColumnRules::lociIncongruence_data() {

@@ -1,4 +1,5 @@
 #include "database/DatabaseSettings.h"
+#include "database/screens/frmDataSpec.h"
 
 #include <QSet>
 #include <QTest>
@@ -81,14 +82,14 @@ private Q_SLOTS:
         QFETCH(QString, created);
         const auto c = MatingsColumn(column);
         QCOMPARE(DatabaseSettings::matingsColumnCaption(c), caption);
-        QCOMPARE(DatabaseSettings::matingsColumnControl(c), control);
+        QCOMPARE(frmDataSpec::widgetName(DatabaseField::of(c)), control);
         QCOMPARE(DatabaseSettings::createdMatingsColumnName(c), created);
     }
 
     void controlsAndCreatedNamesAreDistinct() {
         QSet<QString> controls, created;
         for (int i = 0; i < matingsColumnCount; ++i) {
-            controls << DatabaseSettings::matingsColumnControl(MatingsColumn(i));
+            controls << frmDataSpec::widgetName(DatabaseField::of(MatingsColumn(i)));
             created << DatabaseSettings::createdMatingsColumnName(MatingsColumn(i));
         }
         QCOMPARE(controls.size(), matingsColumnCount);

@@ -121,6 +121,8 @@ private slots:
     void chooseMapCreateAndSave();
     void failedSaveKeepsFileAndCancelRestores();
     void pickRules();
+    void refusalFocusesItsField_data();
+    void refusalFocusesItsField();
     void accessFileIsImportedAndMapped();
     void sharedDatabase_data();
     void sharedDatabase();
@@ -144,7 +146,7 @@ void TestDataSpecScreen::firstRun() {
     QVERIFY(!s.w<QWidget>("txtMatingsTable")->isVisible());
     QVERIFY(!s.w<QWidget>("txtMatingsNonopt")->isVisible());
     for (int i = 0; i < matingsColumnCount; ++i) {
-        const QString name = DatabaseSettings::matingsColumnControl(MatingsColumn(i));
+        const QString name = frmDataSpec::widgetName(DatabaseField::of(MatingsColumn(i)));
         QCOMPARE(s.screen->findChildren<QComboBox*>(name).size(), 1);
     }
 
@@ -320,6 +322,45 @@ void TestDataSpecScreen::pickRules() {
 
 // An Access file chosen in the dialog is copied into a new SQLite file beside it, which becomes
 // the database; the Access file is left as it was.
+// The rules name a field; the screen hands the focus to that field's widget, wherever it was.
+void TestDataSpecScreen::refusalFocusesItsField_data() {
+    QTest::addColumn<QString>("control"); // a list picked from, or a button clicked
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("duplicate matings column") << "cmbSireID"
+                                              << "Dam"
+                                              << "cmbSireID";
+    QTest::newRow("wrong matings type") << "cmbOptimized"
+                                        << "Dam_Released"
+                                        << "cmbOptimized";
+    QTest::newRow("wrong cohort type") << "cmbCohort"
+                                       << "Sex"
+                                       << "cmbCohort";
+    QTest::newRow("same table twice") << "cmbMatingsTable"
+                                      << "genetics"
+                                      << "cmbMatingsTable";
+    QTest::newRow("create new") << "optMatingsTable_1"
+                                << ""
+                                << "txtMatingsTable";
+}
+
+void TestDataSpecScreen::refusalFocusesItsField() {
+    QFETCH(QString, control);
+    QFETCH(QString, item);
+    QFETCH(QString, focused);
+    Screen s;
+    QVERIFY(s.load(s.demo()));
+    s.open();
+    if (control == "cmbCohort" && !s.w<QCheckBox>("chkCohort")->isChecked())
+        s.click("chkCohort");
+    s.w<QWidget>("txtDBFile")->setFocus();
+    if (item.isEmpty())
+        s.click(control);
+    else
+        s.pick(control, item);
+    QCOMPARE(s.screen->focusWidget(), s.w<QWidget>(focused));
+}
+
 void TestDataSpecScreen::accessFileIsImportedAndMapped() {
     Screen s;
     const QString fixture =

@@ -271,6 +271,26 @@ private Q_SLOTS:
                                         out, err),
                  2);
     }
+
+    // A file the engine cannot read is left alone, and the refusal carries the engine's words.
+    void unreadableFileIsRefusedWithItsCause() {
+        QTemporaryDir dir;
+        const QString notes = dir.filePath(QStringLiteral("notes.sqlite"));
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QString description;
+        try {
+            DemoDatabase::write(notes);
+        } catch (const DatabaseError& e) {
+            description = e.description();
+        }
+        QVERIFY2(description.contains(QLatin1String("not a Pairloom demo database (")),
+                 qPrintable(description));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDemoDatabase)

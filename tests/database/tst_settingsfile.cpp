@@ -165,6 +165,8 @@ private slots:
     void createNewMapsAllColumns_data();
     void createNewMapsAllColumns();
     void damagedFileChangesNothing();
+    void commandLoadsOnItsOwnConnection_data();
+    void commandLoadsOnItsOwnConnection();
 };
 
 void TestSettingsFile::roundTrip_data() {
@@ -540,6 +542,36 @@ void TestSettingsFile::damagedFileChangesNothing() {
     QVERIFY(!none.ok);
     QVERIFY2(none.error.endsWith(QStringLiteral("dbase_settings.plf is missing.")),
              qPrintable(none.error));
+}
+
+void TestSettingsFile::commandLoadsOnItsOwnConnection_data() {
+    QTest::addColumn<QString>("engine");
+    for (const QString& engine : testEngines())
+        QTest::newRow(engine.toUtf8().constData()) << engine;
+}
+
+// A command gets the mapping that was saved, on the one connection it hands in, which stays
+// open for its own queries; a file it cannot read gives the reason and opens nothing.
+void TestSettingsFile::commandLoadsOnItsOwnConnection() {
+    QFETCH(QString, engine);
+    Fixture f(engine, Names(), true, true, true);
+    QCOMPARE(f.save(), Outcome::Done);
+    f.db.close();
+    MatingDatabase db;
+    ScriptedPrompter prompter;
+    const DbaseSettingsLoad load = loadDbaseSettings(f.folder, db, prompter);
+    QVERIFY2(load.result.ok, qPrintable(load.result.error));
+    QCOMPARE(load.settings.fields(), f.settings.fields());
+    QVERIFY(db.isOpen());
+    QVERIFY(prompter.shown().isEmpty());
+
+    QFile::remove(f.folder.filePath("dbase_settings.plf"));
+    MatingDatabase unused;
+    const DbaseSettingsLoad missing = loadDbaseSettings(f.folder, unused, prompter);
+    QVERIFY(!missing.result.ok);
+    QVERIFY2(missing.result.error.endsWith(QStringLiteral("dbase_settings.plf is missing.")),
+             qPrintable(missing.result.error));
+    QVERIFY(!unused.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -267,7 +267,7 @@ void TestFlagSettings::loadingRunsTheChecks() {
     QCOMPARE(prompter.last().text, QString("Please enter an integer between 0 and 10 inclusive"));
     QVERIFY(flags.values().minLoci.isEmpty());
     QVERIFY(flags.values().prevMating);
-    QCOMPARE(flags.takeFocusRequest(), QString("txtMinLoci"));
+    QCOMPARE(flags.takeFocusRequest(), std::optional(FlagField::MinLoci));
 
     // Without a number of loci (the database settings did not load) the minimum-loci warning
     // stays as read, unchecked, also through Cancel on the screen ...
@@ -364,7 +364,7 @@ void TestFlagSettings::saveWithoutThresholdsWritesNothing() {
     QCOMPARE(
         prompter.last().text,
         QString("Please calculate relatedness values or uncheck the genetic relatedness flag"));
-    QCOMPARE(flags.takeFocusRequest(), QString("cmdCalcDist"));
+    QCOMPARE(flags.takeFocusRequest(), std::optional(FlagField::CalculateThresholds));
     QVERIFY(!folder.fileExists("flag_settings.plf"));
     QVERIFY(!folder.fileExists("perc_settings.plf"));
 }
@@ -440,7 +440,7 @@ void TestFlagSettings::maxPercentRange() {
         QCOMPARE(prompter.last().title, QString("Input Error"));
         QCOMPARE(prompter.last().text,
                  QString("Please enter a number between 0 and 100 inclusive"));
-        QCOMPARE(flags.takeFocusRequest(), QString("txtMaxPerc"));
+        QCOMPARE(flags.takeFocusRequest(), std::optional(FlagField::MaxPercentile));
     }
     // Set by the program, a bad value is neither announced nor removed.
     prompter.clear();

@@ -57,3 +57,17 @@ QString CommandLine::helpText() const {
     text.replace(0, firstBreak, u"Usage: pairloom-cli %1 %2"_s.arg(m_command, m_syntax));
     return text;
 }
+
+std::optional<QString> readIdList(const QString& option, const QString& value, QStringList* ids) {
+    QSet<QString> seen;
+    for (const QString& part : value.split(u',')) {
+        const QString id = part.trimmed().toUpper();
+        if (id.isEmpty())
+            return u"%1: an empty ID in \"%2\""_s.arg(option, value);
+        if (seen.contains(id))
+            return u"%1: %2 is listed twice"_s.arg(option, id);
+        seen.insert(id);
+        ids->append(id);
+    }
+    return std::nullopt;
+}

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <optional>
@@ -40,3 +41,7 @@ private:
     QString m_syntax;
     QCommandLineParser m_parser;
 };
+
+// The IDs of an option such as --females: separated by commas, each trimmed and in upper case,
+// none empty and none twice. Appends them to `ids`; the problem ("--females: ...") or nothing.
+std::optional<QString> readIdList(const QString& option, const QString& value, QStringList* ids);

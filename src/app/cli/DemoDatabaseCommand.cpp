@@ -58,8 +58,9 @@ int runDemoDatabaseCommand(const QStringList& args, QTextStream& out, QTextStrea
         if (!pair.isEmpty())
             out << "Try pairing " << pair[0][0].toString() << " with " << pair[0][1].toString()
                 << ": they were mated in batch 1" << Qt::endl;
-    } catch (const DatabaseError&) {
-        // only a hint
+    } catch (const DatabaseError& e) {
+        // Only a hint: the database is written all the same.
+        err << "demo-database: no pair to try first: " << e.description() << Qt::endl;
     }
 
     const SettingsFolder folder =

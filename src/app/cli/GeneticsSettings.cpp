@@ -3,7 +3,6 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/UnattendedPrompter.h"
 
-#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
@@ -16,9 +15,10 @@ std::optional<int> loadGeneticsSettings(const CommandLine& commandLine,
                                         const SettingsFolder& folder, DatabaseSettings& settings,
                                         QTextStream& err) {
     UnattendedPrompter prompter;
-    DatabaseScreenState state;
-    MatingDatabase db;
-    const LoadResult loaded = importDbaseSettings(folder, settings, state, db, prompter);
+    MatingDatabase db; // closed again before the calculation opens its own
+    DbaseSettingsLoad load = loadDbaseSettings(folder, db, prompter);
+    settings = std::move(load.settings);
+    const LoadResult& loaded = load.result;
     if (!loaded && checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
         const QString why = loaded.error.isEmpty() ? prompter.firstText() : loaded.error;
         return commandLine.refuse(err, u"the database settings in "_s + folder.path() +

@@ -2,6 +2,7 @@
 #include "app/cli/CommandLine.h"
 
 #include "files/CsvFile.h"
+#include "files/NumberText.h"
 #include "pairing/AlleleFrequencies.h"
 
 #include "pairing/Genotypes.h"
@@ -45,22 +46,6 @@ QString listText(const QList<int>& values) {
     for (int v : values)
         parts << QString::number(v);
     return parts.join(QStringLiteral(", "));
-}
-
-std::optional<InputError> parseIdList(const QString& option, const QString& value,
-                                      QStringList* ids) {
-    const QStringList parts = value.split(QLatin1Char(','));
-    QSet<QString> seen;
-    for (const QString& part : parts) {
-        const QString id = part.trimmed().toUpper();
-        if (id.isEmpty())
-            return InputError{QStringLiteral("%1: an empty ID in \"%2\"").arg(option, value)};
-        if (seen.contains(id))
-            return InputError{QStringLiteral("%1: %2 is listed twice").arg(option, id)};
-        seen.insert(id);
-        ids->append(id);
-    }
-    return std::nullopt;
 }
 
 // The command line of pair.
@@ -130,12 +115,12 @@ std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options
         return InputError{QStringLiteral("unknown design \"%1\"; the designs are %2")
                               .arg(designName, names.join(QStringLiteral(", ")))};
     }
-    if (auto e = parseIdList(QStringLiteral("--females"), values.value(QStringLiteral("--females")),
-                             &options->females))
-        return e;
-    if (auto e = parseIdList(QStringLiteral("--males"), values.value(QStringLiteral("--males")),
-                             &options->males))
-        return e;
+    if (auto e = readIdList(QStringLiteral("--females"), values.value(QStringLiteral("--females")),
+                            &options->females))
+        return InputError{*e};
+    if (auto e = readIdList(QStringLiteral("--males"), values.value(QStringLiteral("--males")),
+                            &options->males))
+        return InputError{*e};
     for (const QString& id : options->females) {
         if (options->males.contains(id))
             return InputError{QStringLiteral("%1 is listed as a female and as a male").arg(id)};
@@ -190,8 +175,8 @@ QVariant cellValue(const QString& text, bool idColumn) {
         return text;
     if (text.isEmpty())
         return QVariant(); // a missing allele
-    if (CsvFile::isNumber(text))
-        return text.toDouble();
+    if (const auto number = NumberText::parseCell(text))
+        return *number;
     return text;
 }
 

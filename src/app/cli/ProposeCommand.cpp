@@ -3,12 +3,14 @@
 #include "app/cli/UnattendedPrompter.h"
 
 #include "board/MatingBoard.h"
-#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
+#include "entry/CandidateSlots.h"
 #include "entry/Cohort.h"
+#include "entry/CurrentIdLookup.h"
+#include "entry/IdTemplates.h"
 #include "entry/ProceedAction.h"
 #include "pairing/MatingDesign.h"
 #include "pairing/ProceedInput.h"
@@ -22,10 +24,8 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 
 #include <optional>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -38,20 +38,6 @@ struct Problem {
     QString message;
     int status = 2;
 };
-
-std::optional<Problem> idList(const QString& option, const QString& value, QStringList* ids) {
-    QSet<QString> seen;
-    for (const QString& part : value.split(u',')) {
-        const QString id = part.trimmed().toUpper();
-        if (id.isEmpty())
-            return Problem{u"--%1: an empty ID in \"%2\""_s.arg(option, value)};
-        if (seen.contains(id))
-            return Problem{u"--%1: %2 is listed twice"_s.arg(option, id)};
-        seen.insert(id);
-        ids->append(id);
-    }
-    return std::nullopt;
-}
 
 QString countsText(const QList<int>& counts) {
     QStringList parts;
@@ -136,10 +122,10 @@ std::optional<Problem> parseOptions(ProposeCommandLine& cl, ProposeOptions* opti
         return Problem{u"unknown design \"%1\"; the designs are %2"_s.arg(parser.value(design),
                                                                           names.join(u", "_s))};
     }
-    if (auto p = idList(u"females"_s, parser.value(females), &options->females))
-        return p;
-    if (auto p = idList(u"males"_s, parser.value(males), &options->males))
-        return p;
+    if (auto p = readIdList(u"--females"_s, parser.value(females), &options->females))
+        return Problem{*p};
+    if (auto p = readIdList(u"--males"_s, parser.value(males), &options->males))
+        return Problem{*p};
     for (const QString& id : options->females) {
         if (options->males.contains(id))
             return Problem{u"%1 is listed as a female and as a male"_s.arg(id)};
@@ -186,19 +172,17 @@ struct LoadedSettings {
     PopulationThresholds popRelVals;
 };
 
-std::optional<Problem> loadSettings(const SettingsFolder& folder, LoadedSettings* loaded,
-                                    UnattendedPrompter& prompter) {
+std::optional<Problem> loadSettings(const SettingsFolder& folder, MatingDatabase& db,
+                                    LoadedSettings* loaded, UnattendedPrompter& prompter) {
     const auto where = [&](const QString& file) {
         return QDir::toNativeSeparators(folder.filePath(file));
     };
     if (!folder.fileExists(SettingsFolder::dbaseSettingsFile))
         return Problem{
             u"no database settings: %1 is missing"_s.arg(where(SettingsFolder::dbaseSettingsFile))};
-    DatabaseScreenState state;
-    MatingDatabase screenDb;
-    if (const LoadResult read =
-            importDbaseSettings(folder, loaded->database, state, screenDb, prompter);
-        !read) {
+    DbaseSettingsLoad load = loadDbaseSettings(folder, db, prompter);
+    loaded->database = std::move(load.settings);
+    if (const LoadResult& read = load.result; !read) {
         const QString cause = read.error.isEmpty() ? prompter.lastMessage() : read.error;
         return Problem{u"the database settings in %1 could not be loaded%2"_s.arg(
             where(SettingsFolder::dbaseSettingsFile),
@@ -217,30 +201,34 @@ std::optional<Problem> loadSettings(const SettingsFolder& folder, LoadedSettings
     return std::nullopt;
 }
 
-// Population and cohort of a candidate as the Individual Input screen records them: from the
-// genetics table's first record for the ID in the table's order, the one that screen shows, the
-// cohort read by the screen's own rule; none and cohort 0 when the ID is not in it. Throws when
-// the screen would refuse the cohort.
-std::pair<QString, int> lookUp(const MatingDatabase& db, const DatabaseSettings& s,
-                               const QString& id) {
-    const QString table = db.quoteName(s.geneticsTable);
-    const QString sql = u"SELECT * FROM "_s + table + u" WHERE "_s +
-                        db.caseInsensitiveEquals(db.quoteName(s.uniqueIdColumn.name)) +
-                        u" ORDER BY "_s + db.storageOrder();
-    const QList<DbRow> rows = db.query(sql, {id});
-    if (rows.isEmpty())
-        return {QString(), 0};
-    const DbRow& row = rows.first();
-    QString population;
-    if (s.usePopulation && !row.value(s.populationColumn.position).isNull())
-        population = row.value(s.populationColumn.position).toString();
-    QString cohortText; // what the screen's Cohort box would show
-    if (s.useCohort && !row.value(s.cohortColumn.position).isNull())
-        cohortText = row.value(s.cohortColumn.position).toString();
-    const std::optional<qint32> cohort = Cohort::forSlot(cohortText);
-    if (!cohort)
-        throw std::runtime_error((id + u": "_s + Cohort::invalidText()).toStdString());
-    return {population, *cohort};
+// The candidates placed as the Individual Input screen places them: the record read as the
+// current-individual area reads it, then Add Current ID into the next open position or slot.
+// The cohort the screen would refuse, or nothing.
+std::optional<QString> placeCandidates(const MatingDatabase& db, const DatabaseSettings& s,
+                                       const ProposeOptions& options, CandidateSlots* candidates) {
+    const MatingDesign& design = *options.design;
+    candidates->prepare(MatingBoard(), design, int(options.females.size()),
+                        int(options.males.size()));
+    IdTemplates noTemplate;
+    UnattendedPrompter unasked; // no question comes: the IDs are distinct and no template is on
+    auto place = [&](const QString& id, const QString& sex) -> std::optional<QString> {
+        const GeneticsRecord record = readGeneticsRecord(db, s, id);
+        if (candidates->addCurrentId(id, sex, populationText(s, record), cohortText(s, record),
+                                     noTemplate, unasked) == AddOutcome::BadCohort)
+            return id + u": "_s + Cohort::invalidText();
+        return std::nullopt;
+    };
+    for (const QString& id : options.females) {
+        if (auto bad = place(id, u"Female"_s))
+            return bad;
+    }
+    for (const QString& id : options.males) {
+        if (auto bad = place(id, u"Male"_s))
+            return bad;
+    }
+    for (int p = 0; p < candidates->positionsInUse(); ++p)
+        candidates->setFamilyId(p, options.familyIds.at(p));
+    return std::nullopt;
 }
 
 QString jsonString(const QString& text) {
@@ -282,36 +270,25 @@ int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& er
     const SettingsFolder folder =
         options.settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(options.settingsDir);
     UnattendedPrompter prompter;
+    // One connection: the settings are matched on it, and the proposal reads through it.
+    MatingDatabase db;
     LoadedSettings loaded;
-    if (const auto p = loadSettings(folder, &loaded, prompter)) {
+    if (const auto p = loadSettings(folder, db, &loaded, prompter)) {
         err << "propose: " << p->message << Qt::endl;
         return p->status;
     }
 
     try {
-        MatingDatabase db;
-        db.open(loaded.database.databasePath);
-
-        const MatingDesign& design = *options.design;
-        const int k = design.malesPerFemale();
-        ProceedInput input;
-        input.designIndex = design.index();
-        input.females = int(options.females.size());
-        input.males = int(options.males.size());
-        input.optimize = options.optimize;
+        CandidateSlots candidates;
+        if (const auto bad = placeCandidates(db, loaded.database, options, &candidates)) {
+            err << "propose: " << *bad << Qt::endl;
+            return 1;
+        }
+        ProceedInput input =
+            candidates.toProceedInput(*options.design, int(options.females.size()),
+                                      int(options.males.size()), options.optimize, QString());
         input.metric = options.metric;
         input.thresholdsMetric = MetricSettings::read(folder).thresholdsMetric;
-        for (qsizetype f = 0; f < options.females.size(); ++f) {
-            const auto [population, cohort] = lookUp(db, loaded.database, options.females.at(f));
-            for (int j = 0; j < k; ++j)
-                input.femalePositions.append({j == 0 ? options.females.at(f) : QString(),
-                                              options.familyIds.at(f * k + j), false, population,
-                                              cohort});
-        }
-        for (const QString& id : options.males) {
-            const auto [population, cohort] = lookUp(db, loaded.database, id);
-            input.maleSlots.append({id, true, false, population, cohort});
-        }
 
         if (const auto stop = ProceedAction::check(input)) {
             err << "propose: " << (stop->title + u": "_s + stop->text).simplified() << Qt::endl;

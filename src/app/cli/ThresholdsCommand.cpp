@@ -3,7 +3,6 @@
 #include "app/cli/GeneticsSettings.h"
 #include "app/cli/UnattendedPrompter.h"
 
-#include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettings.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/MatingDatabase.h"

@@ -73,6 +73,17 @@ const char16_t* const matingsToolTips[matingsColumnCount] = {
     u"raised by this pairing",
 };
 
+// The widgets of the fields the rules name, by GeneticsChoice and by MatingsColumn.
+const char16_t* const geneticsChoiceNames[] = {u"cmbUniqueId",    u"cmbSex", u"cmbFirstLocus",
+                                               u"cmbGenComments", u"cmbPop", u"cmbCohort",
+                                               u"cmbFlag"};
+const char16_t* const matingsChoiceNames[matingsColumnCount] = {
+    u"cmbBatch",     u"cmbFamID",        u"cmbDamID",  u"cmbDamPop",      u"cmbDamCohort",
+    u"cmbDamLoci",   u"cmbDamReleased",  u"cmbSireID", u"cmbSirePop",     u"cmbSireCohort",
+    u"cmbSireLoci",  u"cmbSireReleased", u"cmbMetric", u"cmbRelatedness", u"cmbMatDes",
+    u"cmbOptimized", u"cmbDate",         u"cmbTime",   u"cmbComments",
+};
+
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
@@ -131,6 +142,24 @@ frmDataSpec::frmDataSpec(DatabaseSettings& settings, DatabaseScreenState& state,
 
 frmDataSpec::~frmDataSpec() = default;
 
+QString frmDataSpec::widgetName(DatabaseField field) {
+    switch (field.kind) {
+    case DatabaseField::Kind::GeneticsTable:
+        return u"cmbGeneticsTable"_s;
+    case DatabaseField::Kind::MatingsTable:
+        return u"cmbMatingsTable"_s;
+    case DatabaseField::Kind::NewMatingsTable:
+        return u"txtMatingsTable"_s;
+    case DatabaseField::Kind::Loci:
+        return u"txtLoci"_s;
+    case DatabaseField::Kind::GeneticsColumn:
+        return QString::fromUtf16(geneticsChoiceNames[field.index]);
+    case DatabaseField::Kind::MatingsColumn:
+        return QString::fromUtf16(matingsChoiceNames[field.index]);
+    }
+    return {};
+}
+
 template <class Action>
 void frmDataSpec::act(Action action) {
     if (m_showing)
@@ -183,7 +212,7 @@ void frmDataSpec::buildWidgets() {
     genColumn->addWidget(heading(u"Genetics Table"_s, this));
     auto* genTableRow = new QHBoxLayout;
     m_cmbGeneticsTable =
-        choice(u"cmbGeneticsTable"_s,
+        choice(widgetName({DatabaseField::Kind::GeneticsTable}),
                u"Table containing the unique identifier and genetic information"_s, this);
     m_cmdImportGenotypes = new QPushButton(u"Import genotypes..."_s, this);
     m_cmdImportGenotypes->setObjectName(u"cmdImportGenotypes"_s);
@@ -199,8 +228,8 @@ void frmDataSpec::buildWidgets() {
     auto* genGrid = new QGridLayout(m_frameGenetics);
     int row = 0;
     auto addGenetics = [&](const GeneticsControl& c) {
-        QComboBox* combo = choice(ColumnRules::controlName(c.choice), QString::fromUtf16(c.toolTip),
-                                  m_frameGenetics);
+        QComboBox* combo = choice(widgetName(DatabaseField::of(c.choice)),
+                                  QString::fromUtf16(c.toolTip), m_frameGenetics);
         m_genetics[size_t(c.choice)] = combo;
         genGrid->addWidget(new QLabel(QString::fromUtf16(c.label), m_frameGenetics), row, 0);
         genGrid->addWidget(combo, row++, 1);
@@ -208,7 +237,7 @@ void frmDataSpec::buildWidgets() {
     addGenetics(labelledGenetics[0]);
     addGenetics(labelledGenetics[1]);
     m_txtLoci = new QLineEdit(m_frameGenetics);
-    m_txtLoci->setObjectName(u"txtLoci"_s);
+    m_txtLoci->setObjectName(widgetName({DatabaseField::Kind::Loci}));
     m_txtLoci->setToolTip(u"The total number of loci comprising an individual's genotype"_s);
     m_txtLoci->installEventFilter(this);
     genGrid->addWidget(new QLabel(u"Number of Loci"_s, m_frameGenetics), row, 0);
@@ -222,7 +251,7 @@ void frmDataSpec::buildWidgets() {
         box = new QCheckBox(caption, m_frameGenetics);
         box->setObjectName(name);
         box->setToolTip(boxTip);
-        QComboBox* combo = choice(ColumnRules::controlName(c), choiceTip, m_frameGenetics);
+        QComboBox* combo = choice(widgetName(DatabaseField::of(c)), choiceTip, m_frameGenetics);
         m_genetics[size_t(c)] = combo;
         genGrid->addWidget(box, row, 0);
         genGrid->addWidget(combo, row++, 1);
@@ -265,12 +294,12 @@ void frmDataSpec::buildWidgets() {
     modeRow->addStretch(1);
     matColumn->addLayout(modeRow);
     auto* tableCell = new QGridLayout;
-    m_cmbMatingsTable = choice(u"cmbMatingsTable"_s,
+    m_cmbMatingsTable = choice(widgetName({DatabaseField::Kind::MatingsTable}),
                                u"Table containing records of mating pairs and their associated "
                                "information"_s,
                                this);
     m_txtMatingsTable = new QLineEdit(this);
-    m_txtMatingsTable->setObjectName(u"txtMatingsTable"_s);
+    m_txtMatingsTable->setObjectName(widgetName({DatabaseField::Kind::NewMatingsTable}));
     m_txtMatingsTable->setToolTip(u"Table that will be created to store records of mating pairs "
                                   "and their associated information"_s);
     tableCell->addWidget(m_cmbMatingsTable, 0, 0);
@@ -283,7 +312,7 @@ void frmDataSpec::buildWidgets() {
     auto* matGrid = new QGridLayout(m_frameMatings);
     auto addMatings = [&](MatingsColumn c, int gridRow, int gridColumn) {
         const char16_t* tip = matingsToolTips[size_t(c)];
-        QComboBox* combo = choice(ColumnRules::controlName(c),
+        QComboBox* combo = choice(widgetName(DatabaseField::of(c)),
                                   tip ? QString::fromUtf16(tip) : QString(), m_frameMatings);
         m_matings[size_t(c)] = combo;
         matGrid->addWidget(new QLabel(DatabaseSettings::matingsColumnCaption(c), m_frameMatings),
@@ -461,9 +490,9 @@ void frmDataSpec::showState() {
     m_frameMatings->setEnabled(st.matingsSideEnabled);
     m_txtMatingsNonopt->setText(s.matingsNonoptTable);
 
-    const QString focus = st.takeFocusRequest();
-    if (!focus.isEmpty() && isVisible()) {
-        if (auto* w = findChild<QWidget*>(focus))
+    const auto focus = st.takeFocusRequest();
+    if (focus && isVisible()) {
+        if (auto* w = findChild<QWidget*>(widgetName(*focus)))
             w->setFocus();
     }
     m_showing = false;

@@ -36,6 +36,9 @@ public:
 
     DatabaseSettingsEditor& editor() { return *m_editor; }
 
+    // The objectName of the widget that shows a field the rules name.
+    static QString widgetName(DatabaseField field);
+
     // Opens the database in the screen's own instance and shows the current settings; the
     // caller then shows the screen modally (showModal() does both).
     void formShow();

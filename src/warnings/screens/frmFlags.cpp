@@ -226,11 +226,26 @@ void frmFlags::refresh() {
     applyFocusRequest();
 }
 
+// The one place that ties the fields the rules name to this screen's widgets.
+QWidget* frmFlags::fieldWidget(FlagField field) const {
+    switch (field) {
+    case FlagField::MaxPercentile:
+        return m_txtMaxPerc;
+    case FlagField::CohortsBack:
+        return m_txtYearsBack;
+    case FlagField::CalculateThresholds:
+        return m_cmdCalcDist;
+    case FlagField::MinLoci:
+        return m_txtMinLoci;
+    }
+    return nullptr;
+}
+
 void frmFlags::applyFocusRequest() {
-    const QString name = m_flags.takeFocusRequest();
-    if (name.isEmpty())
+    const auto field = m_flags.takeFocusRequest();
+    if (!field)
         return;
-    if (auto* w = findChild<QWidget*>(name); w && w->isEnabled())
+    if (auto* w = fieldWidget(*field); w && w->isEnabled())
         w->setFocus(Qt::OtherFocusReason);
 }
 

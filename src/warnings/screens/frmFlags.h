@@ -10,6 +10,7 @@
 #include <optional>
 
 class FlagSettings;
+enum class FlagField;
 class PopulationThresholds;
 class Prompter;
 class QCheckBox;
@@ -60,6 +61,7 @@ private:
     void viewQuarts();
     void save();
     void applyFocusRequest();
+    QWidget* fieldWidget(FlagField field) const;
 
     FlagSettings& m_flags;
     SettingsFolder m_folder;
