@@ -368,7 +368,7 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
         // A warning kept while the database could not be opened is checked only now.
         flags->recheckMinLoci(prompter);
         if (flags->percentileWarningOn())
-            flags->setYearsBackEnabled(settings.useCohort);
+            flags->setCohortsBackEnabled(settings.useCohort);
     }
     return result;
 }

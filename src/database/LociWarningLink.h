@@ -25,5 +25,5 @@ public:
     virtual void recheckMinLoci(Prompter& prompter) = 0;
 
     virtual bool percentileWarningOn() const = 0;
-    virtual void setYearsBackEnabled(bool enabled) = 0;
+    virtual void setCohortsBackEnabled(bool enabled) = 0;
 };

@@ -216,7 +216,7 @@ ProceedProposal ProceedAction::propose(const ProceedInput& input, const MatingBo
     };
 
     ProceedProposal proposal;
-    if (!thresholdsFit && flags.uppQuart)
+    if (!thresholdsFit && flags.percentileWarning)
         proposal.thresholdsNotice =
             MetricSettings{input.metric, input.thresholdsMetric}.thresholdsMismatchText();
     proposal.earlierMatingsNotice = warnings.earlierMatingsOffText();

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 FlagValues DemoSettings::flagValues() {
     FlagValues v;
-    v.noAlleles = true;
+    v.minLociWarning = true;
     v.minLoci = u"8"_s;
     v.prevMating = true;
     v.diffPops = true;

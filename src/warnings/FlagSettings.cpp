@@ -51,11 +51,11 @@ const QString missingData = QStringLiteral("Missing Data");
 } // namespace
 
 QStringList FlagValues::toFileValues() const {
-    QStringList values{switchText(uppQuart)};
-    if (uppQuart)
-        values << maxPerc << yearsBack;
-    values << switchText(noAlleles);
-    if (noAlleles)
+    QStringList values{switchText(percentileWarning)};
+    if (percentileWarning)
+        values << maxPerc << cohortsBack;
+    values << switchText(minLociWarning);
+    if (minLociWarning)
         values << minLoci;
     values << switchText(prevMating) << switchText(diffPops) << switchText(diffCohorts);
     return values;
@@ -64,19 +64,20 @@ QStringList FlagValues::toFileValues() const {
 bool FlagValues::fromFileValues(const QStringList& values, FlagValues* out) {
     FlagValues v;
     qsizetype i = 0;
-    if (!readSwitch(values, &i, &v.uppQuart))
+    if (!readSwitch(values, &i, &v.percentileWarning))
         return false;
-    if (v.uppQuart && !(readText(values, &i, &v.maxPerc) && readText(values, &i, &v.yearsBack)))
+    if (v.percentileWarning &&
+        !(readText(values, &i, &v.maxPerc) && readText(values, &i, &v.cohortsBack)))
         return false;
-    if (!readSwitch(values, &i, &v.noAlleles))
+    if (!readSwitch(values, &i, &v.minLociWarning))
         return false;
-    if (v.noAlleles && !readText(values, &i, &v.minLoci))
+    if (v.minLociWarning && !readText(values, &i, &v.minLoci))
         return false;
     if (!readSwitch(values, &i, &v.prevMating) || !readSwitch(values, &i, &v.diffPops) ||
         !readSwitch(values, &i, &v.diffCohorts))
         return false;
     if (!emptyOrNumberIn(v.maxPerc, 0.0, 100.0) ||
-        !emptyOrNumberIn(v.yearsBack, 0.0, double(std::numeric_limits<int>::max())) ||
+        !emptyOrNumberIn(v.cohortsBack, 0.0, double(std::numeric_limits<int>::max())) ||
         !(v.minLoci.isEmpty() || settingNumber(v.minLoci)))
         return false;
     *out = v;
@@ -91,31 +92,31 @@ bool FlagValues::fromFileBytes(const QByteArray& bytes, FlagValues* out) {
 FlagSettings::FlagSettings(const DatabaseSettings& dbase)
     : m_dbase(dbase) {}
 
-void FlagSettings::setUppQuart(bool on, Prompter& prompter) {
-    m_values.uppQuart = on;
-    applyUppQuartRule(prompter);
+void FlagSettings::setPercentileWarning(bool on, Prompter& prompter) {
+    m_values.percentileWarning = on;
+    applyPercentileRule(prompter);
 }
 
-void FlagSettings::applyUppQuartRule(Prompter& prompter) {
-    if (m_values.uppQuart) {
+void FlagSettings::applyPercentileRule(Prompter& prompter) {
+    if (m_values.percentileWarning) {
         m_maxPercEnabled = true;
         if (m_dbase.useCohort)
-            m_yearsBackEnabled = true;
+            m_cohortsBackEnabled = true;
         checkDistEnable(Reason::Enable, prompter);
     } else {
         m_maxPercEnabled = false;
-        m_yearsBackEnabled = false;
+        m_cohortsBackEnabled = false;
         m_calcDistEnabled = false;
         m_viewQuartsEnabled = false;
     }
 }
 
-void FlagSettings::setNoAlleles(bool on, Prompter& prompter) {
-    m_values.noAlleles = on;
-    applyNoAllelesRule(on, prompter);
+void FlagSettings::setMinLociWarning(bool on, Prompter& prompter) {
+    m_values.minLociWarning = on;
+    applyMinLociRule(on, prompter);
 }
 
-void FlagSettings::applyNoAllelesRule(bool ticked, Prompter& prompter) {
+void FlagSettings::applyMinLociRule(bool ticked, Prompter& prompter) {
     if (!m_dbase.lociCount.isEmpty()) {
         m_minLociEnabled = ticked;
         return;
@@ -124,7 +125,7 @@ void FlagSettings::applyNoAllelesRule(bool ticked, Prompter& prompter) {
         prompter.inform(QStringLiteral("Loci Number Not Set"),
                         QStringLiteral("Please specify the number of loci under 'Database "
                                        "Settings' to enable use of this warning"));
-        m_values.noAlleles = false;
+        m_values.minLociWarning = false;
     }
     m_minLociEnabled = false;
 }
@@ -135,13 +136,13 @@ void FlagSettings::restoreMinLoci(bool on, const std::optional<QString>& minimum
         // The number of loci is unknown until the database settings load (a database that could
         // not be opened at start-up): the warning stays as saved rather than being switched off,
         // and is checked once they load (recheckMinLoci).
-        m_values.noAlleles = on;
+        m_values.minLociWarning = on;
         if (minimum)
             m_values.minLoci = *minimum;
         m_minLociEnabled = false;
         return;
     }
-    setNoAlleles(on, prompter);
+    setMinLociWarning(on, prompter);
     if (minimum)
         setMinLoci(*minimum, Reason::Cancel, prompter);
 }
@@ -149,8 +150,8 @@ void FlagSettings::restoreMinLoci(bool on, const std::optional<QString>& minimum
 void FlagSettings::recheckMinLoci(Prompter& prompter) {
     if (m_dbase.lociCount.isEmpty())
         return;
-    applyNoAllelesRule(m_values.noAlleles, prompter);
-    if (m_values.noAlleles)
+    applyMinLociRule(m_values.minLociWarning, prompter);
+    if (m_values.minLociWarning)
         checkMinLoci(Reason::Cancel, prompter);
 }
 
@@ -159,8 +160,8 @@ void FlagSettings::setMaxPerc(const QString& text, Reason reason, Prompter& prom
     checkDistEnable(reason, prompter);
 }
 
-void FlagSettings::setYearsBack(const QString& text, Reason reason, Prompter& prompter) {
-    m_values.yearsBack = text;
+void FlagSettings::setCohortsBack(const QString& text, Reason reason, Prompter& prompter) {
+    m_values.cohortsBack = text;
     checkDistEnable(reason, prompter);
 }
 
@@ -187,22 +188,22 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
         return;
     }
     // Without a cohort column Cohorts to go Back takes no part: Maximum Percentile suffices.
-    if (m_dbase.useCohort && m_values.yearsBack.isEmpty()) {
+    if (m_dbase.useCohort && m_values.cohortsBack.isEmpty()) {
         m_calcDistEnabled = false;
         return;
     }
-    if (!emptyOrNumberIn(m_values.yearsBack, 0.0, double(std::numeric_limits<int>::max()))) {
+    if (!emptyOrNumberIn(m_values.cohortsBack, 0.0, double(std::numeric_limits<int>::max()))) {
         if (change) {
             prompter.inform(inputError,
                             QStringLiteral("Please enter a number greater than or equal to 0"));
             m_calcDistEnabled = false;
-            m_values.yearsBack.clear();
+            m_values.cohortsBack.clear();
             m_focusRequest = FlagField::CohortsBack;
         }
         return;
     }
     // The calculation belongs to the percentile warning: never enabled while it is off.
-    if (m_values.uppQuart && checkDbase(m_dbase, DbaseCheck::Quart) != Outcome::NotDone) {
+    if (m_values.percentileWarning && checkDbase(m_dbase, DbaseCheck::Quart) != Outcome::NotDone) {
         m_calcDistEnabled = true;
         m_viewQuartsEnabled = m_percValues.has_value();
     }
@@ -235,13 +236,13 @@ Outcome FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
         }
     };
     Outcome result = Outcome::Confirmed;
-    if (m_values.uppQuart) {
+    if (m_values.percentileWarning) {
         if (m_values.maxPerc.isEmpty()) {
             fail(QStringLiteral("Please enter a 'Maximum Percentile' value"),
                  FlagField::MaxPercentile);
             return Outcome::NotDone;
         }
-        if (m_dbase.useCohort && m_values.yearsBack.isEmpty()) {
+        if (m_dbase.useCohort && m_values.cohortsBack.isEmpty()) {
             fail(QStringLiteral("Please enter a 'Years to go Back' value"), FlagField::CohortsBack);
             return Outcome::NotDone;
         }
@@ -252,7 +253,7 @@ Outcome FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
             result = Outcome::NotDone;
         }
     }
-    if (m_values.noAlleles && m_values.minLoci.isEmpty()) {
+    if (m_values.minLociWarning && m_values.minLoci.isEmpty()) {
         fail(QStringLiteral("Please enter a 'Min Number of Loci' value"), FlagField::MinLoci);
         result = Outcome::NotDone;
     }
@@ -282,19 +283,20 @@ bool FlagSettings::importFlagBytes(const QByteArray& bytes, Prompter& prompter) 
 void FlagSettings::applyFileValues(const FlagValues& read, Prompter& prompter) {
     // In file order, each as the program setting it: the rules and checks run, and each saved
     // value takes the value read.
-    m_saved.uppQuart = read.uppQuart;
-    setUppQuart(read.uppQuart, prompter);
-    if (read.uppQuart) {
+    m_saved.percentileWarning = read.percentileWarning;
+    setPercentileWarning(read.percentileWarning, prompter);
+    if (read.percentileWarning) {
         m_saved.maxPerc = read.maxPerc;
         setMaxPerc(read.maxPerc, Reason::Cancel, prompter);
-        m_saved.yearsBack = read.yearsBack;
-        setYearsBack(read.yearsBack, Reason::Cancel, prompter);
+        m_saved.cohortsBack = read.cohortsBack;
+        setCohortsBack(read.cohortsBack, Reason::Cancel, prompter);
     }
-    m_saved.noAlleles = read.noAlleles;
-    if (read.noAlleles)
+    m_saved.minLociWarning = read.minLociWarning;
+    if (read.minLociWarning)
         m_saved.minLoci = read.minLoci;
-    restoreMinLoci(read.noAlleles,
-                   read.noAlleles ? std::optional<QString>(read.minLoci) : std::nullopt, prompter);
+    restoreMinLoci(read.minLociWarning,
+                   read.minLociWarning ? std::optional<QString>(read.minLoci) : std::nullopt,
+                   prompter);
     m_saved.prevMating = m_values.prevMating = read.prevMating;
     m_saved.diffPops = m_values.diffPops = read.diffPops;
     m_saved.diffCohorts = m_values.diffCohorts = read.diffCohorts;
@@ -331,13 +333,13 @@ void FlagSettings::applyThresholds(const PopulationThresholds& read,
 
 void FlagSettings::markWritten() {
     // Only what was written becomes saved: the percentile texts stay when that warning is off.
-    m_saved.uppQuart = m_values.uppQuart;
-    if (m_values.uppQuart) {
+    m_saved.percentileWarning = m_values.percentileWarning;
+    if (m_values.percentileWarning) {
         m_saved.maxPerc = m_values.maxPerc;
-        m_saved.yearsBack = m_values.yearsBack;
+        m_saved.cohortsBack = m_values.cohortsBack;
     }
-    m_saved.noAlleles = m_values.noAlleles;
-    if (m_values.noAlleles)
+    m_saved.minLociWarning = m_values.minLociWarning;
+    if (m_values.minLociWarning)
         m_saved.minLoci = m_values.minLoci;
     m_saved.prevMating = m_values.prevMating;
     m_saved.diffPops = m_values.diffPops;
@@ -361,7 +363,7 @@ Outcome FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter
     // metric are one save: a failure of any leaves all as they were.
     QList<LineFile::FileLines> files{{folder.filePath(SettingsFolder::flagSettingsFile),
                                       LineFile::encodeValues(m_values.toFileValues())}};
-    if (m_values.uppQuart)
+    if (m_values.percentileWarning)
         files += MetricSettings::thresholdFiles(folder, *m_percValues, m_percMetric);
     QString error;
     QString failed;
@@ -370,17 +372,17 @@ Outcome FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter
         return Outcome::NotDone;
     }
     markWritten();
-    if (m_values.uppQuart)
+    if (m_values.percentileWarning)
         setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
     return result;
 }
 
 void FlagSettings::doCancel(Prompter& prompter) {
     const FlagValues saved = m_saved;
-    setUppQuart(saved.uppQuart, prompter);
+    setPercentileWarning(saved.percentileWarning, prompter);
     setMaxPerc(saved.maxPerc, Reason::Cancel, prompter);
-    setYearsBack(saved.yearsBack, Reason::Cancel, prompter);
-    restoreMinLoci(saved.noAlleles, saved.minLoci, prompter);
+    setCohortsBack(saved.cohortsBack, Reason::Cancel, prompter);
+    restoreMinLoci(saved.minLociWarning, saved.minLoci, prompter);
     m_values.prevMating = saved.prevMating;
     m_values.diffPops = saved.diffPops;
     m_values.diffCohorts = saved.diffCohorts;
@@ -407,11 +409,11 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, RelatednessMetric metric
         return std::nullopt;
     }
     if (m_dbase.useCohort &&
-        (!NumberText::parse(m_values.yearsBack) ||
-         !emptyOrNumberIn(m_values.yearsBack, 0.0, double(std::numeric_limits<int>::max())))) {
+        (!NumberText::parse(m_values.cohortsBack) ||
+         !emptyOrNumberIn(m_values.cohortsBack, 0.0, double(std::numeric_limits<int>::max())))) {
         prompter.inform(inputError,
                         QStringLiteral("Please enter a number greater than or equal to 0"));
-        m_values.yearsBack.clear();
+        m_values.cohortsBack.clear();
         m_calcDistEnabled = false;
         m_focusRequest = FlagField::CohortsBack;
         return std::nullopt;
@@ -428,7 +430,7 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, RelatednessMetric metric
     try {
         BusyGuard busy(prompter);
         result = RelatednessDistribution::calculate(m_dbase, metric, m_values.maxPerc,
-                                                    m_values.yearsBack, progress);
+                                                    m_values.cohortsBack, progress);
     } catch (const DatabaseError& e) {
         prompter.inform(QStringLiteral("Database Error"), e.report());
         return std::nullopt;

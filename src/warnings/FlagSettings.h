@@ -20,11 +20,11 @@ class SettingsFolder;
 
 // The values of the five warnings, in the order of "flag_settings.plf".
 struct FlagValues {
-    bool uppQuart = false;  // relatedness above the population's percentile threshold
-    QString maxPerc;        // Maximum Percentile, 0 to 100
-    QString yearsBack;      // Cohorts to go Back, 0 or more; may be empty
-    bool noAlleles = false; // fewer scored loci than the minimum
-    QString minLoci;        // Minimum Number of Loci
+    bool percentileWarning = false; // relatedness above the population's percentile threshold
+    QString maxPerc;                // Maximum Percentile, 0 to 100
+    QString cohortsBack;            // Cohorts to go Back, 0 or more; may be empty
+    bool minLociWarning = false;    // fewer scored loci than the minimum
+    QString minLoci;                // Minimum Number of Loci
     bool prevMating = false;
     bool diffPops = false;
     bool diffCohorts = false;
@@ -59,10 +59,10 @@ public:
     const FlagValues& saved() const { return m_saved; }
 
     // Setting values runs the screen's rules, as a click or a keystroke does.
-    void setUppQuart(bool on, Prompter& prompter);
-    void setNoAlleles(bool on, Prompter& prompter);
+    void setPercentileWarning(bool on, Prompter& prompter);
+    void setMinLociWarning(bool on, Prompter& prompter);
     void setMaxPerc(const QString& text, Reason reason, Prompter& prompter);
-    void setYearsBack(const QString& text, Reason reason, Prompter& prompter);
+    void setCohortsBack(const QString& text, Reason reason, Prompter& prompter);
     void setMinLoci(const QString& text, Reason reason, Prompter& prompter);
     void setPrevMating(bool on) { m_values.prevMating = on; }
     void setDiffPops(bool on) { m_values.diffPops = on; }
@@ -70,7 +70,7 @@ public:
 
     // Enabled state of the controls (label and box go together).
     bool maxPercEnabled() const { return m_maxPercEnabled; }
-    bool yearsBackEnabled() const { return m_yearsBackEnabled; }
+    bool cohortsBackEnabled() const { return m_cohortsBackEnabled; }
     bool calcDistEnabled() const { return m_calcDistEnabled; }
     bool viewQuartsEnabled() const { return m_viewQuartsEnabled; }
     bool minLociEnabled() const { return m_minLociEnabled; }
@@ -149,17 +149,17 @@ public:
     void doCancel(Prompter& prompter);
 
     // LociWarningLink
-    bool minLociWarningOn() const override { return m_values.noAlleles; }
+    bool minLociWarningOn() const override { return m_values.minLociWarning; }
     QString minLoci() const override { return m_values.minLoci; }
     bool lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
                       QString* error) override;
     void recheckMinLoci(Prompter& prompter) override;
-    bool percentileWarningOn() const override { return m_values.uppQuart; }
-    void setYearsBackEnabled(bool enabled) override { m_yearsBackEnabled = enabled; }
+    bool percentileWarningOn() const override { return m_values.percentileWarning; }
+    void setCohortsBackEnabled(bool enabled) override { m_cohortsBackEnabled = enabled; }
 
 private:
-    void applyUppQuartRule(Prompter& prompter);
-    void applyNoAllelesRule(bool ticked, Prompter& prompter);
+    void applyPercentileRule(Prompter& prompter);
+    void applyMinLociRule(bool ticked, Prompter& prompter);
     // The minimum-loci switch and, when given, the minimum, as the program setting them.
     void restoreMinLoci(bool on, const std::optional<QString>& minimum, Prompter& prompter);
     void applyFileValues(const FlagValues& read, Prompter& prompter);
@@ -173,7 +173,7 @@ private:
     std::optional<PopulationThresholds> m_percValues;
     std::optional<RelatednessMetric> m_percMetric = RelatednessMetric::SharedAlleles;
     bool m_maxPercEnabled = false;
-    bool m_yearsBackEnabled = false;
+    bool m_cohortsBackEnabled = false;
     bool m_calcDistEnabled = false;
     bool m_viewQuartsEnabled = false;
     bool m_minLociEnabled = false;

@@ -110,7 +110,7 @@ QString PairWarnings::thresholdPopulation(const WarningPair& pair) const {
 }
 
 bool PairWarnings::lacksThreshold(const WarningPair& pair) const {
-    return m_flags.uppQuart && pair.femaleLoci > 0 && pair.maleLoci > 0 &&
+    return m_flags.percentileWarning && pair.femaleLoci > 0 && pair.maleLoci > 0 &&
            !m_popRelVals.find(thresholdPopulation(pair));
 }
 
@@ -128,7 +128,7 @@ QString PairWarnings::missingThresholdsText(const QStringList& populations) {
 QStringList PairWarnings::messages(const WarningPair& pair) const {
     QStringList out;
 
-    if (m_flags.uppQuart && pair.femaleLoci > 0 && pair.maleLoci > 0) {
+    if (m_flags.percentileWarning && pair.femaleLoci > 0 && pair.maleLoci > 0) {
         const QString population = thresholdPopulation(pair);
         if (const PopulationThreshold* row = m_popRelVals.find(population)) {
             if (const auto threshold = row->value()) {
@@ -142,7 +142,7 @@ QStringList PairWarnings::messages(const WarningPair& pair) const {
         }
     }
 
-    if (m_flags.noAlleles) {
+    if (m_flags.minLociWarning) {
         bool ok = false;
         const int minimum = m_flags.minLoci.trimmed().toInt(&ok);
         if (ok) {

@@ -103,10 +103,10 @@ private slots:
         QLineEdit* maxPerc = screen.findChild<QLineEdit*>("txtMaxPerc");
         maxPerc->clear();
         QTest::keyClicks(maxPerc, "90");
-        QLineEdit* yearsBack = screen.findChild<QLineEdit*>("txtYearsBack");
-        QVERIFY(yearsBack);
-        yearsBack->clear();
-        QTest::keyClicks(yearsBack, "4");
+        QLineEdit* cohortsBack = screen.findChild<QLineEdit*>("txtYearsBack");
+        QVERIFY(cohortsBack);
+        cohortsBack->clear();
+        QTest::keyClicks(cohortsBack, "4");
         m_prompter.queueAnswer(Prompter::Answer::Yes);
         const auto distribution =
             flags.calcRelVals(folder, RelatednessMetric::SharedAlleles, m_prompter);

@@ -1,6 +1,6 @@
 #include "app/MainWindowFactory.h"
-#include "app/frmMain.h"
 #include "app/cli/CliCommands.h"
+#include "app/frmMain.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
 #include "database/screens/frmDataSpec.h"
@@ -191,7 +191,7 @@ void TestMainWindowFactory::minimumLociWarningOutlastsAFailedLoad() {
     onDataSpecScreen([&](frmDataSpec* s) {
         screenOpened = true;
         QCOMPARE(p.prompter.titles(), QStringList());
-        QVERIFY(p.flags.values().noAlleles);
+        QVERIFY(p.flags.values().minLociWarning);
         QCOMPARE(p.flags.values().minLoci, QString("10"));
         DemoDatabase::write(demo); // the database is back
         p.chooser.answers.enqueue(demo);
@@ -213,7 +213,7 @@ void TestMainWindowFactory::minimumLociWarningOutlastsAFailedLoad() {
     p.start();
     QVERIFY(screenOpened);
     QCOMPARE(p.window->readiness(), Readiness::Ready);
-    QVERIFY(p.flags.values().noAlleles);
+    QVERIFY(p.flags.values().minLociWarning);
     QCOMPARE(p.flags.values().minLoci, QString("8"));
     QVERIFY(p.flags.minLociEnabled());
     QCOMPARE(LineFile::readValues(flagFile).lines, (QStringList{"0", "1", "8", "1", "0", "0"}));

@@ -68,7 +68,7 @@ public:
     }
     void recheckMinLoci(Prompter&) override {}
     bool percentileWarningOn() const override { return false; }
-    void setYearsBackEnabled(bool) override {}
+    void setCohortsBackEnabled(bool) override {}
 };
 
 // The objectName of the widget the screen focuses for the rules' request; empty when none.

@@ -74,8 +74,8 @@ public:
     bool minOn = false;
     QString minimum;
     bool percOn = false;
-    int yearsBackCalls = 0;
-    bool yearsBack = false;
+    int cohortsBackCalls = 0;
+    bool cohortsBack = false;
     bool minLociWarningOn() const override { return minOn; }
     QString minLoci() const override { return minimum; }
     bool writeFails = false;
@@ -87,9 +87,9 @@ public:
     }
     void recheckMinLoci(Prompter&) override {}
     bool percentileWarningOn() const override { return percOn; }
-    void setYearsBackEnabled(bool on) override {
-        ++yearsBackCalls;
-        yearsBack = on;
+    void setCohortsBackEnabled(bool on) override {
+        ++cohortsBackCalls;
+        cohortsBack = on;
     }
 };
 
@@ -405,8 +405,8 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     flags.percOn = true;
     QCOMPARE(f.save(&flags), Outcome::Done);
     QCOMPARE(flags.minimum, QString("8"));
-    QCOMPARE(flags.yearsBackCalls, 1);
-    QVERIFY(flags.yearsBack);
+    QCOMPARE(flags.cohortsBackCalls, 1);
+    QVERIFY(flags.cohortsBack);
 
     // A flag file that cannot be rewritten is reported; the database settings are saved.
     FakeFlags failing;
@@ -425,10 +425,10 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     rules.toggleCohort(false);
     QCOMPARE(f.save(&off), Outcome::Done);
     QCOMPARE(off.minimum, QString("10"));
-    QCOMPARE(off.yearsBackCalls, 0); // percentile warning off: left alone
+    QCOMPARE(off.cohortsBackCalls, 0); // percentile warning off: left alone
     flags.percOn = true;
     QCOMPARE(f.save(&flags), Outcome::Done);
-    QVERIFY(!flags.yearsBack);
+    QVERIFY(!flags.cohortsBack);
 }
 
 void TestSettingsFile::failedSaveKeepsOldFile_data() {

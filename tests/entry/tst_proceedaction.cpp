@@ -230,7 +230,7 @@ void TestProceedAction::optimizedRows() {
     QFETCH(QString, engine);
     Fixture f(engine);
     FlagValues flags;
-    flags.noAlleles = true;
+    flags.minLociWarning = true;
     flags.minLoci = u"1"_s;
     flags.prevMating = true;
     f.setFlags(flags);
@@ -440,14 +440,14 @@ void TestProceedAction::failureLeavesBoardAsItWas() {
 void TestProceedAction::flagHiddenAfterCleanProceed() {
     Fixture f(u"sqlite"_s);
     FlagValues flags;
-    flags.noAlleles = true;
+    flags.minLociWarning = true;
     flags.minLoci = u"2"_s;
     f.setFlags(flags);
     const ProceedInput in = input(0, {u"X1,1"_s, u"F1,2"_s}, {u"M1"_s, u"M2"_s});
     QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
     QVERIFY(!f.board.row(0).flagText.isEmpty());
 
-    flags.noAlleles = false;
+    flags.minLociWarning = false;
     f.setFlags(flags);
     QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
     QCOMPARE(f.board.row(0).flagText, QString());
@@ -508,7 +508,7 @@ void TestProceedAction::estimatorOfFemalesPopulation() {
 void TestProceedAction::thresholdsOfAnotherMetricNotUsed() {
     Fixture f(u"sqlite"_s);
     FlagValues flags;
-    flags.uppQuart = true;
+    flags.percentileWarning = true;
     flags.maxPerc = u"90"_s;
     f.setFlags(flags);
     // Every pair's -0.667 (see above) is above the threshold.
@@ -534,7 +534,7 @@ void TestProceedAction::thresholdOfPopulationInAnyLetterCase() {
     QFETCH(QString, engine);
     Fixture f(engine);
     FlagValues flags;
-    flags.uppQuart = true;
+    flags.percentileWarning = true;
     flags.maxPerc = u"90"_s;
     f.setFlags(flags);
     f.popRelVals.rows = {{u"North"_s, u"-0.5"_s}};

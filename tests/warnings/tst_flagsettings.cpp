@@ -88,19 +88,20 @@ void TestFlagSettings::flagFileRoundTrip_data() {
     FlagValues off;
     QTest::newRow("all off: five lines") << off << QByteArray("0\r\n0\r\n0\r\n0\r\n0\r\n");
     FlagValues perc;
-    perc.uppQuart = true;
+    perc.percentileWarning = true;
     perc.maxPerc = "90";
     QTest::newRow("percentile, empty cohorts back")
         << perc << QByteArray("1\r\n90\r\n\r\n0\r\n0\r\n0\r\n0\r\n");
     FlagValues loci;
-    loci.noAlleles = true;
+    loci.minLociWarning = true;
     loci.minLoci = "5";
     loci.diffPops = true;
     QTest::newRow("minimum only") << loci << QByteArray("0\r\n1\r\n5\r\n0\r\n1\r\n0\r\n");
     FlagValues all;
-    all.uppQuart = all.noAlleles = all.prevMating = all.diffPops = all.diffCohorts = true;
+    all.percentileWarning = all.minLociWarning = all.prevMating = all.diffPops = all.diffCohorts =
+        true;
     all.maxPerc = "97.5";
-    all.yearsBack = "2";
+    all.cohortsBack = "2";
     all.minLoci = "10";
     QTest::newRow("all on: eight lines")
         << all << QByteArray("1\r\n97.5\r\n2\r\n1\r\n10\r\n1\r\n1\r\n1\r\n");
@@ -119,10 +120,10 @@ void TestFlagSettings::flagFileRoundTrip() {
     const DatabaseSettings dbase = completeDbase("10", true);
     ScriptedPrompter prompter;
     FlagSettings out(dbase);
-    out.setUppQuart(values.uppQuart, prompter);
+    out.setPercentileWarning(values.percentileWarning, prompter);
     out.setMaxPerc(values.maxPerc, FlagSettings::Reason::Change, prompter);
-    out.setYearsBack(values.yearsBack, FlagSettings::Reason::Change, prompter);
-    out.setNoAlleles(values.noAlleles, prompter);
+    out.setCohortsBack(values.cohortsBack, FlagSettings::Reason::Change, prompter);
+    out.setMinLociWarning(values.minLociWarning, prompter);
     out.setMinLoci(values.minLoci, FlagSettings::Reason::Change, prompter);
     out.setPrevMating(values.prevMating);
     out.setDiffPops(values.diffPops);
@@ -142,9 +143,9 @@ void TestFlagSettings::flagFileRoundTrip() {
     QVERIFY(in.importFlagSettings(folder, prompter));
     QCOMPARE(in.values(), values);
     QCOMPARE(in.saved(), values);
-    QCOMPARE(in.maxPercEnabled(), values.uppQuart);
-    QCOMPARE(in.yearsBackEnabled(), values.uppQuart);
-    QCOMPARE(in.minLociEnabled(), values.noAlleles);
+    QCOMPARE(in.maxPercEnabled(), values.percentileWarning);
+    QCOMPARE(in.cohortsBackEnabled(), values.percentileWarning);
+    QCOMPARE(in.minLociEnabled(), values.minLociWarning);
     QVERIFY(prompter.shown().isEmpty());
 }
 
@@ -175,7 +176,7 @@ void TestFlagSettings::percFileRoundTrip() {
     const DatabaseSettings dbase = completeDbase();
     ScriptedPrompter prompter;
     FlagSettings out(dbase);
-    out.setUppQuart(true, prompter);
+    out.setPercentileWarning(true, prompter);
     out.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     out.setPercValues(thresholds);
     PopulationThresholds popRelVals;
@@ -277,7 +278,7 @@ void TestFlagSettings::loadingRunsTheChecks() {
     QVERIFY(other.importFlagSettings(folder, prompter));
     other.doCancel(prompter);
     QVERIFY(prompter.shown().isEmpty());
-    QVERIFY(other.values().noAlleles);
+    QVERIFY(other.values().minLociWarning);
     QCOMPARE(other.values().minLoci, QString("15"));
     QVERIFY(!other.minLociEnabled());
     QVERIFY(other.values().prevMating);
@@ -286,14 +287,14 @@ void TestFlagSettings::loadingRunsTheChecks() {
     other.recheckMinLoci(prompter);
     QCOMPARE(prompter.titles(), QStringList{"Input Error"});
     QCOMPARE(prompter.last().text, QString("Please enter an integer between 0 and 10 inclusive"));
-    QVERIFY(other.values().noAlleles);
+    QVERIFY(other.values().minLociWarning);
     QVERIFY(other.minLociEnabled());
 }
 
 void TestFlagSettings::checkFlagsMessages_data() {
     QTest::addColumn<bool>("cohort");
     QTest::addColumn<QString>("maxPerc");
-    QTest::addColumn<QString>("yearsBack");
+    QTest::addColumn<QString>("cohortsBack");
     QTest::addColumn<bool>("thresholds");
     QTest::addColumn<QString>("minLoci"); // empty with the switch on; "-" for switch off
     QTest::addColumn<QStringList>("messages");
@@ -320,7 +321,7 @@ void TestFlagSettings::checkFlagsMessages_data() {
 void TestFlagSettings::checkFlagsMessages() {
     QFETCH(bool, cohort);
     QFETCH(QString, maxPerc);
-    QFETCH(QString, yearsBack);
+    QFETCH(QString, cohortsBack);
     QFETCH(bool, thresholds);
     QFETCH(QString, minLoci);
     QFETCH(QStringList, messages);
@@ -328,13 +329,13 @@ void TestFlagSettings::checkFlagsMessages() {
     const DatabaseSettings dbase = completeDbase("10", cohort);
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
-    flags.setUppQuart(true, prompter);
+    flags.setPercentileWarning(true, prompter);
     flags.setMaxPerc(maxPerc, FlagSettings::Reason::Change, prompter);
-    flags.setYearsBack(yearsBack, FlagSettings::Reason::Change, prompter);
+    flags.setCohortsBack(cohortsBack, FlagSettings::Reason::Change, prompter);
     if (thresholds)
         flags.setPercValues(table({{"", "0.5"}}));
     if (minLoci != "-") {
-        flags.setNoAlleles(true, prompter);
+        flags.setMinLociWarning(true, prompter);
         flags.setMinLoci(minLoci, FlagSettings::Reason::Change, prompter);
     }
     QVERIFY(prompter.shown().isEmpty());
@@ -356,7 +357,7 @@ void TestFlagSettings::saveWithoutThresholdsWritesNothing() {
     const DatabaseSettings dbase = completeDbase();
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
-    flags.setUppQuart(true, prompter);
+    flags.setPercentileWarning(true, prompter);
     flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     QVERIFY(flags.calcDistEnabled());
     PopulationThresholds engine;
@@ -389,9 +390,9 @@ void TestFlagSettings::cancelRestoresSavedAndKeepsPercValues() {
     const DatabaseSettings dbase = completeDbase("10", true);
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
-    flags.setUppQuart(true, prompter);
+    flags.setPercentileWarning(true, prompter);
     flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
-    flags.setYearsBack("1", FlagSettings::Reason::Change, prompter);
+    flags.setCohortsBack("1", FlagSettings::Reason::Change, prompter);
     flags.setPercValues(table({{"A", "0.5"}}));
     PopulationThresholds engine;
     QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
@@ -399,12 +400,12 @@ void TestFlagSettings::cancelRestoresSavedAndKeepsPercValues() {
 
     flags.setMaxPerc("50", FlagSettings::Reason::Change, prompter);
     flags.setDiffPops(true);
-    flags.setUppQuart(false, prompter);
+    flags.setPercentileWarning(false, prompter);
     flags.setPercValues(table({{"A", "0.9"}})); // a new calculation, not saved
     flags.doCancel(prompter);
     QCOMPARE(flags.values(), saved);
     QVERIFY(flags.maxPercEnabled());
-    QVERIFY(flags.yearsBackEnabled());
+    QVERIFY(flags.cohortsBackEnabled());
     QVERIFY(flags.calcDistEnabled());
     QCOMPARE(*flags.percValues(), table({{"A", "0.9"}}));
     QCOMPARE(engine, table({{"A", "0.5"}}));
@@ -429,7 +430,7 @@ void TestFlagSettings::maxPercentRange() {
     const DatabaseSettings dbase = completeDbase();
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
-    flags.setUppQuart(true, prompter);
+    flags.setPercentileWarning(true, prompter);
     flags.setMaxPerc("50", FlagSettings::Reason::Change, prompter);
     QVERIFY(flags.calcDistEnabled());
     flags.setMaxPerc(typed, FlagSettings::Reason::Change, prompter);
@@ -471,7 +472,7 @@ void TestFlagSettings::minLociRule() {
     const DatabaseSettings dbase = completeDbase("10");
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
-    flags.setNoAlleles(true, prompter);
+    flags.setMinLociWarning(true, prompter);
     QVERIFY(flags.minLociEnabled());
     flags.setMinLoci(typed, FlagSettings::Reason::Change, prompter);
     QCOMPARE(flags.values().minLoci, result);
@@ -485,8 +486,8 @@ void TestFlagSettings::minLociSwitchNeedsLociCount() {
     const DatabaseSettings dbase = completeDbase("");
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
-    flags.setNoAlleles(true, prompter);
-    QVERIFY(!flags.values().noAlleles);
+    flags.setMinLociWarning(true, prompter);
+    QVERIFY(!flags.values().minLociWarning);
     QVERIFY(!flags.minLociEnabled());
     QCOMPARE(prompter.last().title, QString("Loci Number Not Set"));
     QCOMPARE(prompter.last().text, QString("Please specify the number of loci under 'Database "
@@ -499,7 +500,7 @@ void TestFlagSettings::lowerMinLociRewritesFile() {
     DatabaseSettings dbase = completeDbase("12");
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
-    flags.setNoAlleles(true, prompter);
+    flags.setMinLociWarning(true, prompter);
     flags.setMinLoci("10", FlagSettings::Reason::Change, prompter);
     PopulationThresholds engine;
     QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
@@ -554,7 +555,7 @@ void TestFlagSettings::savedAsAPair() {
     const DatabaseSettings dbase = completeDbase();
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
-    flags.setUppQuart(true, prompter);
+    flags.setPercentileWarning(true, prompter);
     flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     flags.setPercValues(table({{"A", "0.5"}}));
     PopulationThresholds engine = table({{"Old", "0.9"}});
@@ -584,7 +585,7 @@ void TestFlagSettings::thresholdsKeepTheirMetric() {
     const DatabaseSettings dbase = completeDbase();
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
-    flags.setUppQuart(true, prompter);
+    flags.setPercentileWarning(true, prompter);
     flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     QCOMPARE(flags.thresholdsMetricText(RelatednessMetric::Wang),
              QString("Thresholds use the relatedness metric \"Wang (2002)\"."));

@@ -46,8 +46,8 @@ WarningPair pair(float relatedness, const QString& femalePop = u"North"_s,
 
 FlagValues allOn(const QString& minLoci = u"5"_s) {
     FlagValues f;
-    f.uppQuart = true;
-    f.noAlleles = true;
+    f.percentileWarning = true;
+    f.minLociWarning = true;
     f.minLoci = minLoci;
     f.diffPops = true;
     f.diffCohorts = true;

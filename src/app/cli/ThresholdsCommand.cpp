@@ -74,7 +74,7 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
         return commandLine.refuse(err, u"the percentile must be a number from 0 to 100"_s);
     }
     const QString back =
-        parser.isSet(cohortsBack) ? parser.value(cohortsBack) : flags.values().yearsBack;
+        parser.isSet(cohortsBack) ? parser.value(cohortsBack) : flags.values().cohortsBack;
     if (settings.useCohort && back.isEmpty() && !parser.isSet(cohortsBack)) {
         return commandLine.refuse(
             err, u"the warning settings hold no Cohorts to go Back: give --cohorts-back"_s);

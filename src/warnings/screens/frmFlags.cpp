@@ -70,11 +70,11 @@ frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresho
                                "values for the population"_s;
     m_lblMaxPerc = named(new QLabel(u"Maximum Percentile"_s), u"lblMaxPerc"_s, maxPercTip);
     m_txtMaxPerc = centredBox(u"txtMaxPerc"_s, maxPercTip);
-    const QString yearsBackTip = u"The number of cohorts to go back from the present to be "
-                                 "included in the calculation of the relatedness distribution "
-                                 "for the population"_s;
-    m_lblYearsBack = named(new QLabel(u"Cohorts to go Back"_s), u"lblYearsBack"_s, yearsBackTip);
-    m_txtYearsBack = centredBox(u"txtYearsBack"_s, yearsBackTip);
+    const QString cohortsBackTip = u"The number of cohorts to go back from the present to be "
+                                   "included in the calculation of the relatedness distribution "
+                                   "for the population"_s;
+    m_lblYearsBack = named(new QLabel(u"Cohorts to go Back"_s), u"lblYearsBack"_s, cohortsBackTip);
+    m_txtYearsBack = centredBox(u"txtYearsBack"_s, cohortsBackTip);
     m_cmdCalcDist = named(new QPushButton(u"Calculate Relatedness Values"_s), u"cmdCalcDist"_s,
                           u"Click to generate the pair-wise relatedness distribution for each "
                           "population and calculate the value corresponding to the 'Maximum "
@@ -162,11 +162,11 @@ frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresho
     layout->addLayout(buttons);
 
     connect(m_chkUppQuart, &QCheckBox::clicked, this, [this](bool on) {
-        m_flags.setUppQuart(on, m_prompter);
+        m_flags.setPercentileWarning(on, m_prompter);
         refresh();
     });
     connect(m_chkNoAlleles, &QCheckBox::clicked, this, [this](bool on) {
-        m_flags.setNoAlleles(on, m_prompter);
+        m_flags.setMinLociWarning(on, m_prompter);
         refresh();
     });
     // The percentile and cohort boxes are checked as the operator types; the minimum, which the
@@ -176,7 +176,7 @@ frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresho
         refresh();
     });
     connect(m_txtYearsBack, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_flags.setYearsBack(text, FlagSettings::Reason::Change, m_prompter);
+        m_flags.setCohortsBack(text, FlagSettings::Reason::Change, m_prompter);
         refresh();
     });
     connect(m_txtMinLoci, &QLineEdit::editingFinished, this, [this] {
@@ -206,18 +206,18 @@ frmFlags::~frmFlags() {
 
 void frmFlags::refresh() {
     const FlagValues& v = m_flags.values();
-    setChecked(m_chkUppQuart, v.uppQuart);
+    setChecked(m_chkUppQuart, v.percentileWarning);
     setText(m_txtMaxPerc, v.maxPerc);
-    setText(m_txtYearsBack, v.yearsBack);
-    setChecked(m_chkNoAlleles, v.noAlleles);
+    setText(m_txtYearsBack, v.cohortsBack);
+    setChecked(m_chkNoAlleles, v.minLociWarning);
     setText(m_txtMinLoci, v.minLoci);
     setChecked(m_chkPrevMating, v.prevMating);
     setChecked(m_chkDiffPops, v.diffPops);
     setChecked(m_chkDiffCohorts, v.diffCohorts);
     m_lblMaxPerc->setEnabled(m_flags.maxPercEnabled());
     m_txtMaxPerc->setEnabled(m_flags.maxPercEnabled());
-    m_lblYearsBack->setEnabled(m_flags.yearsBackEnabled());
-    m_txtYearsBack->setEnabled(m_flags.yearsBackEnabled());
+    m_lblYearsBack->setEnabled(m_flags.cohortsBackEnabled());
+    m_txtYearsBack->setEnabled(m_flags.cohortsBackEnabled());
     m_cmdCalcDist->setEnabled(m_flags.calcDistEnabled());
     m_cmdViewQuarts->setEnabled(m_flags.viewQuartsEnabled());
     m_lblThresholdsMetric->setText(m_flags.thresholdsMetricText(m_metric));
