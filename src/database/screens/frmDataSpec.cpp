@@ -169,10 +169,21 @@ void frmDataSpec::act(Action action) {
 }
 
 void frmDataSpec::buildWidgets() {
+    // Built in the order of the keyboard focus chain.
     auto* top = new QVBoxLayout(this);
+    top->addLayout(buildDatabaseRow());
+    auto* sides = new QHBoxLayout;
+    top->addLayout(sides);
+    sides->addLayout(buildGeneticsSide());
+    sides->addLayout(buildMatingsSide(), 2);
+    top->addLayout(buildButtons());
+    connectControls();
+}
 
-    // Mating Database
-    top->addWidget(heading(u"Mating Database"_s, this));
+// The database: its file name, "...", New..., Shared database... and the refresh picture.
+QLayout* frmDataSpec::buildDatabaseRow() {
+    auto* section = new QVBoxLayout;
+    section->addWidget(heading(u"Mating Database"_s, this));
     auto* fileRow = new QHBoxLayout;
     m_txtDBFile = new QLineEdit(this);
     m_txtDBFile->setObjectName(u"txtDBFile"_s);
@@ -201,14 +212,13 @@ void frmDataSpec::buildWidgets() {
     fileRow->addWidget(m_cmdNewDatabase);
     fileRow->addWidget(m_cmdSharedDatabase);
     fileRow->addWidget(m_picture1);
-    top->addLayout(fileRow);
+    section->addLayout(fileRow);
+    return section;
+}
 
-    auto* sides = new QHBoxLayout;
-    top->addLayout(sides);
-
-    // Genetics Table
+// The genetics table and its column choices.
+QLayout* frmDataSpec::buildGeneticsSide() {
     auto* genColumn = new QVBoxLayout;
-    sides->addLayout(genColumn);
     genColumn->addWidget(heading(u"Genetics Table"_s, this));
     auto* genTableRow = new QHBoxLayout;
     m_cmbGeneticsTable =
@@ -273,10 +283,12 @@ void frmDataSpec::buildWidgets() {
     genGrid->addWidget(m_cmdClearGenetics, row++, 1, Qt::AlignRight);
     genGrid->setRowStretch(row, 1);
     genColumn->addWidget(m_frameGenetics, 1);
+    return genColumn;
+}
 
-    // Matings Table
+// The matings table, Open Existing or Create New, and its 19 column choices.
+QLayout* frmDataSpec::buildMatingsSide() {
     auto* matColumn = new QVBoxLayout;
-    sides->addLayout(matColumn, 2);
     matColumn->addWidget(heading(u"Matings Table"_s, this));
     auto* modeRow = new QHBoxLayout;
     const QString modeTips[2] = {
@@ -339,8 +351,11 @@ void frmDataSpec::buildWidgets() {
     m_cmdClearMatings->setToolTip(u"Click to clear the above fields"_s);
     matGrid->addWidget(m_cmdClearMatings, 11, 3, Qt::AlignRight);
     matColumn->addWidget(m_frameMatings, 1);
+    return matColumn;
+}
 
-    // "matings_nonopt", held but never shown.
+// Cancel and Save, and the "matings_nonopt" name, held but never shown.
+QLayout* frmDataSpec::buildButtons() {
     auto* nonoptLabel = new QLabel(u"matings_nonopt table"_s, this);
     nonoptLabel->setObjectName(u"lblMatingsNonopt"_s);
     nonoptLabel->hide();
@@ -361,9 +376,11 @@ void frmDataSpec::buildWidgets() {
     m_cmdSave->setAutoDefault(false);
     buttons->addWidget(m_cmdCancel);
     buttons->addWidget(m_cmdSave);
-    top->addLayout(buttons);
+    return buttons;
+}
 
-    // What each control does.
+// What each control does.
+void frmDataSpec::connectControls() {
     DatabaseSettingsEditor& e = *m_editor;
     connect(m_cmdDBFile, &QPushButton::clicked, this,
             [this] { act([this] { chooseDatabaseFile(); }); });

@@ -14,6 +14,7 @@ class Prompter;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -72,6 +73,11 @@ protected:
 
 private:
     void buildWidgets();
+    QLayout* buildDatabaseRow();
+    QLayout* buildGeneticsSide();
+    QLayout* buildMatingsSide();
+    QLayout* buildButtons();
+    void connectControls();
     QString databaseFolder() const; // where the file dialogs start
     void chooseDatabaseFile();
     void createDatabaseFile();
