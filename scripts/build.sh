@@ -13,5 +13,8 @@ if [ "${PAIRLOOM_SANITIZE:-0}" = 1 ]; then
     exit 0
 fi
 build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables (-g1) rather than full debug information: backtraces keep their functions and
+# lines, and objects are a fifth of the size, so compiling and linking take less time.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" -j "$(nproc)" "$@"
