@@ -28,8 +28,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QChartView* chartView(QChart* chart, const QString& name) {
-    // Below the plot the legend has the width for the populations' names.
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    // Beside the plot the legend lists one series a line, so a population's name is not cut.
+    chart->legend()->setAlignment(Qt::AlignRight);
     auto* view = new QChartView(chart);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
