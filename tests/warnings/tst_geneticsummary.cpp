@@ -4,6 +4,7 @@
 #include "warnings/GeneticSummary.h"
 #include "warnings/GeneticsRows.h"
 
+#include "GeneticsTable.h"
 #include "TestDatabases.h"
 
 #include <QtTest>
@@ -22,41 +23,6 @@ const QStringList geneticsRows{
     "A7 Lake 2020 3 - - - - -",  "R1 river 2020 3 3 x y 7 7", "R2 river 2021 3 4 x x - -",
     "R3 river 2021 4 4 y - - 8", "N1 - 2020 1 1 a a 5 5",
 };
-
-void fillGenetics(MatingDatabase& db) {
-    const QStringList names{"ID", "Pop", "Cohort", "L1a", "L1b", "L2a", "L2b", "L3a", "L3b"};
-    const QStringList types{"Text", "Text", "Long Integer", "Long Integer", "Long Integer",
-                            "Text", "Text", "Long Integer", "Long Integer"};
-    QList<ColumnDef> defs;
-    for (int c = 0; c < names.size(); ++c)
-        defs.append({names[c], types[c]});
-    db.createTable("Genetics", defs);
-    for (const QString& line : geneticsRows) {
-        const QStringList cells = line.split(' ');
-        DbValues values;
-        for (int c = 0; c < names.size(); ++c) {
-            if (cells[c] != "-")
-                values.append({names[c], cells[c]});
-        }
-        db.addRecord("Genetics", values);
-    }
-}
-
-DatabaseSettings settingsFor(const QString& location, bool pop, bool cohort) {
-    DatabaseSettings s;
-    s.databasePath = location;
-    s.geneticsTable = "Genetics";
-    s.uniqueIdColumn = {"ID", 0};
-    s.lociCount = "3";
-    s.firstLocusColumn = {"L1a", 3};
-    s.usePopulation = pop;
-    if (pop)
-        s.populationColumn = {"Pop", 1};
-    s.useCohort = cohort;
-    if (cohort)
-        s.cohortColumn = {"Cohort", 2};
-    return s;
-}
 
 const QString groupsHeader = "population,cohort,animals,genotyped,loci,alleles_per_locus,ho,he,"
                              "fis,mean_relatedness,pairs\n";
@@ -112,11 +78,11 @@ void TestGeneticSummary::groups() {
         {
             MatingDatabase db;
             db.open(scratch.location());
-            fillGenetics(db);
+            fillGeneticsTable(db, {"Long Integer", "Text", "Long Integer"}, geneticsRows);
         }
         for (const int threads : {1, 3}) {
             const auto groups = GeneticSummary::calculate(
-                settingsFor(scratch.location(), pop, cohort), metric, {}, threads);
+                geneticsTableSettings(scratch.location(), 3, pop, cohort), metric, {}, threads);
             QCOMPARE(GeneticSummary::groupsCsv(groups), groupsHeader + expected);
         }
     }
@@ -127,11 +93,11 @@ void TestGeneticSummary::cancelLeavesNoRows() {
     {
         MatingDatabase db;
         db.open(scratch.location());
-        fillGenetics(db);
+        fillGeneticsTable(db, {"Long Integer", "Text", "Long Integer"}, geneticsRows);
     }
-    const auto groups = GeneticSummary::calculate(settingsFor(scratch.location(), true, true),
-                                                  RelatednessMetric::SharedAlleles,
-                                                  [](qint64, qint64) { return false; });
+    const auto groups = GeneticSummary::calculate(
+        geneticsTableSettings(scratch.location(), 3, true, true), RelatednessMetric::SharedAlleles,
+        [](qint64, qint64) { return false; });
     QVERIFY(groups.cancelled);
     QCOMPARE(GeneticSummary::groupsCsv(groups), groupsHeader);
 }

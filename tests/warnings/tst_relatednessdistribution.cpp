@@ -5,6 +5,7 @@
 #include "pairing/RelatednessEstimators.h"
 #include "warnings/RelatednessDistribution.h"
 
+#include "GeneticsTable.h"
 #include "TestDatabases.h"
 
 #include <QRandomGenerator>
@@ -15,44 +16,6 @@ using Calc = RelatednessDistribution::Outcome;
 Q_DECLARE_METATYPE(RelatednessMetric)
 
 namespace {
-
-// A genetics table "Genetics" (ID, Pop, Cohort, two loci) filled from lines
-// "ID Pop Cohort L1a L1b L2a L2b", "-" standing for null.
-void fillGenetics(MatingDatabase& db, const QStringList& rows) {
-    db.createTable("Genetics", {{"ID", "Text"},
-                                {"Pop", "Text"},
-                                {"Cohort", "Long Integer"},
-                                {"L1a", "Long Integer"},
-                                {"L1b", "Long Integer"},
-                                {"L2a", "Text"},
-                                {"L2b", "Text"}});
-    const QStringList names{"ID", "Pop", "Cohort", "L1a", "L1b", "L2a", "L2b"};
-    for (const QString& line : rows) {
-        const QStringList cells = line.split(' ');
-        DbValues values;
-        for (int c = 0; c < names.size(); ++c) {
-            if (cells[c] != "-")
-                values.append({names[c], QString(cells[c]).replace('_', ' ')});
-        }
-        db.addRecord("Genetics", values);
-    }
-}
-
-DatabaseSettings settingsFor(const QString& location, bool pop, bool cohort) {
-    DatabaseSettings s;
-    s.databasePath = location;
-    s.geneticsTable = "Genetics";
-    s.uniqueIdColumn = {"ID", 0};
-    s.lociCount = "2";
-    s.firstLocusColumn = {"L1a", 3};
-    s.usePopulation = pop;
-    if (pop)
-        s.populationColumn = {"Pop", 1};
-    s.useCohort = cohort;
-    if (cohort)
-        s.cohortColumn = {"Cohort", 2};
-    return s;
-}
 
 // "Pop:0.750/3|..." or the outcome's name.
 QString summary(const RelatednessDistribution::Result& r) {
@@ -305,14 +268,14 @@ void TestRelatednessDistribution::thresholds() {
         {
             MatingDatabase db;
             db.open(scratch.location());
-            fillGenetics(db, rows);
+            fillGeneticsTable(db, {"Long Integer", "Text"}, rows);
             // The user's own table of the name the old scratch table had is left alone.
             db.createTable("Temp", {{"Note", "Text"}});
             db.addRecord("Temp", {{"Note", "mine"}});
             tablesBefore = db.tableNames();
         }
         const auto result = RelatednessDistribution::calculate(
-            settingsFor(scratch.location(), pop, cohort), Shared, percentile, back);
+            geneticsTableSettings(scratch.location(), 2, pop, cohort), Shared, percentile, back);
         QCOMPARE(summary(result), expected);
 
         MatingDatabase db;
@@ -406,12 +369,13 @@ void TestRelatednessDistribution::estimatorThresholds() {
         {
             MatingDatabase db;
             db.open(scratch.location());
-            fillGenetics(db, {"A N 2020 1 1 x x", "B N 2020 1 1 x x", "C N 2020 2 2 y y",
-                              "D N 2019 2 2 y y"});
+            fillGeneticsTable(
+                db, {"Long Integer", "Text"},
+                {"A N 2020 1 1 x x", "B N 2020 1 1 x x", "C N 2020 2 2 y y", "D N 2019 2 2 y y"});
         }
-        const auto result =
-            RelatednessDistribution::calculate(settingsFor(scratch.location(), true, true),
-                                               RelatednessMetric::Ritland, percentile, "0");
+        const auto result = RelatednessDistribution::calculate(
+            geneticsTableSettings(scratch.location(), 2, true, true), RelatednessMetric::Ritland,
+            percentile, "0");
         QCOMPARE(result.metric, RelatednessMetric::Ritland);
         QCOMPARE(summary(result), expected);
     }
