@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-using Calc = RelatednessDistribution::Outcome;
+using Calc = RelatednessDistribution::Calculation;
 
 Q_DECLARE_METATYPE(RelatednessMetric)
 
