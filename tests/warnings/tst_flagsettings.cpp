@@ -337,7 +337,10 @@ void TestFlagSettings::checkFlagsMessages() {
         flags.setMinLoci(minLoci, FlagSettings::Reason::Change, prompter);
     }
     QVERIFY(prompter.shown().isEmpty());
-    QCOMPARE(bool(flags.checkFlags(FlagSettings::Reason::Cancel, prompter)), complete);
+    const Result quiet = flags.checkFlags(FlagSettings::Reason::Cancel, prompter);
+    QCOMPARE(bool(quiet), complete);
+    // The reason answered is the first message Save shows.
+    QCOMPARE(quiet.error, messages.value(0));
     QVERIFY(prompter.shown().isEmpty()); // only Save speaks
     QCOMPARE(bool(flags.checkFlags(FlagSettings::Reason::Save, prompter)), complete);
     QStringList texts;
