@@ -100,7 +100,7 @@ void runProceed(benchmark::State& state, int design, int females, bool optimize,
     }
     MatingBoard board;
     for (auto _ : state) {
-        if (action.run(in, board, d.prompter) != ProceedAction::Outcome::Done) {
+        if (action.run(in, board, d.prompter) != ProceedAction::Ending::Done) {
             state.SkipWithError("Proceed did not finish");
             break;
         }

@@ -21,8 +21,8 @@
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
 #include "warnings/PopulationThresholds.h"
-#include "warnings/screens/frmFlags.h"
 #include "warnings/screens/GeneticSummaryDialog.h"
+#include "warnings/screens/frmFlags.h"
 
 #include <QDir>
 #include <QPointer>
@@ -147,7 +147,7 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
         proceedInput.metric = main->chosenMetric();
         proceedInput.thresholdsMetric = MetricSettings::read(folder).thresholdsMetric;
         const ProceedAction action(screen->database(), settings, flags, popRelVals);
-        if (action.run(proceedInput, main->board(), prompter) == ProceedAction::Outcome::Done)
+        if (action.run(proceedInput, main->board(), prompter) == ProceedAction::Ending::Done)
             screen->finishProceed();
     };
 
@@ -274,8 +274,8 @@ void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter
         window.followBoard();
     auto reported = std::make_shared<bool>(false);
     const auto save = [&board, &journal, &prompter, reported] {
-        QString error;
-        if (journal.save(board, &error)) {
+        const Result saved = journal.save(board);
+        if (saved) {
             *reported = false;
             return;
         }
@@ -285,7 +285,7 @@ void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter
         prompter.inform(QStringLiteral("Mating Board Not Saved"),
                         QStringLiteral("The mating board could not be saved to %1 (%2).\n\nA crash "
                                        "now would lose its marks: record the mated pairs soon.")
-                            .arg(QDir::toNativeSeparators(journal.path()), error),
+                            .arg(QDir::toNativeSeparators(journal.path()), saved.error),
                         Prompter::Icon::Exclamation);
     };
     QObject::connect(&board, &MatingBoard::rowChanged, &window, save);

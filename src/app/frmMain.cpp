@@ -441,9 +441,8 @@ void frmMain::saveMetricChoice() {
     }
     MetricSettings metric = MetricSettings::read(m_folder);
     metric.chosen = chosenMetric();
-    QString error;
-    if (!metric.write(m_folder, &error))
-        m_prompter.inform(QStringLiteral("Error"), error, Prompter::Icon::Critical);
+    if (const Result written = metric.write(m_folder); !written)
+        m_prompter.inform(QStringLiteral("Error"), written.error, Prompter::Icon::Critical);
 }
 
 void frmMain::selectDesign(int index) {

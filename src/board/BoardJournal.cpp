@@ -99,20 +99,20 @@ QStringList BoardJournal::values(const MatingBoard& board, const QDateTime& save
     return out;
 }
 
-bool BoardJournal::save(const MatingBoard& board, QString* error) {
+Result BoardJournal::save(const MatingBoard& board) {
     if (board.rowsInUse() == 0) {
         remove();
-        return true;
+        return Result::done();
     }
     QStringList all = values(board, QDateTime::currentDateTimeUtc());
     QStringList withoutTime = all;
     withoutTime.removeAt(1);
     if (withoutTime == m_lastBoard && QFileInfo::exists(m_path))
-        return true;
-    if (!LineFile::writeValues(m_path, all, error))
-        return false;
+        return Result::done();
+    if (Result written = LineFile::writeValues(m_path, all); !written)
+        return written;
     m_lastBoard = withoutTime;
-    return true;
+    return Result::done();
 }
 
 BoardJournal::Read BoardJournal::parse(const QStringList& values) {

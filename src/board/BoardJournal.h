@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/MatingBoard.h"
+#include "files/Result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -50,9 +51,9 @@ public:
     };
 
     // Writes the board, or removes the file when no row is in use. A board the same as the last
-    // one written is not written again (a scan only moves the highlight). False, with the reason,
+    // one written is not written again (a scan only moves the highlight). Fails with the reason
     // when the write failed; the previous journal then stays.
-    bool save(const MatingBoard& board, QString* error = nullptr);
+    Result save(const MatingBoard& board);
     Read read() const;
     static Read parse(const QStringList& values);
     // The values save() writes for `board` at `savedAt`.

@@ -113,14 +113,14 @@ MatingsRecorder::MatingsRecorder(MatingDatabase& db, const DatabaseSettings& set
     , m_prompter(prompter)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
 
-MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board,
-                                                 const std::function<void()>& afterEmptied) {
+MatingsRecorder::Recording MatingsRecorder::record(MatingBoard& board,
+                                                   const std::function<void()>& afterEmptied) {
     const int n = board.rowsInUse();
     const int s = board.matedRowsInUse();
     if (n == 0 || s == 0) {
         m_prompter.inform(QStringLiteral("No Matings"),
                           QStringLiteral("There are no matings selected to update."));
-        return Outcome::NothingSelected;
+        return Recording::NothingSelected;
     }
     if (s < n) {
         const QString question =
@@ -132,7 +132,7 @@ MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board,
                                                Prompter::Icon::Information,
                                                Prompter::Buttons::YesNo, Prompter::Answer::No);
         if (answer != Prompter::Answer::Yes)
-            return Outcome::Declined;
+            return Recording::Declined;
     }
 
     try {
@@ -143,7 +143,7 @@ MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board,
         m_prompter.inform(QStringLiteral("Update Complete"),
                           QStringLiteral("The selected matings have been added to the table '") +
                               m_settings.matingsTable + QStringLiteral("'."));
-        return Outcome::Recorded;
+        return Recording::Recorded;
     } catch (const BatchLimitReached& e) {
         m_prompter.inform(QStringLiteral("Batch Number Limit"),
                           QStringLiteral("The largest batch number in the table '") +
@@ -159,7 +159,7 @@ MatingsRecorder::Outcome MatingsRecorder::record(MatingBoard& board,
             DatabaseError(0, QStringLiteral("Pairloom"), QString::fromUtf8(e.what())).report(),
             Prompter::Icon::Critical);
     }
-    return Outcome::Failed;
+    return Recording::Failed;
 }
 
 void MatingsRecorder::reportFailure(const DatabaseError& e) {

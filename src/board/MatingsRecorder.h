@@ -25,7 +25,8 @@ class Prompter;
 // that leaves no room is reported and nothing is stored.
 class MatingsRecorder {
 public:
-    enum class Outcome { NothingSelected, Declined, Recorded, Failed };
+    // How the Update Matings Table action ended.
+    enum class Recording { NothingSelected, Declined, Recorded, Failed };
     using Clock = std::function<QDateTime()>;
 
     // `clock` gives the date and time written with the records; the system clock when empty.
@@ -34,7 +35,7 @@ public:
 
     // The Update Matings Table action; the records carry the board's metric. `afterEmptied` runs
     // after the board was emptied and before the completion message.
-    Outcome record(MatingBoard& board, const std::function<void()>& afterEmptied = {});
+    Recording record(MatingBoard& board, const std::function<void()>& afterEmptied = {});
 
     // The batch number of the last successful recording; 0 before the first.
     int lastBatch() const { return m_lastBatch; }

@@ -176,10 +176,9 @@ AccessImport::Result AccessImport::import(const QString& accessPath, const QStri
         return refuse(QStringLiteral("the file is damaged or not an Access database."));
     }
     QFile::remove(partial + QStringLiteral("-journal"));
-    QString why;
-    if (!SafeFile::setMode(partial, SafeFile::modeFor(target), &why)) {
+    if (const ::Result mode = SafeFile::setMode(partial, SafeFile::modeFor(target)); !mode) {
         removeFileAndJournal(partial);
-        return refuse(QStringLiteral("%1 cannot be created: %2").arg(shownTarget, why));
+        return refuse(QStringLiteral("%1 cannot be created: %2").arg(shownTarget, mode.error));
     }
     // Never over a file that appeared meanwhile: rename does not replace.
     if (!QFile::rename(partial, target)) {

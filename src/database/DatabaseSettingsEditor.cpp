@@ -48,8 +48,8 @@ void DatabaseSettingsEditor::loadAwaitedMapping() {
     if (!m_state.mappingAwaitsDatabase || !m_db.isOpen())
         return;
     // The saved copy holds the file's names; loading them picks each through the rules.
-    const LoadResult loaded = importDbaseValues(DbaseFileValues::fromSettings(m_settings.saved()),
-                                                m_settings, m_state, m_db, m_prompter);
+    const Result loaded = importDbaseValues(DbaseFileValues::fromSettings(m_settings.saved()),
+                                            m_settings, m_state, m_db, m_prompter);
     if (!m_db.isOpen()) // a complete load closes the screen's database
         m_db.open(m_settings.databasePath);
     if (!loaded)

@@ -16,9 +16,10 @@
 
 #include <exception>
 
-Outcome checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
+Result checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
+    const Result incomplete = Result::failed(QStringLiteral("Please fill in all fields"));
     if (s.lociCount.isEmpty())
-        return Outcome::NotDone;
+        return incomplete;
     bool complete = !s.geneticsTable.isEmpty() && s.uniqueIdColumn.isSet() && s.sexColumn.isSet() &&
                     s.firstLocusColumn.isSet() && s.genCommentsColumn.isSet();
     if (tmpType == DbaseCheck::Save && s.matingsTableMode == MatingsTableMode::OpenExisting) {
@@ -32,7 +33,7 @@ Outcome checkDbase(const DatabaseSettingsFields& s, DbaseCheck tmpType) {
         complete = complete && s.cohortColumn.isSet();
     if (s.useFlag)
         complete = complete && s.flagColumn.isSet();
-    return complete ? Outcome::Done : Outcome::NotDone;
+    return complete ? Result::done() : incomplete;
 }
 
 DbaseFileValues DbaseFileValues::fromSettings(const DatabaseSettingsFields& s) {
@@ -161,13 +162,12 @@ void keepNames(const DbaseFileValues& v, DatabaseSettingsFields& s) {
 // What becomes of the database once the settings are loaded.
 enum class AfterLoad { Close, KeepOpen };
 
-LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
-                      DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
-                      AfterLoad after) {
+Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseScreenState& state,
+                  MatingDatabase& db, Prompter& prompter, AfterLoad after) {
     // The database file must be there; it opens in the screen's own instance.
     if (!databaseExists(v.databasePath))
-        return LoadResult::failed(QStringLiteral("The database %1 does not exist.")
-                                      .arg(QDir::toNativeSeparators(v.databasePath)));
+        return Result::failed(QStringLiteral("The database %1 does not exist.")
+                                  .arg(QDir::toNativeSeparators(v.databasePath)));
     KeepSaved keep(settings);
     settings.databasePath = v.databasePath;
     try {
@@ -208,16 +208,16 @@ LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
     }
 
     // The genetics side must be complete before the matings side is read.
-    if (checkDbase(settings, DbaseCheck::Check) == Outcome::NotDone)
-        return LoadResult::failed(QStringLiteral("The genetics table '%1' and its columns are not "
-                                                 "all found in the database.")
-                                      .arg(v.geneticsTable));
+    if (!checkDbase(settings, DbaseCheck::Check))
+        return Result::failed(QStringLiteral("The genetics table '%1' and its columns are not "
+                                             "all found in the database.")
+                                  .arg(v.geneticsTable));
 
     // The matings table and its 19 columns, each through the type and duplicate rules.
     if (!state.tableNames.contains(v.matingsTable)) {
         settings.matingsTableMode = MatingsTableMode::CreateNew;
         state.newTableEntryShown = true;
-        return LoadResult::failed(
+        return Result::failed(
             QStringLiteral("The matings table '%1' is not in the database.").arg(v.matingsTable));
     }
     rules.selectMatingsTable(db, v.matingsTable);
@@ -232,26 +232,26 @@ LoadResult loadValues(const DbaseFileValues& v, DatabaseSettings& settings,
 
     // "matings_nonopt" must be there with its columns, or be created now.
     if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
-        return LoadResult::failed(
+        return Result::failed(
             QStringLiteral("The table '%1' cannot be used.").arg(settings.matingsNonoptTable));
     if (after == AfterLoad::Close)
         db.close();
-    return LoadResult::done();
+    return Result::done();
 }
 
-LoadResult importValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                        DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
-                        AfterLoad after) {
+Result importValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                    DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
+                    AfterLoad after) {
     const bool wasVisible = state.visible;
     state.visible = false;
-    LoadResult loaded;
+    Result loaded;
     try {
         loaded = loadValues(values, settings, state, db, prompter, after);
     } catch (const DatabaseError& e) {
         // An engine error fails the load; what was loaded until then stays.
-        loaded = LoadResult::failed(e.report());
+        loaded = Result::failed(e.report());
     } catch (const std::exception& e) {
-        loaded = LoadResult::failed(QString::fromLocal8Bit(e.what()));
+        loaded = Result::failed(QString::fromLocal8Bit(e.what()));
     }
     state.visible = wasVisible;
     return loaded;
@@ -259,8 +259,8 @@ LoadResult importValues(const DbaseFileValues& values, DatabaseSettings& setting
 
 } // namespace
 
-LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                             DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+Result importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                         DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
     return importValues(values, settings, state, db, prompter, AfterLoad::Close);
 }
 
@@ -269,16 +269,16 @@ DbaseFileRead readDbaseFile(const SettingsFolder& folder) {
     const LineFile::Lines file = LineFile::readValues(path);
     DbaseFileRead read;
     if (!file.ok)
-        read.result = LoadResult::failed(LineFile::unreadableText(path, file.error));
+        read.result = Result::failed(LineFile::unreadableText(path, file.error));
     else if (!DbaseFileValues::fromFileValues(file.lines, &read.values))
-        read.result = LoadResult::failed(LineFile::unreadableText(path, {}));
+        read.result = Result::failed(LineFile::unreadableText(path, {}));
     else
-        read.result = LoadResult::done();
+        read.result = Result::done();
     return read;
 }
 
-LoadResult importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                               DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+Result importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
+                           DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
     const DbaseFileRead read = readDbaseFile(folder);
     if (!read.result)
         return read.result;
@@ -303,9 +303,8 @@ DbaseSettingsLoad loadDbaseSettings(const SettingsFolder& folder, MatingDatabase
 Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
                   DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
                   LociWarningLink* flags) {
-    if (checkDbase(settings, DbaseCheck::Save) == Outcome::NotDone) {
-        prompter.inform(QStringLiteral("Missing Data"),
-                        QStringLiteral("Please fill in all fields"));
+    if (const Result complete = checkDbase(settings, DbaseCheck::Save); !complete) {
+        prompter.inform(QStringLiteral("Missing Data"), complete.error);
         return Outcome::NotDone;
     }
 
@@ -348,10 +347,10 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
     }
 
     const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
-    QString error;
-    if (!LineFile::writeValues(path, DbaseFileValues::fromSettings(settings).toFileValues(),
-                               &error)) {
-        LineFile::reportWriteFailure(prompter, path, error);
+    if (const Result written =
+            LineFile::writeValues(path, DbaseFileValues::fromSettings(settings).toFileValues());
+        !written) {
+        LineFile::reportWriteFailure(prompter, path, written.error);
         return Outcome::NotDone;
     }
     settings.keepSaved();
@@ -360,10 +359,9 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
         const auto loci = NumberText::parse(settings.lociCount);
         const auto minimum = NumberText::parse(flags->minLoci(), NumberText::Source::File);
         if (flags->minLociWarningOn() && loci && minimum && *loci < *minimum) {
-            QString flagError;
-            if (!flags->lowerMinLoci(settings.lociCount, folder, &flagError))
+            if (const Result lowered = flags->lowerMinLoci(settings.lociCount, folder); !lowered)
                 LineFile::reportWriteFailure(
-                    prompter, folder.filePath(SettingsFolder::flagSettingsFile), flagError);
+                    prompter, folder.filePath(SettingsFolder::flagSettingsFile), lowered.error);
         }
         // A warning kept while the database could not be opened is checked only now.
         flags->recheckMinLoci(prompter);

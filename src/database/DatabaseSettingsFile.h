@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/DatabaseSettings.h"
-#include "files/LoadResult.h"
+#include "files/Result.h"
 #include "ui/Outcome.h"
 
 #include <QByteArray>
@@ -20,10 +20,10 @@ struct DatabaseScreenState;
 // start-up, the Warning Flag Settings screen before it enables the relatedness calculation.
 enum class DbaseCheck { Save, Check, Quart };
 
-// The completeness check: Done when the mapping is complete, NotDone when it is not. The matings
+// The completeness check: done when the mapping is complete, failed when it is not. The matings
 // table and its 19 columns are required only for Save in the mode "Open Existing"; a switched-on
 // population, cohort or flag needs its column.
-Outcome checkDbase(const DatabaseSettingsFields& settings, DbaseCheck tmpType);
+Result checkDbase(const DatabaseSettingsFields& settings, DbaseCheck tmpType);
 
 // The lines of "dbase_settings.plf" (31 to 34), before any name is matched against a database:
 // path, file name, genetics table, unique ID, sex, number of loci, first locus, comments, then
@@ -61,7 +61,7 @@ struct DbaseFileValues {
 // why the file could not be read (missing, unreadable or damaged).
 struct DbaseFileRead {
     DbaseFileValues values;
-    LoadResult result;
+    Result result;
 };
 DbaseFileRead readDbaseFile(const SettingsFolder& folder);
 
@@ -71,7 +71,7 @@ DbaseFileRead readDbaseFile(const SettingsFolder& folder);
 // needs only the genetics side may go on).
 struct DbaseSettingsLoad {
     DatabaseSettings settings;
-    LoadResult result;
+    Result result;
 };
 DbaseSettingsLoad loadDbaseSettings(const SettingsFolder& folder, MatingDatabase& db,
                                     Prompter& prompter);
@@ -90,10 +90,10 @@ DbaseSettingsLoad loadDbaseSettings(const SettingsFolder& folder, MatingDatabase
 // database that cannot be opened (a server away) keeps the file's names in the settings and sets
 // DatabaseScreenState::mappingAwaitsDatabase, so that the mapping is loaded once it opens. Never
 // throws.
-LoadResult importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                               DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
-LoadResult importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                             DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
+Result importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
+                           DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
+Result importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
+                         DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
 
 // Save of the database settings screen: 7 with "Please fill in all fields" when the
 // mapping is incomplete. Otherwise, in the mode "Create New", creates the matings table (which

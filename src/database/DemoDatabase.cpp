@@ -473,10 +473,10 @@ void write(const QString& path) {
         throw;
     }
     // rename() replaces an earlier demo database in one step.
-    QString why;
-    if (!SafeFile::setMode(partial, SafeFile::modeFor(path), &why)) {
+    if (const Result mode = SafeFile::setMode(partial, SafeFile::modeFor(path)); !mode) {
         removePartial();
-        throw DatabaseError(3024, source, QStringLiteral("Cannot write '%1': %2").arg(path, why));
+        throw DatabaseError(3024, source,
+                            QStringLiteral("Cannot write '%1': %2").arg(path, mode.error));
     }
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
         0) {

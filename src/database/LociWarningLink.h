@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/Result.h"
+
 #include <QString>
 
 class Prompter;
@@ -15,10 +17,9 @@ public:
     virtual bool minLociWarningOn() const = 0;
     virtual QString minLoci() const = 0;
     // Lowers the minimum to `lociCount`; keeps it as saved and rewrites the warning settings file
-    // when there is one, so that the next start does not refuse it. False, with the reason in
-    // `error`, when that file could not be written.
-    virtual bool lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
-                              QString* error) = 0;
+    // when there is one, so that the next start does not refuse it. Fails with the reason when
+    // that file could not be written.
+    virtual Result lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) = 0;
     // The database settings were saved, so the number of loci is known: the minimum-loci
     // warning is checked against it again, as loading the warning settings checks it, and the
     // operator is told through `prompter` when the minimum does not fit.

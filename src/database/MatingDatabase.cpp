@@ -397,10 +397,10 @@ void MatingDatabase::createSqliteFile(const QString& path) {
     db.open(path, OpenMode::CreateIfMissing);
     // SQLite writes nothing to a new file until its first write.
     db.execute(QStringLiteral("PRAGMA user_version = 0"));
-    if (QString why; !SafeFile::setMode(path, mode, &why))
+    if (const Result set = SafeFile::setMode(path, mode); !set)
         throw DatabaseError(
             0, QStringLiteral("Pairloom database (SQLite)"),
-            QStringLiteral("The file '%1' cannot be given its mode: %2").arg(path, why));
+            QStringLiteral("The file '%1' cannot be given its mode: %2").arg(path, set.error));
 }
 
 void MatingDatabase::open(const QString& location, OpenMode mode) {

@@ -36,12 +36,12 @@ CurrentIdLookup::CurrentIdLookup(MatingDatabase& db, const DatabaseSettings& set
     , m_prompter(prompter)
     , m_templates(templates) {}
 
-CurrentIdLookup::Outcome CurrentIdLookup::changed(const QString& text) {
+CurrentIdLookup::IdChange CurrentIdLookup::changed(const QString& text) {
     const QString id = text.toUpper();
     const bool matches = !m_templates.templates().isOn() || m_templates.checkTemplate(id);
     if (id == m_remembered)
-        return Outcome::Unchanged;
-    Outcome outcome = Outcome::Cleared;
+        return IdChange::Unchanged;
+    IdChange outcome = IdChange::Cleared;
     if (!id.isEmpty() && matches)
         outcome = lookUp(id);
     else
@@ -50,14 +50,14 @@ CurrentIdLookup::Outcome CurrentIdLookup::changed(const QString& text) {
     return outcome;
 }
 
-CurrentIdLookup::Outcome CurrentIdLookup::lookUp(const QString& id) {
+CurrentIdLookup::IdChange CurrentIdLookup::lookUp(const QString& id) {
     m_current.clear();
     try {
         ++m_queries;
         if (const GeneticsRecord record = readGeneticsRecord(m_db, m_settings, id);
             record.records > 0) {
             if (!foundSteps(id, record))
-                return Outcome::AskForAnotherId;
+                return IdChange::AskForAnotherId;
         } else {
             const bool add = m_prompter.askYesNo(
                 u"ID Not Present"_s,
@@ -69,7 +69,7 @@ CurrentIdLookup::Outcome CurrentIdLookup::lookUp(const QString& id) {
                                          u"Do you still wish to use this tag without entering it "
                                          u"into the genetics table?"_s)) {
                     askForAnotherId();
-                    return Outcome::AskForAnotherId;
+                    return IdChange::AskForAnotherId;
                 }
                 kind = AddKind::Partial;
             }
@@ -85,7 +85,7 @@ CurrentIdLookup::Outcome CurrentIdLookup::lookUp(const QString& id) {
     } catch (const DatabaseError& e) {
         showError(e);
     }
-    return Outcome::LookedUp;
+    return IdChange::LookedUp;
 }
 
 GeneticsRecord readGeneticsRecord(const MatingDatabase& db, const DatabaseSettings& s,

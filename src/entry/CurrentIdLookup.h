@@ -61,7 +61,7 @@ public:
     // nothing when it was cancelled.
     using AddDialog = std::function<std::optional<IndividualDisplay>(AddKind, const QString& id)>;
 
-    enum class Outcome {
+    enum class IdChange {
         Unchanged,       // the same text as before: nothing happened
         Cleared,         // an empty, partial or template-refused ID: the display was emptied
         LookedUp,        // the lookup ran (found, added, or used without entering it)
@@ -76,7 +76,7 @@ public:
     // The change of the Current ID box. `text` is what the box holds; the screen puts it into
     // upper case first (that nested change is the one that looks the ID up). A lookup runs
     // once for each distinct value the box takes.
-    Outcome changed(const QString& text);
+    IdChange changed(const QString& text);
 
     const CurrentIndividual& current() const { return m_current; }
     // The operator edits the Cohort box.
@@ -96,7 +96,7 @@ public:
     bool updateCohort(const QString& id);
 
 private:
-    Outcome lookUp(const QString& id);
+    IdChange lookUp(const QString& id);
     bool foundSteps(const QString& id, const GeneticsRecord& record);
     void listPriorMatings(const QString& id);
     void askForAnotherId();

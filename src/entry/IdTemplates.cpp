@@ -146,20 +146,20 @@ namespace {
 // A missing file leaves the list empty. A damaged one is kept aside as "<file>.damaged" (in place
 // of an earlier one), so that the next save does not overwrite what the operator may still want
 // from it, and the result says so; the next start finds no file and says nothing.
-LoadResult importList(const QString& path, TypedEntryList* list) {
+Result importList(const QString& path, TypedEntryList* list) {
     const LineFile::Lines file = LineFile::readValues(path);
     if (file.ok && list->fromFileValues(file.lines))
-        return LoadResult::done();
+        return Result::done();
     list->reset();
     if (!QFileInfo::exists(path))
-        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+        return Result::failed(LineFile::unreadableText(path, file.error));
     const QString why = LineFile::unreadableText(path, file.ok ? QString() : file.error);
     const QString aside = path + QStringLiteral(".damaged");
     QFile::remove(aside);
     if (!QFile::rename(path, aside))
-        return LoadResult::failed(why + QStringLiteral(" The list starts empty."));
-    return LoadResult::failed(why + QStringLiteral(" It was kept as %1 and the list starts empty.")
-                                        .arg(QDir::toNativeSeparators(aside)));
+        return Result::failed(why + QStringLiteral(" The list starts empty."));
+    return Result::failed(why + QStringLiteral(" It was kept as %1 and the list starts empty.")
+                                    .arg(QDir::toNativeSeparators(aside)));
 }
 
 } // namespace
@@ -173,32 +173,32 @@ bool IdTemplates::readListBytes(const QByteArray& bytes, TypedEntryList* list) {
 }
 
 QStringList IdTemplates::importLists(const SettingsFolder& folder) {
-    const std::pair<LoadResult (IdTemplates::*)(const SettingsFolder&), QString> lists[] = {
+    const std::pair<Result (IdTemplates::*)(const SettingsFolder&), QString> lists[] = {
         {&IdTemplates::importTemplates, SettingsFolder::templateSettingsFile},
         {&IdTemplates::importPrefixes, SettingsFolder::prefixSettingsFile}};
     QStringList damaged;
     for (const auto& [load, file] : lists) {
         const bool existed = QFileInfo::exists(folder.filePath(file));
-        if (const LoadResult read = (this->*load)(folder); !read && existed)
+        if (const Result read = (this->*load)(folder); !read && existed)
             damaged << read.error;
     }
     return damaged;
 }
 
-LoadResult IdTemplates::importTemplates(const SettingsFolder& folder) {
+Result IdTemplates::importTemplates(const SettingsFolder& folder) {
     return importList(folder.filePath(SettingsFolder::templateSettingsFile), &m_templates);
 }
 
-LoadResult IdTemplates::importPrefixes(const SettingsFolder& folder) {
+Result IdTemplates::importPrefixes(const SettingsFolder& folder) {
     return importList(folder.filePath(SettingsFolder::prefixSettingsFile), &m_prefixes);
 }
 
-bool IdTemplates::saveTemplates(const SettingsFolder& folder) const {
+Result IdTemplates::saveTemplates(const SettingsFolder& folder) const {
     return LineFile::writeValues(folder.filePath(SettingsFolder::templateSettingsFile),
                                  m_templates.toFileValues());
 }
 
-bool IdTemplates::savePrefixes(const SettingsFolder& folder) const {
+Result IdTemplates::savePrefixes(const SettingsFolder& folder) const {
     return LineFile::writeValues(folder.filePath(SettingsFolder::prefixSettingsFile),
                                  m_prefixes.toFileValues());
 }

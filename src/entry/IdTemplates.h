@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/LoadResult.h"
+#include "files/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,8 +88,8 @@ public:
     // Read the two files. A missing or damaged file leaves the list as before the program ever
     // saved it: switch off, no entries, box empty. A damaged file is renamed with the suffix
     // ".damaged" (so the next save does not overwrite it) and the result's error says so, once.
-    LoadResult importTemplates(const SettingsFolder& folder);
-    LoadResult importPrefixes(const SettingsFolder& folder);
+    Result importTemplates(const SettingsFolder& folder);
+    Result importPrefixes(const SettingsFolder& folder);
     // Both, as a screen loads them: the reasons to tell the operator, one for each damaged file
     // (set aside by the loader); a missing file is a list never saved and says nothing.
     QStringList importLists(const SettingsFolder& folder);
@@ -97,8 +97,8 @@ public:
     static bool readListBytes(const QByteArray& bytes, TypedEntryList* list);
 
     // Replace the two files with the lists. False when a file could not be written.
-    bool saveTemplates(const SettingsFolder& folder) const;
-    bool savePrefixes(const SettingsFolder& folder) const;
+    Result saveTemplates(const SettingsFolder& folder) const;
+    Result savePrefixes(const SettingsFolder& folder) const;
 
 private:
     TypedEntryList m_templates;

@@ -351,11 +351,11 @@ bool ProceedAction::confirmDisableOptimization(Prompter& prompter) {
                              u"Confirm that you want to disable mating optimization"_s);
 }
 
-ProceedAction::Outcome ProceedAction::run(const ProceedInput& input, MatingBoard& board,
-                                          Prompter& prompter) const {
+ProceedAction::Ending ProceedAction::run(const ProceedInput& input, MatingBoard& board,
+                                         Prompter& prompter) const {
     if (const auto stop = check(input)) {
         prompter.inform(stop->title, stop->text);
-        return Outcome::Stopped;
+        return Ending::Stopped;
     }
     QString error;
     ProceedProposal proposal;
@@ -371,12 +371,12 @@ ProceedAction::Outcome ProceedAction::run(const ProceedInput& input, MatingBoard
     }
     if (!error.isEmpty()) {
         prompter.inform(u"Error"_s, error, Prompter::Icon::Critical);
-        return Outcome::Failed;
+        return Ending::Failed;
     }
     if (!proposal.thresholdsNotice.isEmpty())
         prompter.inform(MetricSettings::thresholdsMismatchTitle(), proposal.thresholdsNotice);
     if (!proposal.earlierMatingsNotice.isEmpty())
         prompter.inform(PairWarnings::earlierMatingsOffTitle(), proposal.earlierMatingsNotice);
     apply(proposal, board);
-    return Outcome::Done;
+    return Ending::Done;
 }

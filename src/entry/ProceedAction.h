@@ -51,7 +51,7 @@ struct ProceedProposal {
 // pair's warnings and then writes the board rows, the average and the design.
 class ProceedAction {
 public:
-    enum class Outcome {
+    enum class Ending {
         Done,    // the board holds the new pairs; the screen hides itself
         Stopped, // an input message was shown; nothing changed
         Failed,  // the database or the search failed (reported); nothing changed
@@ -63,7 +63,7 @@ public:
                   const PopulationThresholds& popRelVals,
                   PairWarnings::Style style = PairWarnings::Style::Operator);
 
-    Outcome run(const ProceedInput& input, MatingBoard& board, Prompter& prompter) const;
+    Ending run(const ProceedInput& input, MatingBoard& board, Prompter& prompter) const;
 
     // The checks on the slots in use, in their order; nothing when Proceed may go on.
     static std::optional<ProceedStop> check(const ProceedInput& input);

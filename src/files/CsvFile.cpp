@@ -82,9 +82,8 @@ QString CsvFile::read(const QString& path) {
     m_cells.clear();
     m_records.clear();
     QFile f(path);
-    QString why;
-    if (!SafeFile::openForReading(f, &why))
-        return u"cannot read %1: %2"_s.arg(path, why);
+    if (const Result opened = SafeFile::openForReading(f); !opened)
+        return u"cannot read %1: %2"_s.arg(path, opened.error);
     const qint64 size = f.size();
     if (size > maxFileSize)
         return u"%1 is larger than %2 bytes"_s.arg(path).arg(maxFileSize);
@@ -277,9 +276,8 @@ QStringList CsvFile::cells(qsizetype record) const {
 
 QString CsvFile::readText(const QString& path, QString& text) {
     QFile f(path);
-    QString why;
-    if (!SafeFile::openForReading(f, &why))
-        return u"cannot read %1: %2"_s.arg(path, why);
+    if (const Result opened = SafeFile::openForReading(f); !opened)
+        return u"cannot read %1: %2"_s.arg(path, opened.error);
     if (f.size() > maxFileSize)
         return u"%1 is larger than %2 bytes"_s.arg(path).arg(maxFileSize);
     const QByteArray bytes = f.readAll();

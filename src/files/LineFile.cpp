@@ -104,8 +104,10 @@ Lines parse(const QByteArray& bytes) {
 Lines read(const QString& path) {
     Lines result;
     QFile file(path);
-    if (!SafeFile::openForReading(file, &result.error))
+    if (const Result opened = SafeFile::openForReading(file); !opened) {
+        result.error = opened.error;
         return result;
+    }
     // Read one byte past the limit so that a too-large file is seen as such.
     const QByteArray bytes = file.read(maxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
@@ -268,29 +270,24 @@ QByteArray fileBytes(const QStringList& lines) {
 
 } // namespace
 
-bool writeLines(const QString& path, const QStringList& lines, QString* error) {
-    QString why;
-    if (!replaceable(path, &why)) {
-        if (error)
-            *error = why;
-        return false;
-    }
+Result writeLines(const QString& path, const QStringList& lines) {
+    if (QString why; !replaceable(path, &why))
+        return Result::failed(why);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString();
-    } else if (!SafeFile::writeAll(file, fileBytes(lines), &why) ||
-               !SafeFile::setMode(file, SafeFile::modeFor(path), &why)) {
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::failed(file.errorString());
+    Result written = SafeFile::writeAll(file, fileBytes(lines));
+    if (written)
+        written = SafeFile::setMode(file, SafeFile::modeFor(path));
+    if (!written) {
         // commit() would replace the old file with what reached the disk, even nothing.
         file.cancelWriting();
-    } else if (!file.commit()) {
-        why = file.errorString();
-    } else {
-        return true;
+        return written;
     }
-    if (error)
-        *error = why;
-    return false;
+    if (!file.commit())
+        return Result::failed(file.errorString());
+    return Result::done();
 }
 
 QStringList encodeValues(const QStringList& values) {
@@ -301,8 +298,8 @@ QStringList encodeValues(const QStringList& values) {
     return lines;
 }
 
-bool writeValues(const QString& path, const QStringList& values, QString* error) {
-    return writeLines(path, encodeValues(values), error);
+Result writeValues(const QString& path, const QStringList& values) {
+    return writeLines(path, encodeValues(values));
 }
 
 namespace {
@@ -320,7 +317,7 @@ QString sideFile(const QString& path, const char* kind, QString* error) {
 
 } // namespace
 
-bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* failedPath) {
+Result writeLinesTogether(const QList<FileLines>& files) {
     QString why;
     QString failed;
     QStringList temps;     // the new contents, by file
@@ -338,12 +335,15 @@ bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* 
         temps << temp;
         QFile out(temp);
         // Synced before any rename, so that a crash after the renames finds the new contents.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            why = out.errorString();
-        else if (SafeFile::writeAll(out, fileBytes(f.lines), &why) &&
-                 SafeFile::setMode(out, SafeFile::modeFor(f.path), &why))
-            SafeFile::sync(out, &why);
-        if (!why.isEmpty()) {
+        Result written = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                             ? SafeFile::writeAll(out, fileBytes(f.lines))
+                             : Result::failed(out.errorString());
+        if (written)
+            written = SafeFile::setMode(out, SafeFile::modeFor(f.path));
+        if (written)
+            written = SafeFile::sync(out);
+        if (!written) {
+            why = written.error;
             failed = f.path;
             ok = false;
             break;
@@ -390,13 +390,7 @@ bool writeLinesTogether(const QList<FileLines>& files, QString* error, QString* 
     for (const QString& backup : backups)
         if (!backup.isEmpty())
             QFile::remove(backup);
-    if (!ok) {
-        if (error)
-            *error = why;
-        if (failedPath)
-            *failedPath = failed;
-    }
-    return ok;
+    return ok ? Result::done() : Result::failed(why, failed);
 }
 
 QString unreadableText(const QString& path, const QString& error) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/Result.h"
+
 class Prompter;
 
 // The settings files: plain text, one value a line. Lines end in CR LF when written; LF or CR LF
@@ -49,9 +51,9 @@ Lines readValues(const QString& path);
 Lines parseValues(const QByteArray& bytes);
 
 // Replaces the file with the given lines (already encoded), each ended by CR LF. Creates the
-// folder when it is missing. False, with the reason in `error`, when any write failed (a full
-// disk); the old file is then untouched.
-bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+// folder when it is missing. Fails with the reason when any write failed (a full disk); the old
+// file is then untouched.
+Result writeLines(const QString& path, const QStringList& lines);
 // Files written as a pair (the flag and threshold files): either every file is replaced or none
 // is. Each is written to a temporary file beside it and synced to the disk first; only when all
 // are written are they renamed over the old files, and a rename that fails puts back the files
@@ -60,14 +62,13 @@ struct FileLines {
     QString path;
     QStringList lines; // already encoded
 };
-// False, with the reason in `error` and the file it concerns in `failedPath`, when a file could
-// not be written; every old file is then as it was.
-bool writeLinesTogether(const QList<FileLines>& files, QString* error = nullptr,
-                        QString* failedPath = nullptr);
+// Fails, with the reason and the file it concerns (`Result::path`), when a file could not be
+// written; every old file is then as it was.
+Result writeLinesTogether(const QList<FileLines>& files);
 QStringList encodeValues(const QStringList& values);
 
 // Encodes each value and writes it on its own line.
-bool writeValues(const QString& path, const QStringList& values, QString* error = nullptr);
+Result writeValues(const QString& path, const QStringList& values);
 
 // Why a settings file was not read: "<path> is missing.", or "<path> is damaged (<reason>)."
 // (`error` empty: its lines do not follow its layout).

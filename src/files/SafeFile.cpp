@@ -39,43 +39,36 @@ mode_t currentUmask() {
 
 } // namespace
 
-bool openForReading(QFile& file, QString* error) {
+Result openForReading(QFile& file) {
     const QByteArray name = QFile::encodeName(file.fileName());
     // O_NONBLOCK: opening a FIFO for reading otherwise waits for a writer.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError(errno);
-        return false;
-    }
+    if (fd < 0)
+        return Result::failed(systemError(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = QStringLiteral("it is not a regular file");
         ::close(fd);
-        return false;
+        return Result::failed(QStringLiteral("it is not a regular file"));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return Result::failed(file.errorString());
+    return Result::done();
 }
 
-bool writeAll(QFileDevice& file, const QByteArray& bytes, QString* error) {
+Result writeAll(QFileDevice& file, const QByteArray& bytes) {
     errno = 0;
     if (file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError)
-        return true;
+        return Result::done();
     // Qt's text for a failed flush is often "Unknown error"; the system's says what happened.
     const int code = errno;
-    *error = code != 0 ? systemError(code) : file.errorString();
-    return false;
+    return Result::failed(code != 0 ? systemError(code) : file.errorString());
 }
 
-bool sync(QFileDevice& file, QString* error) {
+Result sync(QFileDevice& file) {
     if (::fsync(file.handle()) == 0)
-        return true;
-    *error = systemError(errno);
-    return false;
+        return Result::done();
+    return Result::failed(systemError(errno));
 }
 
 mode_t modeFor(const QString& path) {
@@ -85,18 +78,16 @@ mode_t modeFor(const QString& path) {
     return 0666 & ~currentUmask();
 }
 
-bool setMode(QFileDevice& file, mode_t mode, QString* error) {
+Result setMode(QFileDevice& file, mode_t mode) {
     if (::fchmod(file.handle(), mode) == 0)
-        return true;
-    *error = systemError(errno);
-    return false;
+        return Result::done();
+    return Result::failed(systemError(errno));
 }
 
-bool setMode(const QString& path, mode_t mode, QString* error) {
+Result setMode(const QString& path, mode_t mode) {
     if (::chmod(QFile::encodeName(path).constData(), mode) == 0)
-        return true;
-    *error = systemError(errno);
-    return false;
+        return Result::done();
+    return Result::failed(systemError(errno));
 }
 
 } // namespace SafeFile

@@ -38,9 +38,8 @@ DemoSettings::writeMissing(const QString& databasePath, const SettingsFolder& fo
             report(u"Left the existing %1 as it is"_s.arg(QDir::toNativeSeparators(target)));
             continue;
         }
-        QString error;
-        if (!LineFile::writeValues(target, f.lines, &error))
-            return u"cannot write %1: %2"_s.arg(QDir::toNativeSeparators(target), error);
+        if (const Result written = LineFile::writeValues(target, f.lines); !written)
+            return u"cannot write %1: %2"_s.arg(QDir::toNativeSeparators(target), written.error);
         report(u"Wrote "_s + QDir::toNativeSeparators(target));
     }
     return std::nullopt;

@@ -203,7 +203,7 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
         return;
     }
     // The calculation belongs to the percentile warning: never enabled while it is off.
-    if (m_values.percentileWarning && checkDbase(m_dbase, DbaseCheck::Quart) != Outcome::NotDone) {
+    if (m_values.percentileWarning && checkDbase(m_dbase, DbaseCheck::Quart)) {
         m_calcDistEnabled = true;
         m_viewQuartsEnabled = m_percValues.has_value();
     }
@@ -226,50 +226,47 @@ void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
     m_focusRequest = FlagField::MinLoci;
 }
 
-Outcome FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
+Result FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
     const bool save = reason == Reason::Save;
+    Result result = Result::done();
+    // The first reason is the one answered; Save shows each.
     auto fail = [&](const QString& text, std::optional<FlagField> focus) {
         if (save) {
             prompter.inform(missingData, text);
             if (focus)
                 m_focusRequest = focus;
         }
+        if (result)
+            result = Result::failed(text);
+        return result;
     };
-    Outcome result = Outcome::Confirmed;
     if (m_values.percentileWarning) {
-        if (m_values.maxPerc.isEmpty()) {
-            fail(QStringLiteral("Please enter a 'Maximum Percentile' value"),
-                 FlagField::MaxPercentile);
-            return Outcome::NotDone;
-        }
-        if (m_dbase.useCohort && m_values.cohortsBack.isEmpty()) {
-            fail(QStringLiteral("Please enter a 'Years to go Back' value"), FlagField::CohortsBack);
-            return Outcome::NotDone;
-        }
-        if (!m_percValues) {
+        if (m_values.maxPerc.isEmpty())
+            return fail(QStringLiteral("Please enter a 'Maximum Percentile' value"),
+                        FlagField::MaxPercentile);
+        if (m_dbase.useCohort && m_values.cohortsBack.isEmpty())
+            return fail(QStringLiteral("Please enter a 'Years to go Back' value"),
+                        FlagField::CohortsBack);
+        if (!m_percValues)
             fail(QStringLiteral(
                      "Please calculate relatedness values or uncheck the genetic relatedness flag"),
                  m_calcDistEnabled ? std::optional(FlagField::CalculateThresholds) : std::nullopt);
-            result = Outcome::NotDone;
-        }
     }
-    if (m_values.minLociWarning && m_values.minLoci.isEmpty()) {
+    if (m_values.minLociWarning && m_values.minLoci.isEmpty())
         fail(QStringLiteral("Please enter a 'Min Number of Loci' value"), FlagField::MinLoci);
-        result = Outcome::NotDone;
-    }
     return result;
 }
 
-LoadResult FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
+Result FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
     const QString path = folder.filePath(SettingsFolder::flagSettingsFile);
     const LineFile::Lines file = LineFile::readValues(path);
     FlagValues read;
     if (!file.ok)
-        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+        return Result::failed(LineFile::unreadableText(path, file.error));
     if (!FlagValues::fromFileValues(file.lines, &read))
-        return LoadResult::failed(LineFile::unreadableText(path, {}));
+        return Result::failed(LineFile::unreadableText(path, {}));
     applyFileValues(read, prompter);
-    return LoadResult::done();
+    return Result::done();
 }
 
 bool FlagSettings::importFlagBytes(const QByteArray& bytes, Prompter& prompter) {
@@ -302,18 +299,18 @@ void FlagSettings::applyFileValues(const FlagValues& read, Prompter& prompter) {
     m_saved.diffCohorts = m_values.diffCohorts = read.diffCohorts;
 }
 
-LoadResult FlagSettings::importPercSettings(const SettingsFolder& folder,
-                                            PopulationThresholds& popRelVals) {
+Result FlagSettings::importPercSettings(const SettingsFolder& folder,
+                                        PopulationThresholds& popRelVals) {
     const QString path = folder.filePath(SettingsFolder::percSettingsFile);
     const LineFile::Lines file = LineFile::read(path);
     PopulationThresholds read;
     if (!file.ok)
-        return LoadResult::failed(LineFile::unreadableText(path, file.error));
+        return Result::failed(LineFile::unreadableText(path, file.error));
     if (!PopulationThresholds::fromFileLines(file.lines, &read))
-        return LoadResult::failed(LineFile::unreadableText(path, {}));
+        return Result::failed(LineFile::unreadableText(path, {}));
     applyThresholds(read, popRelVals);
     m_percMetric = MetricSettings::read(folder).thresholdsMetric;
-    return LoadResult::done();
+    return Result::done();
 }
 
 bool FlagSettings::importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals) {
@@ -346,35 +343,32 @@ void FlagSettings::markWritten() {
     m_saved.diffCohorts = m_values.diffCohorts;
 }
 
-bool FlagSettings::writeFlagFile(const SettingsFolder& folder, QString* error) {
-    if (!LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile),
-                               m_values.toFileValues(), error))
-        return false;
-    markWritten();
-    return true;
+Result FlagSettings::writeFlagFile(const SettingsFolder& folder) {
+    Result written = LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile),
+                                           m_values.toFileValues());
+    if (written)
+        markWritten();
+    return written;
 }
 
-Outcome FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
-                                PopulationThresholds& popRelVals) {
-    const Outcome result = checkFlags(Reason::Save, prompter);
-    if (result == Outcome::NotDone)
-        return Outcome::NotDone;
+Result FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
+                               PopulationThresholds& popRelVals) {
+    if (Result checked = checkFlags(Reason::Save, prompter); !checked)
+        return checked;
     // With the percentile warning on, the flag file, the threshold file and the thresholds'
     // metric are one save: a failure of any leaves all as they were.
     QList<LineFile::FileLines> files{{folder.filePath(SettingsFolder::flagSettingsFile),
                                       LineFile::encodeValues(m_values.toFileValues())}};
     if (m_values.percentileWarning)
         files += MetricSettings::thresholdFiles(folder, *m_percValues, m_percMetric);
-    QString error;
-    QString failed;
-    if (!LineFile::writeLinesTogether(files, &error, &failed)) {
-        LineFile::reportWriteFailure(prompter, failed, error);
-        return Outcome::NotDone;
+    if (Result written = LineFile::writeLinesTogether(files); !written) {
+        LineFile::reportWriteFailure(prompter, written.path, written.error);
+        return written;
     }
     markWritten();
     if (m_values.percentileWarning)
         setPopRelVals(int(m_percValues->size() - 1), *m_percValues, popRelVals);
-    return result;
+    return Result::done();
 }
 
 void FlagSettings::doCancel(Prompter& prompter) {
@@ -388,12 +382,13 @@ void FlagSettings::doCancel(Prompter& prompter) {
     m_values.diffCohorts = saved.diffCohorts;
 }
 
-bool FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
-                                QString* error) {
+Result FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) {
     m_values.minLoci = lociCount;
     m_saved.minLoci = lociCount;
     // The file must agree, or the next start would refuse the minimum it holds.
-    return !folder.fileExists(SettingsFolder::flagSettingsFile) || writeFlagFile(folder, error);
+    if (!folder.fileExists(SettingsFolder::flagSettingsFile))
+        return Result::done();
+    return writeFlagFile(folder);
 }
 
 std::optional<RelatednessDistribution::Result>
@@ -435,7 +430,7 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, RelatednessMetric metric
         prompter.inform(QStringLiteral("Database Error"), e.report());
         return std::nullopt;
     }
-    using Calc = RelatednessDistribution::Outcome;
+    using Calc = RelatednessDistribution::Calculation;
     if (result.outcome == Calc::Cancelled)
         return std::nullopt;
     if (result.outcome != Calc::Calculated) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "database/LociWarningLink.h"
-#include "files/LoadResult.h"
-#include "ui/Outcome.h"
+#include "files/Result.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/RelatednessDistribution.h"
 
@@ -119,30 +118,30 @@ public:
     // checkMinLoci keeps the minimum a whole number from 0 to the number of loci.
     void checkDistEnable(Reason reason, Prompter& prompter);
     void checkMinLoci(Reason reason, Prompter& prompter);
-    // The completeness check: Confirmed when complete, NotDone when not. Messages and focus only
-    // for Save.
-    Outcome checkFlags(Reason reason, Prompter& prompter);
+    // The completeness check: done when complete, else failed with the first missing value's
+    // message. Messages and focus only for Save.
+    Result checkFlags(Reason reason, Prompter& prompter);
 
     // Reads "flag_settings.plf". Done when the whole file was read, else the reason. A missing or
     // damaged file changes nothing and gives false; a file that reads applies every value as the
     // program setting it, rules and checks included, and becomes the saved state. While the
     // number of loci is unknown (the database settings did not load) the minimum-loci warning is
     // taken as read, unchecked, until recheckMinLoci.
-    LoadResult importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
+    Result importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
     bool importFlagBytes(const QByteArray& bytes, Prompter& prompter);
     // Reads "perc_settings.plf" into percValues, hands it to the pairing engine (`popRelVals`)
     // and enables View Values; percMetric is the thresholds' metric of "metric_settings.plf". A
     // missing, empty or damaged file changes nothing: false.
-    LoadResult importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
+    Result importPercSettings(const SettingsFolder& folder, PopulationThresholds& popRelVals);
     bool importPercBytes(const QByteArray& bytes, PopulationThresholds& popRelVals);
 
-    // Save: checkFlags with Save; when NotDone nothing is written. Then the flag file, and with
+    // Save: checkFlags with Save; when it fails nothing is written. Then the flag file, and with
     // the percentile warning on the threshold file and the thresholds' metric in
     // "metric_settings.plf" together with it (all or none) and the hand-over to `popRelVals`.
-    // Returns Confirmed when saved, NotDone when not (a file that could not be written is reported
-    // through the prompter, and both files are as they were).
-    Outcome saveFlags(const SettingsFolder& folder, Prompter& prompter,
-                      PopulationThresholds& popRelVals);
+    // Done when saved, else the reason (already reported through the prompter; a file that could
+    // not be written leaves both files as they were).
+    Result saveFlags(const SettingsFolder& folder, Prompter& prompter,
+                     PopulationThresholds& popRelVals);
 
     // Cancel: every value back to its saved one, the rules running as for a change by the
     // program (the minimum-loci warning as in importFlagSettings). percValues stays.
@@ -151,8 +150,7 @@ public:
     // LociWarningLink
     bool minLociWarningOn() const override { return m_values.minLociWarning; }
     QString minLoci() const override { return m_values.minLoci; }
-    bool lowerMinLoci(const QString& lociCount, const SettingsFolder& folder,
-                      QString* error) override;
+    Result lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) override;
     void recheckMinLoci(Prompter& prompter) override;
     bool percentileWarningOn() const override { return m_values.percentileWarning; }
     void setCohortsBackEnabled(bool enabled) override { m_cohortsBackEnabled = enabled; }
@@ -164,7 +162,7 @@ private:
     void restoreMinLoci(bool on, const std::optional<QString>& minimum, Prompter& prompter);
     void applyFileValues(const FlagValues& read, Prompter& prompter);
     void applyThresholds(const PopulationThresholds& read, PopulationThresholds& popRelVals);
-    bool writeFlagFile(const SettingsFolder& folder, QString* error);
+    Result writeFlagFile(const SettingsFolder& folder);
     void markWritten();
 
     const DatabaseSettings& m_dbase;

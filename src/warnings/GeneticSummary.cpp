@@ -287,21 +287,16 @@ QList<SeasonRow> seasons(MatingDatabase& db, const DatabaseSettings& settings) {
     return out;
 }
 
-bool writeCsv(const QString& path, const Groups& groups, const QList<SeasonRow>& seasonRows,
-              QString* error) {
+Result writeCsv(const QString& path, const Groups& groups, const QList<SeasonRow>& seasonRows) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::failed(file.errorString());
     const QByteArray bytes = (groupsCsv(groups) + u'\n' + seasonsCsv(seasonRows)).toUtf8();
-    if (!SafeFile::writeAll(file, bytes, error))
-        return false;
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (Result written = SafeFile::writeAll(file, bytes); !written)
+        return written;
+    if (!file.commit())
+        return Result::failed(file.errorString());
+    return Result::done();
 }
 
 QString cohortText(const std::optional<double>& cohort) {

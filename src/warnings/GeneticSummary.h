@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Result.h"
 #include "pairing/RelatednessMetric.h"
 #include "warnings/PairCounting.h"
 
@@ -77,9 +78,8 @@ QString groupsCsv(const Groups& groups);
 QString seasonsCsv(const QList<SeasonRow>& rows);
 
 // Writes both tables, the groups then a blank line and the seasons, to `path` (replaced whole,
-// or left as it was when a write fails); false with the reason in `error`.
-bool writeCsv(const QString& path, const Groups& groups, const QList<SeasonRow>& seasons,
-              QString* error);
+// or left as it was when a write fails); fails with the reason.
+Result writeCsv(const QString& path, const Groups& groups, const QList<SeasonRow>& seasons);
 
 // The cohort and season as the tables show them ("all", "unknown" where there is none).
 QString cohortText(const std::optional<double>& cohort);

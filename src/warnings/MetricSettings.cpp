@@ -46,8 +46,8 @@ QList<LineFile::FileLines> MetricSettings::thresholdFiles(const SettingsFolder& 
             {folder.filePath(fileName), settings.fileLines()}};
 }
 
-bool MetricSettings::write(const SettingsFolder& folder, QString* error) const {
-    return LineFile::writeLines(folder.filePath(fileName), fileLines(), error);
+Result MetricSettings::write(const SettingsFolder& folder) const {
+    return LineFile::writeLines(folder.filePath(fileName), fileLines());
 }
 
 QString MetricSettings::quotedMetric(std::optional<RelatednessMetric> metric) {

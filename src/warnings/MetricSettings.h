@@ -25,7 +25,7 @@ struct MetricSettings {
 
     static MetricSettings read(const SettingsFolder& folder);
     static MetricSettings fromFileBytes(const QByteArray& bytes);
-    bool write(const SettingsFolder& folder, QString* error = nullptr) const;
+    Result write(const SettingsFolder& folder) const;
     // The file's lines as written, for a save together with other files.
     QStringList fileLines() const;
 

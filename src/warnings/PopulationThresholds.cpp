@@ -84,9 +84,8 @@ bool PopulationThresholds::fromFileBytes(const QByteArray& bytes, PopulationThre
     return file.ok && fromFileLines(file.lines, out);
 }
 
-bool PopulationThresholds::write(const SettingsFolder& folder, QString* error) const {
-    return LineFile::writeLines(folder.filePath(SettingsFolder::percSettingsFile), toFileLines(),
-                                error);
+Result PopulationThresholds::write(const SettingsFolder& folder) const {
+    return LineFile::writeLines(folder.filePath(SettingsFolder::percSettingsFile), toFileLines());
 }
 
 void setPopRelVals(int tmpCount, const PopulationThresholds& tmpArray,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -46,7 +48,7 @@ public:
     // population, a threshold that is not a finite number or a second row without a population.
     static bool fromFileLines(const QStringList& lines, PopulationThresholds* out);
     static bool fromFileBytes(const QByteArray& bytes, PopulationThresholds* out);
-    bool write(const SettingsFolder& folder, QString* error = nullptr) const;
+    Result write(const SettingsFolder& folder) const;
 
     friend bool operator==(const PopulationThresholds&, const PopulationThresholds&) = default;
 };

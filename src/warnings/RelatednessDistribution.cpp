@@ -69,7 +69,7 @@ RelatednessDistribution::count(const GenotypeCodes& codes, const QList<Group>& g
     result.metric = metric;
     const auto counted = PairCounting::countValues(codes, groups, metric, progress, threads);
     if (!counted) {
-        result.outcome = Outcome::Cancelled;
+        result.outcome = Calculation::Cancelled;
         return result;
     }
     for (qsizetype g = 0; g < groups.size(); ++g) {
@@ -94,11 +94,11 @@ RelatednessDistribution::Selection RelatednessDistribution::select(MatingDatabas
     const GeneticsRows table = GeneticsRows::read(db, settings);
     selection.codes = GenotypeCodes(table.layout.lociCount);
     if (table.usePopulation && table.populations.isEmpty()) {
-        selection.outcome = Outcome::NoPopulationValues;
+        selection.outcome = Calculation::NoPopulationValues;
         return selection;
     }
     if (table.useCohort && !table.anyCohort) {
-        selection.outcome = Outcome::NoCohortValues;
+        selection.outcome = Calculation::NoCohortValues;
         return selection;
     }
     // Without a population column the window is the latest cohort of the whole table.
@@ -117,7 +117,7 @@ RelatednessDistribution::Selection RelatednessDistribution::select(MatingDatabas
         selection.groups.append(g);
     }
     if (selection.codes.rowCount() == 0)
-        selection.outcome = Outcome::NoGenotypedIndividuals;
+        selection.outcome = Calculation::NoGenotypedIndividuals;
     return selection;
 }
 
@@ -136,7 +136,7 @@ RelatednessDistribution::calculate(const DatabaseSettings& settings, Relatedness
         db.open(settings.databasePath);
         selection = select(db, settings, back, metric);
     }
-    if (selection.outcome != Outcome::Calculated) {
+    if (selection.outcome != Calculation::Calculated) {
         Result result;
         result.outcome = selection.outcome;
         result.metric = metric;
@@ -152,17 +152,17 @@ QString RelatednessDistribution::emptyValueText(std::optional<RelatednessMetric>
                           "use)");
 }
 
-QString RelatednessDistribution::outcomeText(Outcome outcome) {
+QString RelatednessDistribution::outcomeText(Calculation outcome) {
     switch (outcome) {
-    case Outcome::NoGenotypedIndividuals:
+    case Calculation::NoGenotypedIndividuals:
         return QStringLiteral("no individual in the calculation has allelic information");
-    case Outcome::NoPopulationValues:
+    case Calculation::NoPopulationValues:
         return QStringLiteral("no individual in the genetics table has a population");
-    case Outcome::NoCohortValues:
+    case Calculation::NoCohortValues:
         return QStringLiteral("no individual in the genetics table has a cohort");
-    case Outcome::Cancelled:
+    case Calculation::Cancelled:
         return QStringLiteral("cancelled");
-    case Outcome::Calculated:
+    case Calculation::Calculated:
         break;
     }
     return QString();

@@ -26,7 +26,7 @@ class MatingDatabase;
 class RelatednessDistribution {
 public:
     // Why nothing was calculated, or that something was.
-    enum class Outcome {
+    enum class Calculation {
         Calculated,
         Cancelled,
         NoGenotypedIndividuals, // no individual of the selection has an allele value
@@ -35,7 +35,7 @@ public:
     };
     // Why nothing was calculated, as the end of a sentence ("no individual ... has a cohort");
     // "cancelled" after a cancel, empty after a calculation.
-    static QString outcomeText(Outcome outcome);
+    static QString outcomeText(Calculation outcome);
     // What an empty value is under a metric, as the end of "a pair ...": "without a locus scored
     // in both" for the proportion of shared alleles, "without an estimate (...)" otherwise.
     static QString emptyValueText(std::optional<RelatednessMetric> metric);
@@ -54,7 +54,7 @@ public:
     };
 
     struct Result {
-        Outcome outcome = Outcome::Calculated;
+        Calculation outcome = Calculation::Calculated;
         RelatednessMetric metric = RelatednessMetric::SharedAlleles;
         QList<Population> populations; // in ascending order of population name
 
@@ -78,7 +78,7 @@ public:
     // its population, whatever the cohort, as Proceed takes them. `outcome` is Calculated when
     // there is something to pair.
     struct Selection {
-        Outcome outcome = Outcome::Calculated;
+        Calculation outcome = Calculation::Calculated;
         GenotypeCodes codes{0};
         QList<Group> groups;
     };

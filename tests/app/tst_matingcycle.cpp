@@ -94,12 +94,11 @@ class TestMatingCycle : public QObject {
         const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
         QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed for the sheet picture");
         const QString pdf = m_dir.filePath("sheet.pdf");
-        QString error;
-        QVERIFY2(ReportPrinter::writePdf(BoardSheet::build(m_window->board(),
-                                                           m_settings.databaseFileName(),
-                                                           QDateTime::currentDateTime()),
-                                         pdf, &error),
-                 qPrintable(error));
+        const Result written = ReportPrinter::writePdf(
+            BoardSheet::build(m_window->board(), m_settings.databaseFileName(),
+                              QDateTime::currentDateTime()),
+            pdf);
+        QVERIFY2(written, qPrintable(written.error));
         QCOMPARE(QProcess::execute(pdftoppm, {"-png", "-r", "60", "-singlefile", pdf,
                                               folder + "/" + QString::fromLatin1(name)}),
                  0);

@@ -40,10 +40,11 @@ private:
 
 std::unique_ptr<RecordedBatches> TestReports::recorded(const QString& engine) {
     auto fx = std::make_unique<RecordedBatches>(engine);
-    QString error;
-    if (!LineFile::writeLines(m_dir.filePath(SettingsFolder::dbaseSettingsFile),
-                              DemoDatabase::databaseSettingsLines(fx->settings), &error))
-        qFatal("cannot write the settings: %s", qPrintable(error));
+    if (const Result written =
+            LineFile::writeLines(m_dir.filePath(SettingsFolder::dbaseSettingsFile),
+                                 DemoDatabase::databaseSettingsLines(fx->settings));
+        !written)
+        qFatal("cannot write the settings: %s", qPrintable(written.error));
     return fx;
 }
 

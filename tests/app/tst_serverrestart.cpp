@@ -91,7 +91,7 @@ struct Workstation {
         prompter.clear();
     }
 
-    MatingsRecorder::Outcome record() {
+    MatingsRecorder::Recording record() {
         MatingsRecorder recorder(mainDb, recordSettings, prompter, [] { return fixedNow; });
         return recorder.record(board);
     }
@@ -124,7 +124,7 @@ const QString nonopt = QStringLiteral("matings_nonopt");
 // Update Matings Table on a connection the server has ended: the operator is told that it was
 // restored, then that the matings were added, and each of the board's two pairs is stored once.
 void recordsOnceOnNewConnection(Workstation& w) {
-    QCOMPARE(w.record(), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(w.record(), MatingsRecorder::Recording::Recorded);
     QCOMPARE(w.prompter.titles(), (QStringList{QStringLiteral("Database Connection"),
                                                QStringLiteral("Update Complete")}));
     QCOMPARE(w.count(matings), 2);
@@ -155,7 +155,7 @@ void TestServerRestart::lookupAndRecordingGoOnAfterRestart() {
     const auto started = serverStartedAtEnd();
     QVERIFY(serverControl(QStringLiteral("restart")));
 
-    QCOMPARE(w.lookup->changed(EntryFixture::f1), CurrentIdLookup::Outcome::LookedUp);
+    QCOMPARE(w.lookup->changed(EntryFixture::f1), CurrentIdLookup::IdChange::LookedUp);
     QCOMPARE(w.lookup->current().sex, QStringLiteral("Female"));
     QCOMPARE(w.prompter.titles(), QStringList{QStringLiteral("Database Connection")});
     QCOMPARE(w.prompter.last().text, MatingDatabase::restoredText());
@@ -171,7 +171,7 @@ void TestServerRestart::serverAwayThenBack() {
     const auto started = serverStartedAtEnd();
     QVERIFY(serverControl(QStringLiteral("stop")));
 
-    QCOMPARE(w.record(), MatingsRecorder::Outcome::Failed);
+    QCOMPARE(w.record(), MatingsRecorder::Recording::Failed);
     QCOMPARE(w.prompter.last().title, QStringLiteral("Database Connection Lost"));
     const QString text = w.prompter.last().text;
     QVERIFY2(text.contains(QStringLiteral("is still away")), qPrintable(text));

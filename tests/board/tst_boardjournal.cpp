@@ -54,8 +54,8 @@ void TestBoardJournal::roundTripOfAMarkedBoard() {
     BoardJournal journal{SettingsFolder(dir.path())};
     MatingBoard board;
     fillMarkedBoard(board);
-    QString error;
-    QVERIFY2(journal.save(board, &error), qPrintable(error));
+    const Result saved = journal.save(board);
+    QVERIFY2(saved, qPrintable(saved.error));
 
     const BoardJournal::Read read = BoardJournal(SettingsFolder(dir.path())).read();
     QCOMPARE(read.status, BoardJournal::Status::Read);

@@ -57,7 +57,7 @@ StationResult runStation(int station, const QString& location, const DatabaseSet
             board.fillRow(r, row);
             board.setMated(r, true);
         }
-        while (recorder.record(board) != MatingsRecorder::Outcome::Recorded) {
+        while (recorder.record(board) != MatingsRecorder::Recording::Recorded) {
             if (prompter.last().title != QLatin1String("Matings Table Busy") || stop) {
                 result.failure = prompter.last().text;
                 return result;

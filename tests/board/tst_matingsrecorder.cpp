@@ -42,7 +42,7 @@ struct Fixture {
         prompter.clear();
     }
 
-    MatingsRecorder::Outcome record() {
+    MatingsRecorder::Recording record() {
         MatingsRecorder recorder(db, settings, prompter, [] { return fixedNow; });
         return recorder.record(board, [this] { ++afterEmptied; });
     }
@@ -116,7 +116,7 @@ void TestMatingsRecorder::batchNumbers() {
     fillTestBoard(f.board, 2);
     f.board.setMated(0, true);
     f.board.setMated(1, true);
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Recorded);
     QCOMPARE(f.count(matings), 2);
     for (const auto& table : {matings, nonopt})
         for (const QVariantMap& row : f.rows(table))
@@ -132,7 +132,7 @@ void TestMatingsRecorder::batchNumbers() {
     fillTestBoard(f.board, 3);
     for (int r = 0; r < 3; ++r)
         f.board.setMated(r, true);
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Recorded);
     int in42 = 0;
     for (const auto& table : {matings, nonopt})
         for (const QVariantMap& row : f.rows(table))
@@ -150,7 +150,7 @@ void TestMatingsRecorder::oneOfThreeMarked() {
     f.board.addComment(QStringLiteral("on an unmated row"));
     f.prompter.queueAnswer(Prompter::Answer::Yes);
 
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Recorded);
     const auto& question = f.prompter.shown().first();
     QCOMPARE(question.title, QStringLiteral("Unselected Matings"));
     QCOMPARE(question.text,
@@ -173,7 +173,7 @@ void TestMatingsRecorder::declinedQuestionChangesNothing() {
     f.board.setMated(0, true);
     const BoardRow before = f.board.row(0);
     f.prompter.queueAnswer(Prompter::Answer::No);
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Declined);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Declined);
     QCOMPARE(f.count(matings), 0);
     QCOMPARE(f.board.rowsInUse(), 3);
     QCOMPARE(f.board.row(0), before);
@@ -212,7 +212,7 @@ void TestMatingsRecorder::columnsWritten() {
     f.board.setCommentRow(1);
     f.board.addComment(QStringLiteral("spawned late"));
 
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Recorded);
 
     const QList<QVariantMap> m = f.rows(matings);
     QCOMPARE(m.size(), 2);
@@ -285,7 +285,7 @@ void TestMatingsRecorder::failureStoresNothing() {
     for (int r = 0; r < 3; ++r)
         before.at(size_t(r)) = f.board.row(r);
 
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Failed);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Failed);
     QCOMPARE(f.prompter.last().title, QStringLiteral("Error"));
     QVERIFY2(f.prompter.last().text.startsWith(QStringLiteral("Error # ")),
              qPrintable(f.prompter.last().text));
@@ -306,7 +306,7 @@ void TestMatingsRecorder::failureStoresNothing() {
     f.db.close();
     f.db.open(f.scratch.location());
     f.prompter.queueAnswer(Prompter::Answer::Yes);
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Recorded);
     QCOMPARE(f.count(matings), 2);
     QCOMPARE(f.count(nonopt), 2);
     for (const QVariantMap& row : f.rows(matings))
@@ -376,8 +376,8 @@ void TestMatingsRecorder::concurrentRecordingsOnPostgres() {
     threadB->wait();
     delete threadB;
 
-    QCOMPARE(outcomeA, int(MatingsRecorder::Outcome::Recorded));
-    QCOMPARE(outcomeB.load(), int(MatingsRecorder::Outcome::Recorded));
+    QCOMPARE(outcomeA, int(MatingsRecorder::Recording::Recorded));
+    QCOMPARE(outcomeB.load(), int(MatingsRecorder::Recording::Recorded));
     QList<int> batches;
     for (const QVariantMap& row : f->rows(matings))
         batches << row.value("Batch").toInt();
@@ -423,14 +423,14 @@ void TestMatingsRecorder::batchNumberFromLargest() {
     const auto outcome = f.record();
     const QString batches = QStringLiteral("SELECT COUNT(*) FROM \"Own\" WHERE \"Batch\" = ?");
     if (expected == 0) {
-        QCOMPARE(outcome, MatingsRecorder::Outcome::Failed);
+        QCOMPARE(outcome, MatingsRecorder::Recording::Failed);
         QCOMPARE(f.prompter.last().title, QStringLiteral("Batch Number Limit"));
         QVERIFY(f.prompter.last().text.contains(QStringLiteral("Nothing was recorded.")));
         QCOMPARE(f.count(QStringLiteral("Own")), 1);
         QCOMPARE(f.count(nonopt), 0);
         QCOMPARE(f.board.rowsInUse(), 1);
     } else {
-        QCOMPARE(outcome, MatingsRecorder::Outcome::Recorded);
+        QCOMPARE(outcome, MatingsRecorder::Recording::Recorded);
         QCOMPARE(f.db.query(batches, {expected}).first().first().toInt(), 1);
         QCOMPARE(f.rows(nonopt).first().value("Batch").toInt(), expected);
     }
@@ -467,7 +467,7 @@ void TestMatingsRecorder::waitingForAnotherRecordingIsBounded() {
     else
         other->lockTableForWriting(matings);
 
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Failed);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Failed);
     QCOMPARE(f.prompter.last().title, QStringLiteral("Matings Table Busy"));
     QVERIFY(f.prompter.last().text.startsWith(
         QStringLiteral("Another workstation is recording, try again.")));
@@ -476,7 +476,7 @@ void TestMatingsRecorder::waitingForAnotherRecordingIsBounded() {
     other.reset();
 
     QCOMPARE(f.count(matings), 0);
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Recorded);
     QCOMPARE(f.count(matings), 2);
     QCOMPARE(f.count(nonopt), 2);
 }
@@ -513,13 +513,13 @@ void TestMatingsRecorder::stationRoleRecords() {
     const auto outcome = recorder.record(f.board);
     station.close();
     if (recorded) {
-        QCOMPARE(outcome, MatingsRecorder::Outcome::Recorded);
+        QCOMPARE(outcome, MatingsRecorder::Recording::Recorded);
         QCOMPARE(recorder.lastBatch(), 5);
         QCOMPARE(f.count(matings), 3);
         QCOMPARE(f.count(nonopt), 2);
         return;
     }
-    QCOMPARE(outcome, MatingsRecorder::Outcome::Failed);
+    QCOMPARE(outcome, MatingsRecorder::Recording::Failed);
     QCOMPARE(f.prompter.last().title, QStringLiteral("Missing Database Rights"));
     const QString text = f.prompter.last().text;
     QVERIFY2(text.startsWith(QStringLiteral("Nothing was recorded")), qPrintable(text));
@@ -555,7 +555,7 @@ void TestMatingsRecorder::sessionEndedWhileRecordingRecordsOnceOnPostgres() {
         return fixedNow;
     });
     const auto outcome = recorder.record(f.board);
-    QVERIFY2(outcome == MatingsRecorder::Outcome::Recorded, qPrintable(f.prompter.last().text));
+    QVERIFY2(outcome == MatingsRecorder::Recording::Recorded, qPrintable(f.prompter.last().text));
     QCOMPARE(runs, 2);
     // Batch 3 was stored before; the cut run's 4 was never committed, so the batch is 4.
     QCOMPARE(recorder.lastBatch(), 4);
@@ -579,7 +579,7 @@ void TestMatingsRecorder::relatednessInCommaLocaleIsStored() {
     QCOMPARE(row.shown.relatedness, QStringLiteral("0,834"));
     f.board.fillRow(0, row);
     f.board.setMated(0, true);
-    QCOMPARE(f.record(), MatingsRecorder::Outcome::Recorded);
+    QCOMPARE(f.record(), MatingsRecorder::Recording::Recorded);
     QVERIFY(qAbs(f.rows(matings).first().value("Relatedness").toDouble() - 0.834) < 1e-6);
     QVERIFY(qAbs(f.rows(nonopt).first().value("Relatedness").toDouble() - 0.5) < 1e-6);
 }

@@ -62,9 +62,9 @@ public:
     QString minimum;
     bool minLociWarningOn() const override { return on; }
     QString minLoci() const override { return minimum; }
-    bool lowerMinLoci(const QString& loci, const SettingsFolder&, QString*) override {
+    Result lowerMinLoci(const QString& loci, const SettingsFolder&) override {
         minimum = loci;
-        return true;
+        return Result::done();
     }
     void recheckMinLoci(Prompter&) override {}
     bool percentileWarningOn() const override { return false; }

@@ -79,11 +79,11 @@ public:
     bool minLociWarningOn() const override { return minOn; }
     QString minLoci() const override { return minimum; }
     bool writeFails = false;
-    bool lowerMinLoci(const QString& loci, const SettingsFolder&, QString* error) override {
+    Result lowerMinLoci(const QString& loci, const SettingsFolder&) override {
         minimum = loci;
         if (writeFails)
-            *error = QStringLiteral("disk full");
-        return !writeFails;
+            return Result::failed(QStringLiteral("disk full"));
+        return Result::done();
     }
     void recheckMinLoci(Prompter&) override {}
     bool percentileWarningOn() const override { return percOn; }
@@ -133,7 +133,7 @@ struct Loaded {
     bool ok = false;
     QString error; // why the load failed
     explicit Loaded(const SettingsFolder& folder) {
-        const LoadResult result = importDbaseSettings(folder, settings, state, db, prompter);
+        const Result result = importDbaseSettings(folder, settings, state, db, prompter);
         ok = result.ok;
         error = result.error;
     }
@@ -370,24 +370,24 @@ void TestSettingsFile::checkDbaseReasons() {
     s.sexColumn = {"Sex", 1};
     s.firstLocusColumn = {"L1a", 2};
     s.genCommentsColumn = {"C", 3};
-    QCOMPARE(checkDbase(s, DbaseCheck::Quart), Outcome::NotDone); // no loci count
+    QVERIFY(!checkDbase(s, DbaseCheck::Quart)); // no loci count
     s.lociCount = "0";
-    QCOMPARE(checkDbase(s, DbaseCheck::Quart), Outcome::Done);
-    QCOMPARE(checkDbase(s, DbaseCheck::Check), Outcome::Done);
-    QCOMPARE(checkDbase(s, DbaseCheck::Save), Outcome::NotDone); // matings required for Save
+    QVERIFY(checkDbase(s, DbaseCheck::Quart));
+    QVERIFY(checkDbase(s, DbaseCheck::Check));
+    QVERIFY(!checkDbase(s, DbaseCheck::Save)); // matings required for Save
     s.matingsTableMode = MatingsTableMode::CreateNew;
-    QCOMPARE(checkDbase(s, DbaseCheck::Save), Outcome::Done);
+    QVERIFY(checkDbase(s, DbaseCheck::Save));
     s.usePopulation = true;
-    QCOMPARE(checkDbase(s, DbaseCheck::Check), Outcome::NotDone);
+    QVERIFY(!checkDbase(s, DbaseCheck::Check));
     s.populationColumn = {"Pop", 4};
-    QCOMPARE(checkDbase(s, DbaseCheck::Check), Outcome::Done);
+    QVERIFY(checkDbase(s, DbaseCheck::Check));
     s.matingsTableMode = MatingsTableMode::OpenExisting;
     s.matingsTable = "M";
     for (int i = 0; i < matingsColumnCount; ++i)
         s.matingsColumns[size_t(i)] = {"c", i};
-    QCOMPARE(checkDbase(s, DbaseCheck::Save), Outcome::Done);
+    QVERIFY(checkDbase(s, DbaseCheck::Save));
     s.useFlag = true;
-    QCOMPARE(checkDbase(s, DbaseCheck::Save), Outcome::NotDone);
+    QVERIFY(!checkDbase(s, DbaseCheck::Save));
 }
 
 void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack_data() {

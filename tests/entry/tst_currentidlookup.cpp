@@ -10,7 +10,7 @@
 
 #include <memory>
 
-using Outcome = CurrentIdLookup::Outcome;
+using Outcome = CurrentIdLookup::IdChange;
 using Answer = Prompter::Answer;
 
 // Each test gets the fixture tables on its engine and a lookup over them.

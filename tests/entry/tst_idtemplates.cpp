@@ -236,7 +236,7 @@ void TestIdTemplates::missingOrDamagedFileResets() {
     t.templates().setOn(true);
     t.templates().setCurrentText("OLD");
     t.templates().leaveBox();
-    const LoadResult read = t.importTemplates(folder);
+    const Result read = t.importTemplates(folder);
     QVERIFY(!read);
     QVERIFY(!t.templates().isOn());
     QVERIFY(!t.templates().controlsEnabled());

@@ -108,7 +108,7 @@ struct Fixture {
                                       prompter));
     }
 
-    ProceedAction::Outcome run(const ProceedInput& in) { return action.run(in, board, prompter); }
+    ProceedAction::Ending run(const ProceedInput& in) { return action.run(in, board, prompter); }
 };
 
 QList<BoardRow> rowsOf(const MatingBoard& board) {
@@ -218,7 +218,7 @@ void TestProceedAction::stopLeavesBoardAsItWas() {
     fillBoard(f.board, 3);
     const QList<BoardRow> before = rowsOf(f.board);
     QCOMPARE(f.run(input(0, {u"F1,1"_s, u"F3,2"_s}, {u"M1"_s, u""_s})),
-             ProceedAction::Outcome::Stopped);
+             ProceedAction::Ending::Stopped);
     QCOMPARE(f.prompter.titles(), QStringList{u"Missing Male"_s});
     QCOMPARE(f.prompter.last().text, u"There is an empty space in the Male list.\nPlease either "
                                      u"add a male or reselect the appropriate number of males."_s);
@@ -240,7 +240,7 @@ void TestProceedAction::optimizedRows() {
     // O'NEIL is stored in lower case; X9 is not in the genetics table.
     ProceedInput in = input(0, {u"F1,A"_s, u"O'NEIL,B"_s, u"X9,C"_s}, {u"M1"_s, u"M2"_s, u"M3"_s});
     in.familyIdPrefix = u"24-"_s;
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.prompter.titles(), QStringList());
     QCOMPARE(f.prompter.busyDepth(), 0);
 
@@ -288,7 +288,7 @@ void TestProceedAction::optimizedRows() {
 
     // Without optimization F1 meets M1, with whom she was mated before.
     in.optimize = false;
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.board.row(0).flagText,
              u"This female and male pairing was previously mated on 2024-05-01\n\n"_s);
     QCOMPARE(f.board.averageRelatedness(), u"1.000"_s);
@@ -298,7 +298,7 @@ void TestProceedAction::naturalPairing() {
     Fixture f(u"sqlite"_s);
     QCOMPARE(f.run(input(1, {u"F1,1"_s, u",2"_s, u"F4,3"_s, u",4"_s},
                          {u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s}, -1, false)),
-             ProceedAction::Outcome::Done);
+             ProceedAction::Ending::Done);
     const QStringList males{u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s};
     for (int r = 0; r < 4; ++r) {
         const BoardRow& row = f.board.row(r);
@@ -340,7 +340,7 @@ void TestProceedAction::reoptimized() {
     in.femalePositions[0].locked = positionLocked;
     in.maleSlots[0].locked = maleMated;
     in.maleSlots[3].use = !useMarkOff;
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     if (positionLocked)
         QCOMPARE(f.board.row(0), kept);
     for (int r = positionLocked ? 1 : 0; r < 3; ++r) {
@@ -360,7 +360,7 @@ void TestProceedAction::secondPositionOfAPartlyMatedFemale() {
     // "1 to 2": F1's first pair was mated; her second position is paired anew.
     ProceedInput in = input(1, {u"F1,1,1"_s, u",2"_s, u"F4,3"_s, u",4"_s},
                             {u"M1,1,1"_s, u"M2"_s, u"M5"_s, u"M6"_s});
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.board.row(0), kept);
     QCOMPARE(f.board.row(1).shown.femaleId, u"F1"_s);
     QCOMPARE(f.board.row(1).familyId, u"2"_s);
@@ -380,7 +380,7 @@ void TestProceedAction::twoToTwoRegrouping() {
                             {u"F1,a1"_s, u",a2"_s, u"O'NEIL,b1"_s, u",b2"_s, u"F3,c1"_s, u",c2"_s,
                              u"F4,d1"_s, u",d2"_s},
                             {u"M1"_s, u"M2"_s, u"M5"_s, u"M6"_s});
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     const QStringList shownFemales{u"F1"_s,     u"F1"_s,     u"F3"_s, u"F3"_s,
                                    u"O'NEIL"_s, u"O'NEIL"_s, u"F4"_s, u"F4"_s};
     const QStringList families{u"a1"_s, u"a2"_s, u"c1"_s, u"c2"_s,
@@ -405,7 +405,7 @@ void TestProceedAction::twoToTwoRegrouping() {
 void TestProceedAction::averageOfOnlyNaIsNa() {
     Fixture f(u"sqlite"_s);
     QCOMPARE(f.run(input(0, {u"X1,1"_s, u"X2,2"_s}, {u"X3"_s, u"X4"_s})),
-             ProceedAction::Outcome::Done);
+             ProceedAction::Ending::Done);
     QCOMPARE(f.board.row(0).shown.relatedness, u"NA"_s);
     QCOMPARE(f.board.averageRelatedness(), u"NA"_s);
 }
@@ -428,7 +428,7 @@ void TestProceedAction::failureLeavesBoardAsItWas() {
     f.db.dropTable(geneticsGone ? u"genetics"_s : u"matings"_s);
 
     QCOMPARE(f.run(input(0, {u"F1,1"_s, u"F3,2"_s}, {u"M1"_s, u"M2"_s})),
-             ProceedAction::Outcome::Failed);
+             ProceedAction::Ending::Failed);
     QCOMPARE(f.prompter.titles(), QStringList{u"Error"_s});
     QCOMPARE(f.prompter.last().icon, Prompter::Icon::Critical);
     QVERIFY(f.prompter.last().text.startsWith(u"Error #"_s));
@@ -444,12 +444,12 @@ void TestProceedAction::flagHiddenAfterCleanProceed() {
     flags.minLoci = u"2"_s;
     f.setFlags(flags);
     const ProceedInput in = input(0, {u"X1,1"_s, u"F1,2"_s}, {u"M1"_s, u"M2"_s});
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QVERIFY(!f.board.row(0).flagText.isEmpty());
 
     flags.minLociWarning = false;
     f.setFlags(flags);
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.board.row(0).flagText, QString());
 }
 
@@ -484,7 +484,7 @@ void TestProceedAction::estimatorOfFemalesPopulation() {
 
     // North: p1 = p2 = 4/10, so r = -0.8 / 1.2 for the unlike pairs and 1 for like ones. The
     // search avoids the like pairs the proportion of shared alleles would also avoid.
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.prompter.titles(), QStringList());
     for (int r = 0; r < 2; ++r) {
         QCOMPARE(f.board.row(r).shown.relatedness, u"-0.667"_s);
@@ -500,7 +500,7 @@ void TestProceedAction::estimatorOfFemalesPopulation() {
                                    {u"B1"_s, 1},
                                    {u"A2"_s, 1},
                                    {u"B2"_s, 1}});
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.board.row(0).shown.relatedness, u"-0.702"_s);
     QCOMPARE(f.board.row(1).shown.relatedness, u"-0.702"_s);
 }
@@ -517,7 +517,7 @@ void TestProceedAction::thresholdsOfAnotherMetricNotUsed() {
     in.metric = RelatednessMetric::QuellerGoodnight;
     in.thresholdsMetric = RelatednessMetric::SharedAlleles;
 
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.prompter.titles(), QStringList{u"Thresholds Not Used"_s});
     QVERIFY(f.prompter.last().text.contains(u"calculated again"_s));
     QCOMPARE(f.board.row(0).flagText, QString());
@@ -525,7 +525,7 @@ void TestProceedAction::thresholdsOfAnotherMetricNotUsed() {
     // Thresholds of the chosen metric are used.
     f.prompter.clear();
     in.thresholdsMetric = RelatednessMetric::QuellerGoodnight;
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.prompter.titles(), QStringList());
     QVERIFY(f.board.row(0).flagText.contains(u"exceeds the threshold"_s));
 }
@@ -543,7 +543,7 @@ void TestProceedAction::thresholdOfPopulationInAnyLetterCase() {
 
     // Both chosen pairs share nothing (0, above -0.5): both females are warned, each message
     // naming the female's own spelling of the population.
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.prompter.titles(), QStringList());
     for (const QString& population : {u"North"_s, u"north"_s}) {
         const int r = population == u"North"_s ? 0 : 1;
@@ -558,7 +558,7 @@ void TestProceedAction::thresholdOfPopulationInAnyLetterCase() {
     in.femalePositions[0].population = u"East"_s;
     in.femalePositions[1].population = u"east"_s;
     f.prompter.clear();
-    QCOMPARE(f.run(in), ProceedAction::Outcome::Done);
+    QCOMPARE(f.run(in), ProceedAction::Ending::Done);
     QCOMPARE(f.prompter.titles(), QStringList{u"Thresholds Not Used"_s});
     QCOMPARE(f.prompter.last().text,
              u"No relatedness threshold was calculated for the population \"East\", so its "

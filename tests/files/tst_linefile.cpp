@@ -218,21 +218,18 @@ void TestLineFile::failedWriteKeepsOldFiles() {
     QVERIFY(LineFile::writeValues(small, {"old"}));
     QVERIFY(LineFile::writeValues(large, {"old"}));
     const QStringList longLines(20, QString(40, u'x')); // 840 bytes against a limit of 100
-    bool ok = true;
-    QString error;
-    QString failed;
+    Result written;
     {
         const FileSizeLimit limit(100);
         if (together)
-            ok = LineFile::writeLinesTogether({{small, {"new"}}, {large, longLines}}, &error,
-                                              &failed);
+            written = LineFile::writeLinesTogether({{small, {"new"}}, {large, longLines}});
         else
-            ok = LineFile::writeLines(large, longLines, &error);
+            written = LineFile::writeLines(large, longLines);
     }
-    QVERIFY(!ok);
-    QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QVERIFY(!written);
+    QCOMPARE(written.error, QString::fromLocal8Bit(std::strerror(EFBIG)));
     if (together)
-        QCOMPARE(failed, large);
+        QCOMPARE(written.path, large);
     QCOMPARE(fileContents(small), QByteArray("old\r\n"));
     QCOMPARE(fileContents(large), QByteArray("old\r\n"));
     // No temporary file is left beside them.

@@ -36,7 +36,7 @@ struct RecordedBatches {
         board.addComment(awkwardComment);
         const QDateTime recorded(QDate(2024, 4, 30), QTime(9, 0, 0));
         MatingsRecorder recorder(db, settings, prompter, [recorded] { return recorded; });
-        if (recorder.record(board) != MatingsRecorder::Outcome::Recorded)
+        if (recorder.record(board) != MatingsRecorder::Recording::Recorded)
             qFatal("RecordedBatches: batch 1 was not recorded");
         prompter.clear(); // "Update Complete"
 

@@ -132,8 +132,8 @@ void TestFlagSettings::flagFileRoundTrip() {
     PopulationThresholds popRelVals;
     // "Cohorts to go Back" may be empty in the file even though Save asks for it with a cohort
     // column: write through the layout when Save would refuse.
-    if (out.checkFlags(FlagSettings::Reason::Cancel, prompter) == Outcome::Confirmed)
-        QCOMPARE(out.saveFlags(folder, prompter, popRelVals), Outcome::Confirmed);
+    if (out.checkFlags(FlagSettings::Reason::Cancel, prompter))
+        QVERIFY(out.saveFlags(folder, prompter, popRelVals));
     else
         writeBytes(folder.filePath("flag_settings.plf"), file);
     QCOMPARE(fileBytes(folder.filePath("flag_settings.plf")), file);
@@ -180,7 +180,7 @@ void TestFlagSettings::percFileRoundTrip() {
     out.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     out.setPercValues(thresholds);
     PopulationThresholds popRelVals;
-    QCOMPARE(out.saveFlags(folder, prompter, popRelVals), Outcome::Confirmed);
+    QVERIFY(out.saveFlags(folder, prompter, popRelVals));
     QCOMPARE(popRelVals, thresholds);
     QCOMPARE(fileBytes(folder.filePath("perc_settings.plf")), file);
 
@@ -298,24 +298,22 @@ void TestFlagSettings::checkFlagsMessages_data() {
     QTest::addColumn<bool>("thresholds");
     QTest::addColumn<QString>("minLoci"); // empty with the switch on; "-" for switch off
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<Outcome>("result");
+    QTest::addColumn<bool>("complete");
     const QString perc = "Please enter a 'Maximum Percentile' value";
     const QString years = "Please enter a 'Years to go Back' value";
     const QString calc =
         "Please calculate relatedness values or uncheck the genetic relatedness flag";
     const QString loci = "Please enter a 'Min Number of Loci' value";
     QTest::newRow("complete") << true << "90"
-                              << "1" << true << "5" << QStringList{} << Outcome::Confirmed;
+                              << "1" << true << "5" << QStringList{} << true;
     QTest::newRow("no percentile") << false << ""
-                                   << "" << true << "-" << QStringList{perc} << Outcome::NotDone;
-    QTest::newRow("no years, cohort")
-        << true << "90"
-        << "" << true << "-" << QStringList{years} << Outcome::NotDone;
+                                   << "" << true << "-" << QStringList{perc} << false;
+    QTest::newRow("no years, cohort") << true << "90"
+                                      << "" << true << "-" << QStringList{years} << false;
     QTest::newRow("no years needed") << false << "90"
-                                     << "" << true << "-" << QStringList{} << Outcome::Confirmed;
-    QTest::newRow("calc and loci both")
-        << false << "90"
-        << "" << false << "" << QStringList{calc, loci} << Outcome::NotDone;
+                                     << "" << true << "-" << QStringList{} << true;
+    QTest::newRow("calc and loci both") << false << "90"
+                                        << "" << false << "" << QStringList{calc, loci} << false;
 }
 
 void TestFlagSettings::checkFlagsMessages() {
@@ -325,7 +323,7 @@ void TestFlagSettings::checkFlagsMessages() {
     QFETCH(bool, thresholds);
     QFETCH(QString, minLoci);
     QFETCH(QStringList, messages);
-    QFETCH(Outcome, result);
+    QFETCH(bool, complete);
     const DatabaseSettings dbase = completeDbase("10", cohort);
     FlagSettings flags(dbase);
     ScriptedPrompter prompter;
@@ -339,9 +337,12 @@ void TestFlagSettings::checkFlagsMessages() {
         flags.setMinLoci(minLoci, FlagSettings::Reason::Change, prompter);
     }
     QVERIFY(prompter.shown().isEmpty());
-    QCOMPARE(flags.checkFlags(FlagSettings::Reason::Cancel, prompter), result);
+    const Result quiet = flags.checkFlags(FlagSettings::Reason::Cancel, prompter);
+    QCOMPARE(bool(quiet), complete);
+    // The reason answered is the first message Save shows.
+    QCOMPARE(quiet.error, messages.value(0));
     QVERIFY(prompter.shown().isEmpty()); // only Save speaks
-    QCOMPARE(flags.checkFlags(FlagSettings::Reason::Save, prompter), result);
+    QCOMPARE(bool(flags.checkFlags(FlagSettings::Reason::Save, prompter)), complete);
     QStringList texts;
     for (const auto& shown : prompter.shown()) {
         QCOMPARE(shown.title, QString("Missing Data"));
@@ -361,7 +362,7 @@ void TestFlagSettings::saveWithoutThresholdsWritesNothing() {
     flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     QVERIFY(flags.calcDistEnabled());
     PopulationThresholds engine;
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::NotDone);
+    QVERIFY(!flags.saveFlags(folder, prompter, engine));
     QCOMPARE(
         prompter.last().text,
         QString("Please calculate relatedness values or uncheck the genetic relatedness flag"));
@@ -379,7 +380,7 @@ void TestFlagSettings::percentileOffKeepsThresholdFile() {
     ScriptedPrompter prompter;
     flags.setPercValues(table({{"B", "0.1"}}));
     PopulationThresholds engine = table({{"A", "0.7"}});
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
+    QVERIFY(flags.saveFlags(folder, prompter, engine));
     QCOMPARE(fileBytes(folder.filePath("perc_settings.plf")), QByteArray("A\t0.7\r\n"));
     QCOMPARE(engine, table({{"A", "0.7"}}));
 }
@@ -395,7 +396,7 @@ void TestFlagSettings::cancelRestoresSavedAndKeepsPercValues() {
     flags.setCohortsBack("1", FlagSettings::Reason::Change, prompter);
     flags.setPercValues(table({{"A", "0.5"}}));
     PopulationThresholds engine;
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
+    QVERIFY(flags.saveFlags(folder, prompter, engine));
     const FlagValues saved = flags.values();
 
     flags.setMaxPerc("50", FlagSettings::Reason::Change, prompter);
@@ -503,10 +504,9 @@ void TestFlagSettings::lowerMinLociRewritesFile() {
     flags.setMinLociWarning(true, prompter);
     flags.setMinLoci("10", FlagSettings::Reason::Change, prompter);
     PopulationThresholds engine;
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
+    QVERIFY(flags.saveFlags(folder, prompter, engine));
     dbase.lociCount = "8";
-    QString error;
-    QVERIFY(flags.lowerMinLoci("8", folder, &error));
+    QVERIFY(flags.lowerMinLoci("8", folder));
     QCOMPARE(flags.values().minLoci, QString("8"));
     QCOMPARE(flags.saved().minLoci, QString("8"));
     FlagSettings next(dbase);
@@ -525,7 +525,7 @@ void TestFlagSettings::unwritableFolderIsReported() {
     ScriptedPrompter prompter;
     flags.setDiffPops(true);
     PopulationThresholds engine;
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::NotDone);
+    QVERIFY(!flags.saveFlags(folder, prompter, engine));
     QCOMPARE(prompter.titles(), QStringList{"Settings Not Saved"});
     QVERIFY(prompter.last().text.contains("flag_settings.plf"));
     QCOMPARE(flags.saved(), FlagValues()); // nothing counts as saved
@@ -559,7 +559,7 @@ void TestFlagSettings::savedAsAPair() {
     flags.setMaxPerc("90", FlagSettings::Reason::Change, prompter);
     flags.setPercValues(table({{"A", "0.5"}}));
     PopulationThresholds engine = table({{"Old", "0.9"}});
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::NotDone);
+    QVERIFY(!flags.saveFlags(folder, prompter, engine));
     QCOMPARE(prompter.titles(), QStringList{"Settings Not Saved"});
     QVERIFY(prompter.last().text.contains(blocked));
     for (const char* name : {"flag_settings.plf", "perc_settings.plf"}) {
@@ -591,7 +591,7 @@ void TestFlagSettings::thresholdsKeepTheirMetric() {
              QString("Thresholds use the relatedness metric \"Wang (2002)\"."));
     flags.setPercValues(table({{"A", "-0.125"}}), RelatednessMetric::Wang);
     PopulationThresholds engine;
-    QCOMPARE(flags.saveFlags(folder, prompter, engine), Outcome::Confirmed);
+    QVERIFY(flags.saveFlags(folder, prompter, engine));
     // Saved with the thresholds: the chosen metric stays, the thresholds' metric is recorded.
     metric.thresholdsMetric = RelatednessMetric::Wang;
     QCOMPARE(MetricSettings::read(folder), metric);

@@ -11,7 +11,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-using Calc = RelatednessDistribution::Outcome;
+using Calc = RelatednessDistribution::Calculation;
 
 Q_DECLARE_METATYPE(RelatednessMetric)
 

@@ -18,8 +18,8 @@ std::optional<int> loadGeneticsSettings(const CommandLine& commandLine,
     MatingDatabase db; // closed again before the calculation opens its own
     DbaseSettingsLoad load = loadDbaseSettings(folder, db, prompter);
     settings = std::move(load.settings);
-    const LoadResult& loaded = load.result;
-    if (!loaded && checkDbase(settings, DbaseCheck::Quart) == Outcome::NotDone) {
+    const Result& loaded = load.result;
+    if (!loaded && !checkDbase(settings, DbaseCheck::Quart)) {
         const QString why = loaded.error.isEmpty() ? prompter.firstText() : loaded.error;
         return commandLine.refuse(err, u"the database settings in "_s + folder.path() +
                                            u" are missing or incomplete"_s +

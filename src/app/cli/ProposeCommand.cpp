@@ -182,7 +182,7 @@ std::optional<Problem> loadSettings(const SettingsFolder& folder, MatingDatabase
             u"no database settings: %1 is missing"_s.arg(where(SettingsFolder::dbaseSettingsFile))};
     DbaseSettingsLoad load = loadDbaseSettings(folder, db, prompter);
     loaded->database = std::move(load.settings);
-    if (const LoadResult& read = load.result; !read) {
+    if (const Result& read = load.result; !read) {
         const QString cause = read.error.isEmpty() ? prompter.lastMessage() : read.error;
         return Problem{u"the database settings in %1 could not be loaded%2"_s.arg(
             where(SettingsFolder::dbaseSettingsFile),

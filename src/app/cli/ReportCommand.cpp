@@ -57,8 +57,7 @@ int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     {
         DatabaseScreenState state;
         MatingDatabase screenDb;
-        if (const LoadResult read =
-                importDbaseSettings(folder, settings, state, screenDb, prompter);
+        if (const Result read = importDbaseSettings(folder, settings, state, screenDb, prompter);
             !read) {
             const QString cause = read.error.isEmpty() ? prompter.lastMessage() : read.error;
             return commandLine.refuse(err,

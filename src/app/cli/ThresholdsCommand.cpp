@@ -95,7 +95,7 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
         return 1;
     }
     out << "population,threshold,values\n";
-    if (result.outcome != RelatednessDistribution::Outcome::Calculated) {
+    if (result.outcome != RelatednessDistribution::Calculation::Calculated) {
         out.flush();
         err << "thresholds: nothing calculated: "
             << RelatednessDistribution::outcomeText(result.outcome) << Qt::endl;
@@ -110,12 +110,11 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     out.flush();
     if (parser.isSet(save)) {
         // The thresholds and their metric are written together, or neither.
-        QString error;
-        QString failed;
-        if (!LineFile::writeLinesTogether(
-                MetricSettings::thresholdFiles(folder, result.thresholds(), chosen), &error,
-                &failed)) {
-            err << "thresholds: " << failed << " could not be written: " << error << Qt::endl;
+        if (const Result written = LineFile::writeLinesTogether(
+                MetricSettings::thresholdFiles(folder, result.thresholds(), chosen));
+            !written) {
+            err << "thresholds: " << written.path << " could not be written: " << written.error
+                << Qt::endl;
             return 1;
         }
     }

@@ -100,11 +100,10 @@ bool ReportDialog::savePdf() {
                                  QDir::toNativeSeparators(path)),
                              Prompter::Answer::No))
         return false;
-    QString error;
-    if (!ReportPrinter::writePdf(m_document, path, &error)) {
+    if (const Result written = ReportPrinter::writePdf(m_document, path); !written) {
         m_prompter.inform(u"Save as PDF"_s,
                           u"The %1 could not be saved to \"%2\":\n%3"_s.arg(
-                              m_document.title, QDir::toNativeSeparators(path), error),
+                              m_document.title, QDir::toNativeSeparators(path), written.error),
                           Prompter::Icon::Critical);
         return false;
     }

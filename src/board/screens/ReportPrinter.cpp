@@ -82,7 +82,7 @@ void ReportPrinter::print(const ReportDocument& document, QPagedPaintDevice& dev
     text.print(&device);
 }
 
-bool ReportPrinter::writePdf(const ReportDocument& document, const QString& path, QString* error) {
+Result ReportPrinter::writePdf(const ReportDocument& document, const QString& path) {
     // Written in memory first: QPdfWriter cannot tell why a file could not be written, QSaveFile
     // can, and it keeps an existing file until the new one is complete.
     QBuffer buffer;
@@ -96,9 +96,7 @@ bool ReportPrinter::writePdf(const ReportDocument& document, const QString& path
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.size() ||
-        !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+        !file.commit())
+        return Result::failed(file.errorString());
+    return Result::done();
 }

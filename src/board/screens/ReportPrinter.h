@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/Result.h"
+
 #include <QPageLayout>
 #include <QString>
 
@@ -25,7 +27,7 @@ void layOut(QTextDocument& text, const ReportDocument& document, const QPageLayo
 void print(const ReportDocument& document, QPagedPaintDevice& device);
 
 // Writes the document to a PDF file, replacing it only once the whole file is written.
-// False with the cause in `error` when the file could not be written.
-bool writePdf(const ReportDocument& document, const QString& path, QString* error);
+// Fails with the cause when the file could not be written.
+Result writePdf(const ReportDocument& document, const QString& path);
 
 } // namespace ReportPrinter

@@ -449,10 +449,10 @@ void frmInput::currentIdChanged(const QString& text) {
     }
     const auto outcome = m_lookup->changed(text);
     m_txtTagCur2->end(false);
-    if (outcome == CurrentIdLookup::Outcome::Unchanged)
+    if (outcome == CurrentIdLookup::IdChange::Unchanged)
         return;
     showCurrent();
-    if (outcome == CurrentIdLookup::Outcome::AskForAnotherId)
+    if (outcome == CurrentIdLookup::IdChange::AskForAnotherId)
         m_txtTagCur2->setFocus();
 }
 

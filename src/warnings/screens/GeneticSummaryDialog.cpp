@@ -306,8 +306,8 @@ void GeneticSummaryDialog::exportCsv() {
                                                 u"CSV files (*.csv)"_s);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!GeneticSummary::writeCsv(path, m_groups, m_seasons, &error))
-        m_prompter.inform(u"Export CSV"_s, u"%1 could not be written: %2"_s.arg(path, error),
+    if (const Result written = GeneticSummary::writeCsv(path, m_groups, m_seasons); !written)
+        m_prompter.inform(u"Export CSV"_s,
+                          u"%1 could not be written: %2"_s.arg(path, written.error),
                           Prompter::Icon::Critical);
 }

@@ -273,7 +273,7 @@ void frmFlags::viewQuarts() {
 }
 
 void frmFlags::save() {
-    if (!isDone(m_flags.saveFlags(m_folder, m_prompter, m_popRelVals))) {
+    if (!m_flags.saveFlags(m_folder, m_prompter, m_popRelVals)) {
         refresh();
         return;
     }

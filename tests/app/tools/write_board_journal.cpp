@@ -20,9 +20,8 @@ int main(int argc, char** argv) {
     for (int r : {0, 2, 3})
         board.setMated(r, true);
     BoardJournal journal{SettingsFolder(args.at(1))};
-    QString error;
-    if (!journal.save(board, &error)) {
-        QTextStream(stderr) << error << '\n';
+    if (const Result saved = journal.save(board); !saved) {
+        QTextStream(stderr) << saved.error << '\n';
         return 1;
     }
     return 0;
