@@ -446,6 +446,19 @@ private slots:
         QCOMPARE(m_prompter.titles(), QStringList());
     }
 
+    // A list that cannot be written at Proceed is said, with its file; the other is saved.
+    void listNotSavedIsSaid() {
+        const QString folder = m_dir.filePath("unwritable-list");
+        openScreen(EntryFixture::settings(), folder);
+        QDir().mkpath(folder + "/prefix_settings.plf"); // a folder where the file should be
+        m_prompter.clear();
+        m_screen->saveLists();
+        QCOMPARE(m_prompter.titles(), QStringList{"Settings Not Saved"});
+        QVERIFY2(m_prompter.last().text.contains("prefix_settings.plf"),
+                 qPrintable(m_prompter.last().text));
+        QVERIFY(QFileInfo(folder + "/template_settings.plf").isFile());
+    }
+
     // The same tag scanned again after Clear or Cancel is looked up again.
     void sameTagAgainAfterClearOrCancel() {
         frmInput& s = openFixture("sqlite");

@@ -5,6 +5,7 @@
 #include "entry/ProceedAction.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
+#include "files/LineFile.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Prompter.h"
 #include "ui/ReaderStatusLabel.h"
@@ -404,8 +405,16 @@ bool frmInput::optimizeMatings() const {
 }
 
 void frmInput::saveLists() {
-    m_templates.saveTemplates(m_folder);
-    m_templates.savePrefixes(m_folder);
+    // A list that cannot be written is said; Proceed goes on with the lists as they are.
+    const std::pair<Result, QString> saves[] = {
+        {m_templates.saveTemplates(m_folder),
+         m_folder.filePath(SettingsFolder::templateSettingsFile)},
+        {m_templates.savePrefixes(m_folder), m_folder.filePath(SettingsFolder::prefixSettingsFile)},
+    };
+    for (const auto& [saved, path] : saves) {
+        if (!saved)
+            LineFile::reportWriteFailure(m_prompter, path, saved.error);
+    }
 }
 
 void frmInput::finishProceed() {
