@@ -44,19 +44,9 @@ QString selected(const MatingDatabase& db, const DatabaseSettingsFields& s, M co
     return ref.isSet() ? db.quoteName(ref.name) : u"NULL"_s;
 }
 
-std::optional<double> number(const QVariant& cell) {
-    if (cell.isNull())
-        return std::nullopt;
-    if (cell.typeId() == QMetaType::QString)
-        return NumberText::parse(cell.toString());
-    bool ok = false;
-    const double v = cell.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
 // Relatedness with three decimals, as the board shows it; an empty value is the board's "NA".
 QString relatednessText(const QVariant& cell) {
-    const auto v = number(cell);
+    const auto v = NumberText::fromCell(cell);
     return v ? QString::number(*v, 'f', 3) : u"NA"_s;
 }
 
@@ -75,7 +65,7 @@ QString average(const QList<DbRow>& rows, qsizetype at) {
     double sum = 0.0;
     int n = 0;
     for (const DbRow& row : rows) {
-        if (const auto v = number(row.value(at))) {
+        if (const auto v = NumberText::fromCell(row.value(at))) {
             sum += *v;
             ++n;
         }

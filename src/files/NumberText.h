@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QString>
+#include <QVariant>
 
 #include <cmath>
 #include <limits>
@@ -73,6 +74,18 @@ inline std::optional<qint32> parseWhole(const QString& text) {
         value > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return qint32(value);
+}
+
+// A number as a database cell holds it: a stored number, or text read as typed text is; null,
+// text that is no number and infinities give nothing.
+inline std::optional<double> fromCell(const QVariant& cell) {
+    if (cell.isNull())
+        return std::nullopt;
+    if (cell.typeId() == QMetaType::QString)
+        return parse(cell.toString());
+    bool ok = false;
+    const double v = cell.toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 // A number as a CSV cell holds it: an optional sign, digits and at most one decimal point

@@ -3,6 +3,7 @@
 #include "database/DatabaseSettings.h"
 #include "database/MatingDatabase.h"
 #include "files/CsvFile.h"
+#include "files/NumberText.h"
 #include "files/SafeFile.h"
 #include "warnings/GeneticsRows.h"
 
@@ -181,14 +182,6 @@ QString batchKey(const QVariant& cell) {
     return ok ? QString::number(v, 'g', 17) : cell.toString();
 }
 
-std::optional<double> numberOf(const QVariant& cell) {
-    if (cell.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double v = cell.toDouble(&ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
-
 struct Mean {
     double sum = 0.0;
     quint64 count = 0;
@@ -244,7 +237,7 @@ QList<SeasonRow> seasons(MatingDatabase& db, const DatabaseSettings& settings) {
             s.dams.insert(dam);
         if (const QString sire = idOf(cell(row, MatingsColumn::SireId)); !sire.isEmpty())
             s.sires.insert(sire);
-        if (const auto r = numberOf(cell(row, MatingsColumn::Relatedness)))
+        if (const auto r = NumberText::fromCell(cell(row, MatingsColumn::Relatedness)))
             s.relatedness.add(*r);
     }
 
@@ -260,7 +253,7 @@ QList<SeasonRow> seasons(MatingDatabase& db, const DatabaseSettings& settings) {
         for (const DbRow& row : nonopt) {
             if (row.size() < 2 || row.at(0).isNull())
                 continue;
-            if (const auto r = numberOf(row.at(1)))
+            if (const auto r = NumberText::fromCell(row.at(1)))
                 natural[batchKey(row.at(0))].add(*r);
         }
     }
