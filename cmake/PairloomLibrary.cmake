@@ -36,6 +36,45 @@ function(pairloom_add_library name)
     if(cpp AND layer STREQUAL "logic")
         pairloom_refuse_gui_headers(${name})
     endif()
+    if(cpp)
+        pairloom_use_layer_pch(${name} ${layer})
+    endif()
+endfunction()
+
+# The Qt and standard headers that most sources of a layer include, parsed once for all the
+# libraries of that layer: parsing them was most of a source's compile time. The compiler uses
+# a precompiled header only under the definitions it was made with, so the two headers are made
+# with the definitions every library of the layer has, and a definition that only one source
+# needs goes on that source. A header that cannot be used is a warning, not a silent slowdown.
+set(PAIRLOOM_PCH_LOGIC
+    <QString> <QStringList> <QList> <QHash> <QSet> <QMap> <QVariant> <QByteArray> <QDateTime>
+    <QFile> <QFileInfo> <QDir> <QTextStream> <QLocale> <QRegularExpression> <QObject>
+    <QCoreApplication> <QSqlDatabase> <QSqlQuery> <QSqlRecord> <QSqlError>
+    <algorithm> <array> <cmath> <functional> <limits> <memory> <optional> <utility> <vector>)
+set(PAIRLOOM_PCH_SCREENS
+    ${PAIRLOOM_PCH_LOGIC} <QApplication> <QWidget> <QDialog> <QDialogButtonBox> <QLabel>
+    <QPushButton> <QLineEdit> <QComboBox> <QCheckBox> <QVBoxLayout> <QHBoxLayout> <QGridLayout>
+    <QFormLayout> <QSignalBlocker>)
+
+function(pairloom_use_layer_pch target layer)
+    set(pch pairloom_pch_${layer})
+    if(NOT TARGET ${pch})
+        add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/cmake/Pch.cpp)
+        set_target_properties(${pch} PROPERTIES AUTOMOC OFF)
+        # Qt Sql's headers without its definition, which the pairing library does not have.
+        target_include_directories(${pch} PRIVATE
+            $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
+        if(layer STREQUAL "logic")
+            target_link_libraries(${pch} PRIVATE Qt6::Core)
+            pairloom_refuse_gui_headers(${pch})
+            target_precompile_headers(${pch} PRIVATE ${PAIRLOOM_PCH_LOGIC})
+        else()
+            target_link_libraries(${pch} PRIVATE Qt6::Widgets)
+            target_precompile_headers(${pch} PRIVATE ${PAIRLOOM_PCH_SCREENS})
+        endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
 # Qt's include root is on every Qt target's path, so <QtWidgets/QMessageBox> would reach the

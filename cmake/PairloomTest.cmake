@@ -6,14 +6,14 @@
 function(pairloom_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    # Every test links Qt Widgets and Qt Network, so that all of them compile with the same
-    # flags and reuse one set of precompiled Qt headers a folder: parsing those was most of a
-    # test's compile time. A header the compiler cannot use is a warning, not a silent slowdown.
+    # Every test links Qt Widgets and Qt Network, so that all of them compile with the
+    # definitions the shared precompiled Qt headers were made with.
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} pairloom_testsupport Qt6::Test Qt6::Widgets
                                           Qt6::Network)
-    target_compile_options(${name} PRIVATE -Winvalid-pch)
+    target_compile_options(${name} PRIVATE ${PAIRLOOM_TEST_COMPILE_OPTIONS})
     pairloom_test_pch(pch)
     target_precompile_headers(${name} REUSE_FROM ${pch})
+    pairloom_moc_test_sources(${name} ${ARG_SOURCES})
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
             "PAIRLOOM_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared"
@@ -30,19 +30,53 @@ function(pairloom_add_test name)
     file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
-# The precompiled Qt headers the tests of one folder share, made once a folder: Qt Test defines
-# the folder in a macro, and a header compiled under another value would not be used.
+# Each test source defines its test class and includes its own moc output ("tst_x.moc"). Moc
+# is run on the source alone rather than through AUTOMOC, which first reads every header the
+# source includes (seven hundred of them, for nothing a test class needs) and took longer than
+# compiling some tests.
+function(pairloom_moc_test_sources target)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    target_include_directories(${target} PRIVATE ${moc_dir})
+    foreach(source IN LISTS ARGN)
+        get_filename_component(stem ${source} NAME_WE)
+        get_filename_component(path ${source} ABSOLUTE)
+        add_custom_command(OUTPUT ${moc_dir}/${stem}.moc
+                           COMMAND Qt6::moc ${path} -o ${moc_dir}/${stem}.moc
+                           DEPENDS ${path} Qt6::moc
+                           COMMENT "Moc for ${target}: ${stem}.cpp" VERBATIM)
+        target_sources(${target} PRIVATE ${moc_dir}/${stem}.moc)
+    endforeach()
+endfunction()
+
+# The test code itself is compiled without optimisation: what it calls is in the libraries, which
+# are optimised, and the tests compile in about two thirds of the time. A header the compiler
+# cannot use is a warning, not a silent slowdown.
+set(PAIRLOOM_TEST_COMPILE_OPTIONS -O0 -Winvalid-pch)
+
+# Qt Test names each test's folders in two definitions (QT_TESTCASE_BUILDDIR and
+# QT_TESTCASE_SOURCEDIR) that only QFINDTESTDATA reads; the tests find their data through
+# PAIRLOOM_TEST_DATA instead. Without them every test compiles with the same definitions, so all
+# of them can share one set of precompiled headers, Qt Test's among them.
+get_target_property(pairloom_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER pairloom_qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_")
+set_target_properties(Qt6::Test PROPERTIES
+                      INTERFACE_COMPILE_DEFINITIONS "${pairloom_qt_test_definitions}")
+
+# The precompiled Qt headers all tests share, made once.
 macro(pairloom_test_pch out)
-    get_filename_component(pch_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-    set(${out} pairloom_test_pch_${pch_folder})
-    if(NOT TARGET ${${out}})
-        add_library(${${out}} OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp)
-        target_link_libraries(${${out}} PRIVATE pairloom_testsupport Qt6::Test Qt6::Widgets
-                                                    Qt6::Network)
-        target_precompile_headers(${${out}} PRIVATE
-            <QTest> <QSignalSpy> <QApplication> <QWidget> <QDialog> <QLineEdit> <QPushButton>
+    set(${out} pairloom_test_pch)
+    if(NOT TARGET pairloom_test_pch)
+        add_library(pairloom_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/Pch.cpp)
+        set_target_properties(pairloom_test_pch PROPERTIES AUTOMOC OFF)
+        target_link_libraries(pairloom_test_pch PRIVATE Qt6::Test Qt6::Widgets Qt6::Network
+                                                        Qt6::Sql)
+        target_compile_options(pairloom_test_pch PRIVATE ${PAIRLOOM_TEST_COMPILE_OPTIONS})
+        target_precompile_headers(pairloom_test_pch PRIVATE
+            <QtTest> <QApplication> <QWidget> <QDialog> <QLineEdit> <QPushButton>
             <QLabel> <QComboBox> <QCheckBox> <QTemporaryDir> <QFile> <QDir> <QTimer> <QString>
-            <QStringList> <QList> <QSqlDatabase> <QSqlQuery>)
+            <QStringList> <QList> <QSqlDatabase> <QSqlQuery> <algorithm> <functional> <memory>
+            <optional> <vector>)
     endif()
 endmacro()
 

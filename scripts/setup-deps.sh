@@ -5,7 +5,7 @@ set -euo pipefail
 
 # What building and running the programs needs.
 packages=(
-    cmake make g++ pkg-config
+    cmake make ninja-build g++ pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev
     qt6-charts-dev libqt6opengl6-dev
     xvfb xauth fonts-dejavu-core

@@ -60,4 +60,6 @@ export PAIRLOOM_TEST_PG_CTL="$ctl_dir/pg-ctl"
 echo "PostgreSQL test cluster on 127.0.0.1:$port"
 
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Twice as many tests as cores at once: most of a test's time is spent waiting on the programs it
+# starts, the databases and its timers, not on the processor.
+ctest --output-on-failure -j "$(($(nproc) * 2))" "$@"
