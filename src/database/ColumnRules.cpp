@@ -3,7 +3,7 @@
 #include "database/LociWarningLink.h"
 #include "database/MatingDatabase.h"
 #include "files/NumberText.h"
-#include "ui/Prompter.h"
+#include "ui/Notices.h"
 
 namespace {
 
@@ -92,10 +92,10 @@ auto& geneticsRef(Fields& s, GeneticsChoice choice) {
 
 } // namespace
 
-ColumnRules::ColumnRules(DatabaseSettings& settings, DatabaseScreenState& state, Prompter& prompter)
+ColumnRules::ColumnRules(DatabaseSettings& settings, DatabaseScreenState& state, NoticeSink& notices)
     : m_settings(settings)
     , m_state(state)
-    , m_prompter(prompter) {}
+    , m_notices(notices) {}
 
 QStringList ColumnRules::acceptedTypes(MatingsColumn choice) {
     return typesOf(groupOf(choice));
@@ -134,7 +134,7 @@ QString ColumnRules::checkDataTypeGen(GeneticsChoice control) const {
 void ColumnRules::typeRefused(const QString& message, DatabaseField field) {
     if (!m_state.visible)
         return;
-    m_prompter.inform(QStringLiteral("Wrong Data Type"), message);
+    m_notices.inform(QStringLiteral("Wrong Data Type"), message);
     m_state.focusRequest = field;
 }
 
@@ -176,7 +176,7 @@ bool ColumnRules::checkFieldDups(MatingsColumn tmpControl) {
         const auto other = MatingsColumn(i);
         if (other == tmpControl || m_settings.matingsColumn(other).position != ref.position)
             continue;
-        m_prompter.inform(QStringLiteral("Column Already Being Used"),
+        m_notices.inform(QStringLiteral("Column Already Being Used"),
                           QStringLiteral("Cannot select a column that is already selected for "
                                          "another field"));
         ref.clear();
@@ -195,7 +195,7 @@ QString ColumnRules::lociTextChanged(const QString& text) {
     const auto number = NumberText::parse(text);
     const auto whole = number ? NumberText::roundToInt(*number) : std::nullopt;
     if (!whole || *whole < 0) {
-        m_prompter.inform(QStringLiteral("Input Error"),
+        m_notices.inform(QStringLiteral("Input Error"),
                           QStringLiteral("Please enter an integer greater than or equal to 0"));
         m_settings.lociCount.clear();
         m_state.focusRequest = DatabaseField{DatabaseField::Kind::Loci};
@@ -213,7 +213,7 @@ void ColumnRules::lociFocusLost(const LociWarningLink* flags) {
     const auto loci = NumberText::parse(m_settings.lociCount);
     if (!minimum || !loci || *loci >= *minimum)
         return;
-    m_prompter.inform(
+    m_notices.inform(
         QStringLiteral("Loci Incongruence"),
         QStringLiteral("The number of loci specified here is lower than the number specified "
                        "under 'Flag Settings'. If this number is correct than the number under "
@@ -257,7 +257,7 @@ void ColumnRules::enableGeneticOptions(const MatingDatabase& db) {
     toggleFlag(false);
     if (!m_settings.geneticsTable.isEmpty() &&
         m_settings.geneticsTable == m_settings.matingsTable) {
-        m_prompter.inform(QStringLiteral("Table Already Selected"),
+        m_notices.inform(QStringLiteral("Table Already Selected"),
                           QStringLiteral("The table selected for the genetics input needs to be "
                                          "different than the table selected for matings output"));
         m_settings.geneticsTable.clear();
@@ -275,7 +275,7 @@ void ColumnRules::enableMatingsOptions(const MatingDatabase& db) {
     for (ColumnRef& ref : m_settings.matingsColumns)
         ref.clear();
     if (!m_settings.matingsTable.isEmpty() && m_settings.matingsTable == m_settings.geneticsTable) {
-        m_prompter.inform(QStringLiteral("Table Already Selected"),
+        m_notices.inform(QStringLiteral("Table Already Selected"),
                           QStringLiteral("The table selected for the matings output needs to be "
                                          "different than the table selected for genetics input"));
         m_settings.matingsTable.clear();

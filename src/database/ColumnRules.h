@@ -9,7 +9,7 @@
 
 class LociWarningLink;
 class MatingDatabase;
-class Prompter;
+class NoticeSink;
 
 // The pick rules of the database settings screen, run the same way by the screen, by
 // loading the settings file and by creating a matings table:
@@ -22,7 +22,7 @@ class Prompter;
 // - refreshing the table and column lists when the database or a table changes.
 class ColumnRules {
 public:
-    ColumnRules(DatabaseSettings& settings, DatabaseScreenState& state, Prompter& prompter);
+    ColumnRules(DatabaseSettings& settings, DatabaseScreenState& state, NoticeSink& notices);
 
     // The type names a choice accepts, and the message when it refuses one.
     static QStringList acceptedTypes(MatingsColumn choice);
@@ -80,5 +80,5 @@ private:
 
     DatabaseSettings& m_settings;
     DatabaseScreenState& m_state;
-    Prompter& m_prompter;
+    NoticeSink& m_notices;
 };

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class Prompter;
+class NoticeSink;
 class SettingsFolder;
 
 // What the database settings read from, and change in, the warning settings (FlagSettings in
@@ -22,8 +22,8 @@ public:
     virtual Result lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) = 0;
     // The database settings were saved, so the number of loci is known: the minimum-loci
     // warning is checked against it again, as loading the warning settings checks it, and the
-    // operator is told through `prompter` when the minimum does not fit.
-    virtual void recheckMinLoci(Prompter& prompter) = 0;
+    // operator is told through `notices` when the minimum does not fit.
+    virtual void recheckMinLoci(NoticeSink& notices) = 0;
 
     virtual bool percentileWarningOn() const = 0;
     virtual void setCohortsBackEnabled(bool enabled) = 0;

@@ -140,10 +140,11 @@ bool MatingsTables::checkTable(const MatingDatabase& db, const DatabaseSettings&
 }
 
 bool MatingsTables::checkMatingsNonopt(MatingDatabase& db, const DatabaseSettings& settings,
-                                       Prompter& prompter) {
+                                       NoticeSink& notices, WhenMissing whenMissing) {
     try {
         if (!checkTable(db, settings)) {
-            makeMatNonoptTable(db, settings);
+            if (whenMissing == WhenMissing::Create)
+                makeMatNonoptTable(db, settings);
             return true;
         }
         const QList<ColumnInfo> cols = db.columns(settings.matingsNonoptTable);
@@ -151,14 +152,14 @@ bool MatingsTables::checkMatingsNonopt(MatingDatabase& db, const DatabaseSetting
             if (c.position > 15)
                 break;
             if (!nonoptAcceptedTypes(c.position).contains(checkField(c))) {
-                prompter.inform(QStringLiteral("Wrong Data Type"),
-                                nonoptWrongTypeMessage(c.position, c.name));
+                notices.inform(QStringLiteral("Wrong Data Type"),
+                               nonoptWrongTypeMessage(c.position, c.name));
                 return false;
             }
         }
         return true;
     } catch (const DatabaseError& e) {
-        prompter.inform(QStringLiteral("Error"), e.report());
+        notices.inform(QStringLiteral("Error"), e.report());
         return false;
     }
 }

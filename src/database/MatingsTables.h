@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class NoticeSink;
 class Prompter;
 
 // The two tables that receive recorded matings: the matings table that Pairloom may create for
@@ -50,9 +51,13 @@ public:
     // The column type name of a column of a table definition.
     static QString checkField(const ColumnInfo& tmpField) { return tmpField.typeName; }
 
-    // Verifies the column types of an existing "matings_nonopt" or creates it when missing.
-    // Shows the message for the first column of a wrong type, or the engine's error, and
-    // returns false then.
+    // What becomes of a missing "matings_nonopt": created (Save, recording, the program's own
+    // start), or left for a task that only reads, which creates nothing.
+    enum class WhenMissing { Create, Leave };
+    // Verifies the column types of an existing "matings_nonopt" or, when missing, creates it or
+    // leaves it as `whenMissing` says. Notifies the message for the first column of a wrong type,
+    // or the engine's error, and returns false then.
     static bool checkMatingsNonopt(MatingDatabase& db, const DatabaseSettings& settings,
-                                   Prompter& prompter);
+                                   NoticeSink& notices,
+                                   WhenMissing whenMissing = WhenMissing::Create);
 };

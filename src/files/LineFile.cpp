@@ -1,7 +1,7 @@
 #include "files/LineFile.h"
 
 #include "files/SafeFile.h"
-#include "ui/Prompter.h"
+#include "ui/Notices.h"
 
 #include <QDir>
 #include <QFile>
@@ -401,8 +401,8 @@ QString unreadableText(const QString& path, const QString& error) {
         .arg(shown, error.isEmpty() ? QStringLiteral("its lines do not follow its layout") : error);
 }
 
-void reportWriteFailure(Prompter& prompter, const QString& path, const QString& error) {
-    prompter.inform(QStringLiteral("Settings Not Saved"),
+void reportWriteFailure(NoticeSink& notices, const QString& path, const QString& error) {
+    notices.inform(QStringLiteral("Settings Not Saved"),
                     QStringLiteral("The settings could not be written to \"%1\".\n\n%2")
                         .arg(QDir::toNativeSeparators(path), error));
 }

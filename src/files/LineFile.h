@@ -6,7 +6,7 @@
 
 #include "files/Result.h"
 
-class Prompter;
+class NoticeSink;
 
 // The settings files: plain text, one value a line. Lines end in CR LF when written; LF or CR LF
 // are accepted when read. Files are written as UTF-8 and replaced atomically (QSaveFile), so a
@@ -75,6 +75,6 @@ Result writeValues(const QString& path, const QStringList& values);
 QString unreadableText(const QString& path, const QString& error);
 
 // Tells the operator that a settings file could not be written (title "Settings Not Saved").
-void reportWriteFailure(Prompter& prompter, const QString& path, const QString& error);
+void reportWriteFailure(NoticeSink& notices, const QString& path, const QString& error);
 
 } // namespace LineFile

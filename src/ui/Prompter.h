@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Notices.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,13 +10,10 @@
 // install a scripted one that records what was shown and gives the next answer.
 //
 // Message texts use "\n" for a line break ("\n\n" for a blank line).
-class Prompter {
+class Prompter : public NoticeSink {
 public:
-    enum class Icon { Information, Question, Exclamation, Critical, None };
     enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel };
     enum class Answer { Ok, Yes, No, Cancel };
-
-    virtual ~Prompter() = default;
 
     // A message box. Returns the button pressed (Ok for a plain notice).
     virtual Answer message(const QString& title, const QString& text, Icon icon, Buttons buttons,
@@ -35,10 +34,12 @@ public:
     // The busy (hourglass) pointer for long work.
     virtual void setBusy(bool busy) = 0;
 
-    // Shorthands for the common shapes.
-    void inform(const QString& title, const QString& text, Icon icon = Icon::Information) {
+    // A notice is a message box with an OK button.
+    void notify(const QString& title, const QString& text, Icon icon) override {
         message(title, text, icon, Buttons::Ok, Answer::Ok);
     }
+
+    // Shorthands for the common shapes.
     // Yes/No question; true when the answer is Yes.
     bool askYesNo(const QString& title, const QString& text, Answer defaultAnswer = Answer::Yes,
                   Icon icon = Icon::Question) {

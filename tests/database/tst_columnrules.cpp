@@ -66,7 +66,7 @@ public:
         minimum = loci;
         return Result::done();
     }
-    void recheckMinLoci(Prompter&) override {}
+    void recheckMinLoci(NoticeSink&) override {}
     bool percentileWarningOn() const override { return false; }
     void setCohortsBackEnabled(bool) override {}
 };

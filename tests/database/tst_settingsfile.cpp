@@ -85,7 +85,7 @@ public:
             return Result::failed(QStringLiteral("disk full"));
         return Result::done();
     }
-    void recheckMinLoci(Prompter&) override {}
+    void recheckMinLoci(NoticeSink&) override {}
     bool percentileWarningOn() const override { return percOn; }
     void setCohortsBackEnabled(bool on) override {
         ++cohortsBackCalls;
@@ -238,9 +238,13 @@ void TestSettingsFile::loading_data() {
     // Each row edits the file of a full mapping before it is loaded.
     for (const QString& engine : testEngines()) {
         const QByteArray e = engine.toUtf8();
-        QTest::addRow("%s: loci 12.0 loads as 12", e.data())
-            << engine << Edit([](DbaseFileValues& v, Fixture&) { v.lociCount = "12.0"; }) << true
-            << QStringList{} << "12";
+        // The table has room for four loci from L1a on: Comments, Pop, Year and Flag follow.
+        QTest::addRow("%s: loci 4.0 loads as 4", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) { v.lociCount = "4.0"; }) << true
+            << QStringList{} << "4";
+        QTest::addRow("%s: more loci than the table has columns", e.data())
+            << engine << Edit([](DbaseFileValues& v, Fixture&) { v.lociCount = "5"; }) << false
+            << QStringList{} << "5";
         QTest::addRow("%s: loci letters", e.data())
             << engine << Edit([](DbaseFileValues& v, Fixture&) { v.lociCount = "abc"; }) << false
             << QStringList{"Input Error"} << "";
@@ -398,13 +402,13 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     QFETCH(QString, engine);
     Fixture f(engine, Names(), false, true, false);
     ColumnRules rules(f.settings, f.state, f.prompter);
-    rules.lociTextChanged("8");
+    rules.lociTextChanged("4");
     FakeFlags flags;
     flags.minOn = true;
     flags.minimum = "10";
     flags.percOn = true;
     QCOMPARE(f.save(&flags), Outcome::Done);
-    QCOMPARE(flags.minimum, QString("8"));
+    QCOMPARE(flags.minimum, QString("4"));
     QCOMPARE(flags.cohortsBackCalls, 1);
     QVERIFY(flags.cohortsBack);
 
