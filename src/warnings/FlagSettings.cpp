@@ -5,7 +5,7 @@
 #include "database/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "files/NumberText.h"
-#include "ui/Prompter.h"
+#include "ui/Notices.h"
 #include "warnings/MetricSettings.h"
 
 #include <limits>
@@ -92,17 +92,17 @@ bool FlagValues::fromFileBytes(const QByteArray& bytes, FlagValues* out) {
 FlagSettings::FlagSettings(const DatabaseSettings& dbase)
     : m_dbase(dbase) {}
 
-void FlagSettings::setPercentileWarning(bool on, Prompter& prompter) {
+void FlagSettings::setPercentileWarning(bool on, NoticeSink& notices) {
     m_values.percentileWarning = on;
-    applyPercentileRule(prompter);
+    applyPercentileRule(notices);
 }
 
-void FlagSettings::applyPercentileRule(Prompter& prompter) {
+void FlagSettings::applyPercentileRule(NoticeSink& notices) {
     if (m_values.percentileWarning) {
         m_maxPercEnabled = true;
         if (m_dbase.useCohort)
             m_cohortsBackEnabled = true;
-        checkDistEnable(Reason::Enable, prompter);
+        checkDistEnable(Reason::Enable, notices);
     } else {
         m_maxPercEnabled = false;
         m_cohortsBackEnabled = false;
@@ -111,18 +111,18 @@ void FlagSettings::applyPercentileRule(Prompter& prompter) {
     }
 }
 
-void FlagSettings::setMinLociWarning(bool on, Prompter& prompter) {
+void FlagSettings::setMinLociWarning(bool on, NoticeSink& notices) {
     m_values.minLociWarning = on;
-    applyMinLociRule(on, prompter);
+    applyMinLociRule(on, notices);
 }
 
-void FlagSettings::applyMinLociRule(bool ticked, Prompter& prompter) {
+void FlagSettings::applyMinLociRule(bool ticked, NoticeSink& notices) {
     if (!m_dbase.lociCount.isEmpty()) {
         m_minLociEnabled = ticked;
         return;
     }
     if (ticked) {
-        prompter.inform(QStringLiteral("Loci Number Not Set"),
+        notices.inform(QStringLiteral("Loci Number Not Set"),
                         QStringLiteral("Please specify the number of loci under 'Database "
                                        "Settings' to enable use of this warning"));
         m_values.minLociWarning = false;
@@ -131,7 +131,7 @@ void FlagSettings::applyMinLociRule(bool ticked, Prompter& prompter) {
 }
 
 void FlagSettings::restoreMinLoci(bool on, const std::optional<QString>& minimum,
-                                  Prompter& prompter) {
+                                  NoticeSink& notices) {
     if (m_dbase.lociCount.isEmpty()) {
         // The number of loci is unknown until the database settings load (a database that could
         // not be opened at start-up): the warning stays as saved rather than being switched off,
@@ -142,39 +142,39 @@ void FlagSettings::restoreMinLoci(bool on, const std::optional<QString>& minimum
         m_minLociEnabled = false;
         return;
     }
-    setMinLociWarning(on, prompter);
+    setMinLociWarning(on, notices);
     if (minimum)
-        setMinLoci(*minimum, Reason::Cancel, prompter);
+        setMinLoci(*minimum, Reason::Cancel, notices);
 }
 
-void FlagSettings::recheckMinLoci(Prompter& prompter) {
+void FlagSettings::recheckMinLoci(NoticeSink& notices) {
     if (m_dbase.lociCount.isEmpty())
         return;
-    applyMinLociRule(m_values.minLociWarning, prompter);
+    applyMinLociRule(m_values.minLociWarning, notices);
     if (m_values.minLociWarning)
-        checkMinLoci(Reason::Cancel, prompter);
+        checkMinLoci(Reason::Cancel, notices);
 }
 
-void FlagSettings::setMaxPerc(const QString& text, Reason reason, Prompter& prompter) {
+void FlagSettings::setMaxPerc(const QString& text, Reason reason, NoticeSink& notices) {
     m_values.maxPerc = text;
-    checkDistEnable(reason, prompter);
+    checkDistEnable(reason, notices);
 }
 
-void FlagSettings::setCohortsBack(const QString& text, Reason reason, Prompter& prompter) {
+void FlagSettings::setCohortsBack(const QString& text, Reason reason, NoticeSink& notices) {
     m_values.cohortsBack = text;
-    checkDistEnable(reason, prompter);
+    checkDistEnable(reason, notices);
 }
 
-void FlagSettings::setMinLoci(const QString& text, Reason reason, Prompter& prompter) {
+void FlagSettings::setMinLoci(const QString& text, Reason reason, NoticeSink& notices) {
     m_values.minLoci = text;
-    checkMinLoci(reason, prompter);
+    checkMinLoci(reason, notices);
 }
 
-void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
+void FlagSettings::checkDistEnable(Reason reason, NoticeSink& notices) {
     const bool change = reason == Reason::Change;
     if (!emptyOrNumberIn(m_values.maxPerc, 0.0, 100.0)) {
         if (change) {
-            prompter.inform(inputError,
+            notices.inform(inputError,
                             QStringLiteral("Please enter a number between 0 and 100 inclusive"));
             m_calcDistEnabled = false;
             m_values.maxPerc.clear();
@@ -194,7 +194,7 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
     }
     if (!emptyOrNumberIn(m_values.cohortsBack, 0.0, double(std::numeric_limits<int>::max()))) {
         if (change) {
-            prompter.inform(inputError,
+            notices.inform(inputError,
                             QStringLiteral("Please enter a number greater than or equal to 0"));
             m_calcDistEnabled = false;
             m_values.cohortsBack.clear();
@@ -209,7 +209,7 @@ void FlagSettings::checkDistEnable(Reason reason, Prompter& prompter) {
     }
 }
 
-void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
+void FlagSettings::checkMinLoci(Reason, NoticeSink& notices) {
     if (m_values.minLoci.isEmpty())
         return;
     int loci = 0;
@@ -220,19 +220,19 @@ void FlagSettings::checkMinLoci(Reason, Prompter& prompter) {
         m_values.minLoci = QString::number(*whole);
         return;
     }
-    prompter.inform(inputError, QStringLiteral("Please enter an integer between 0 and ") +
+    notices.inform(inputError, QStringLiteral("Please enter an integer between 0 and ") +
                                     m_dbase.lociCount + QStringLiteral(" inclusive"));
     m_values.minLoci.clear();
     m_focusRequest = FlagField::MinLoci;
 }
 
-Result FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
+Result FlagSettings::checkFlags(Reason reason, NoticeSink& notices) {
     const bool save = reason == Reason::Save;
     Result result = Result::done();
     // The first reason is the one answered; Save shows each.
     auto fail = [&](const QString& text, std::optional<FlagField> focus) {
         if (save) {
-            prompter.inform(missingData, text);
+            notices.inform(missingData, text);
             if (focus)
                 m_focusRequest = focus;
         }
@@ -257,7 +257,7 @@ Result FlagSettings::checkFlags(Reason reason, Prompter& prompter) {
     return result;
 }
 
-Result FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& prompter) {
+Result FlagSettings::importFlagSettings(const SettingsFolder& folder, NoticeSink& notices) {
     const QString path = folder.filePath(SettingsFolder::flagSettingsFile);
     const LineFile::Lines file = LineFile::readValues(path);
     FlagValues read;
@@ -265,35 +265,35 @@ Result FlagSettings::importFlagSettings(const SettingsFolder& folder, Prompter& 
         return Result::failed(LineFile::unreadableText(path, file.error));
     if (!FlagValues::fromFileValues(file.lines, &read))
         return Result::failed(LineFile::unreadableText(path, {}));
-    applyFileValues(read, prompter);
+    applyFileValues(read, notices);
     return Result::done();
 }
 
-bool FlagSettings::importFlagBytes(const QByteArray& bytes, Prompter& prompter) {
+bool FlagSettings::importFlagBytes(const QByteArray& bytes, NoticeSink& notices) {
     FlagValues read;
     if (!FlagValues::fromFileBytes(bytes, &read))
         return false;
-    applyFileValues(read, prompter);
+    applyFileValues(read, notices);
     return true;
 }
 
-void FlagSettings::applyFileValues(const FlagValues& read, Prompter& prompter) {
+void FlagSettings::applyFileValues(const FlagValues& read, NoticeSink& notices) {
     // In file order, each as the program setting it: the rules and checks run, and each saved
     // value takes the value read.
     m_saved.percentileWarning = read.percentileWarning;
-    setPercentileWarning(read.percentileWarning, prompter);
+    setPercentileWarning(read.percentileWarning, notices);
     if (read.percentileWarning) {
         m_saved.maxPerc = read.maxPerc;
-        setMaxPerc(read.maxPerc, Reason::Cancel, prompter);
+        setMaxPerc(read.maxPerc, Reason::Cancel, notices);
         m_saved.cohortsBack = read.cohortsBack;
-        setCohortsBack(read.cohortsBack, Reason::Cancel, prompter);
+        setCohortsBack(read.cohortsBack, Reason::Cancel, notices);
     }
     m_saved.minLociWarning = read.minLociWarning;
     if (read.minLociWarning)
         m_saved.minLoci = read.minLoci;
     restoreMinLoci(read.minLociWarning,
                    read.minLociWarning ? std::optional<QString>(read.minLoci) : std::nullopt,
-                   prompter);
+                   notices);
     m_saved.prevMating = m_values.prevMating = read.prevMating;
     m_saved.diffPops = m_values.diffPops = read.diffPops;
     m_saved.diffCohorts = m_values.diffCohorts = read.diffCohorts;
@@ -351,9 +351,9 @@ Result FlagSettings::writeFlagFile(const SettingsFolder& folder) {
     return written;
 }
 
-Result FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
+Result FlagSettings::saveFlags(const SettingsFolder& folder, NoticeSink& notices,
                                PopulationThresholds& popRelVals) {
-    if (Result checked = checkFlags(Reason::Save, prompter); !checked)
+    if (Result checked = checkFlags(Reason::Save, notices); !checked)
         return checked;
     // With the percentile warning on, the flag file, the threshold file and the thresholds'
     // metric are one save: a failure of any leaves all as they were.
@@ -362,7 +362,7 @@ Result FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
     if (m_values.percentileWarning)
         files += MetricSettings::thresholdFiles(folder, *m_percValues, m_percMetric);
     if (Result written = LineFile::writeLinesTogether(files); !written) {
-        LineFile::reportWriteFailure(prompter, written.path, written.error);
+        LineFile::reportWriteFailure(notices, written.path, written.error);
         return written;
     }
     markWritten();
@@ -371,12 +371,12 @@ Result FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
     return Result::done();
 }
 
-void FlagSettings::doCancel(Prompter& prompter) {
+void FlagSettings::doCancel(NoticeSink& notices) {
     const FlagValues saved = m_saved;
-    setPercentileWarning(saved.percentileWarning, prompter);
-    setMaxPerc(saved.maxPerc, Reason::Cancel, prompter);
-    setCohortsBack(saved.cohortsBack, Reason::Cancel, prompter);
-    restoreMinLoci(saved.minLociWarning, saved.minLoci, prompter);
+    setPercentileWarning(saved.percentileWarning, notices);
+    setMaxPerc(saved.maxPerc, Reason::Cancel, notices);
+    setCohortsBack(saved.cohortsBack, Reason::Cancel, notices);
+    restoreMinLoci(saved.minLociWarning, saved.minLoci, notices);
     m_values.prevMating = saved.prevMating;
     m_values.diffPops = saved.diffPops;
     m_values.diffCohorts = saved.diffCohorts;
@@ -391,43 +391,60 @@ Result FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder
     return writeFlagFile(folder);
 }
 
-std::optional<RelatednessDistribution::Result>
-FlagSettings::calcRelVals(const SettingsFolder& folder, RelatednessMetric metric,
-                          Prompter& prompter, const RelatednessDistribution::Progress& progress) {
+std::optional<ThresholdInputs::Field> ThresholdInputs::firstInvalid(const QString& maxPerc,
+                                                                     const QString& cohortsBack,
+                                                                     bool useCohort) {
+    if (!NumberText::parse(maxPerc, NumberText::Source::File) ||
+        !emptyOrNumberIn(maxPerc, 0.0, 100.0))
+        return Field::MaxPercentile;
+    if (useCohort && (!NumberText::parse(cohortsBack, NumberText::Source::File) ||
+                      !emptyOrNumberIn(cohortsBack, 0.0, double(std::numeric_limits<int>::max()))))
+        return Field::CohortsBack;
+    return std::nullopt;
+}
+
+bool FlagSettings::checkCalculationInputs(NoticeSink& notices) {
     // The boxes may have changed since the button was enabled.
-    if (!NumberText::parse(m_values.maxPerc) || !emptyOrNumberIn(m_values.maxPerc, 0.0, 100.0)) {
-        prompter.inform(inputError,
-                        QStringLiteral("Please enter a number between 0 and 100 inclusive"));
+    const auto invalid = ThresholdInputs::firstInvalid(m_values.maxPerc, m_values.cohortsBack,
+                                                       m_dbase.useCohort);
+    if (invalid == ThresholdInputs::Field::MaxPercentile) {
+        notices.inform(inputError,
+                       QStringLiteral("Please enter a number between 0 and 100 inclusive"));
         m_values.maxPerc.clear();
         m_calcDistEnabled = false;
         m_focusRequest = FlagField::MaxPercentile;
-        return std::nullopt;
+        return false;
     }
-    if (m_dbase.useCohort &&
-        (!NumberText::parse(m_values.cohortsBack) ||
-         !emptyOrNumberIn(m_values.cohortsBack, 0.0, double(std::numeric_limits<int>::max())))) {
-        prompter.inform(inputError,
-                        QStringLiteral("Please enter a number greater than or equal to 0"));
+    if (invalid == ThresholdInputs::Field::CohortsBack) {
+        notices.inform(inputError,
+                       QStringLiteral("Please enter a number greater than or equal to 0"));
         m_values.cohortsBack.clear();
         m_calcDistEnabled = false;
         m_focusRequest = FlagField::CohortsBack;
-        return std::nullopt;
+        return false;
     }
     m_viewQuartsEnabled = true;
-    if (folder.fileExists(SettingsFolder::percSettingsFile) &&
-        !prompter.askYesNo(QStringLiteral("Overwrite Existing Values"),
-                           QStringLiteral("Population specific relatedness threshold values "
-                                          "already exist, do you want to overwrite them?"),
-                           Prompter::Answer::No))
-        return std::nullopt;
+    return true;
+}
 
+std::optional<FlagSettings::Question>
+FlagSettings::replaceThresholdsQuestion(const SettingsFolder& folder) {
+    if (!folder.fileExists(SettingsFolder::percSettingsFile))
+        return std::nullopt;
+    return Question{QStringLiteral("Overwrite Existing Values"),
+                    QStringLiteral("Population specific relatedness threshold values already "
+                                   "exist, do you want to overwrite them?")};
+}
+
+std::optional<RelatednessDistribution::Result>
+FlagSettings::calculateThresholds(RelatednessMetric metric, NoticeSink& notices,
+                                  const RelatednessDistribution::Progress& progress) {
     RelatednessDistribution::Result result;
     try {
-        BusyGuard busy(prompter);
         result = RelatednessDistribution::calculate(m_dbase, metric, m_values.maxPerc,
                                                     m_values.cohortsBack, progress);
     } catch (const DatabaseError& e) {
-        prompter.inform(QStringLiteral("Database Error"), e.report());
+        notices.inform(QStringLiteral("Database Error"), e.report());
         return std::nullopt;
     }
     using Calc = RelatednessDistribution::Calculation;
@@ -435,17 +452,17 @@ FlagSettings::calcRelVals(const SettingsFolder& folder, RelatednessMetric metric
         return std::nullopt;
     if (result.outcome != Calc::Calculated) {
         m_percValues.reset();
-        prompter.inform(QStringLiteral("No Values Calculated"),
-                        QStringLiteral("No relatedness values were calculated: ") +
-                            RelatednessDistribution::outcomeText(result.outcome) +
-                            QLatin1Char('.'));
+        notices.inform(QStringLiteral("No Values Calculated"),
+                       QStringLiteral("No relatedness values were calculated: ") +
+                           RelatednessDistribution::outcomeText(result.outcome) +
+                           QLatin1Char('.'));
         return std::nullopt;
     }
     m_percValues = result.thresholds();
     m_percMetric = metric;
-    prompter.inform(QStringLiteral("Quartiles Calculated"),
-                    QStringLiteral("The new quartile values have been calculated for all "
-                                   "drainages."));
+    notices.inform(QStringLiteral("Quartiles Calculated"),
+                   QStringLiteral("The new quartile values have been calculated for all "
+                                  "drainages."));
     return result;
 }
 
@@ -482,13 +499,12 @@ QString FlagSettings::thresholdsText(const PopulationThresholds& values,
     return text;
 }
 
-void FlagSettings::viewPercs(Prompter& prompter) const {
+void FlagSettings::viewPercs(NoticeSink& notices) const {
     if (!m_percValues || m_percValues->isEmpty()) {
-        prompter.inform(QStringLiteral("No Values Present"),
+        notices.inform(QStringLiteral("No Values Present"),
                         QStringLiteral("There are currently no calculated values present to view"));
         return;
     }
-    prompter.message(QStringLiteral("Relatedness Thresholds"),
-                     thresholdsText(*m_percValues, m_percMetric), Prompter::Icon::None,
-                     Prompter::Buttons::Ok, Prompter::Answer::Ok);
+    notices.inform(QStringLiteral("Relatedness Thresholds"),
+                   thresholdsText(*m_percValues, m_percMetric), NoticeSink::Icon::None);
 }

@@ -14,7 +14,7 @@
 #include <utility>
 
 class DatabaseSettings;
-class Prompter;
+class NoticeSink;
 class SettingsFolder;
 
 // The values of the five warnings, in the order of "flag_settings.plf".
@@ -39,6 +39,16 @@ struct FlagValues {
     friend bool operator==(const FlagValues&, const FlagValues&) = default;
 };
 
+// The two numbers a threshold calculation takes, typed on the Warning Flag Settings screen,
+// read from its file or given to pairloom-cli thresholds: Maximum Percentile a number from 0 to
+// 100, and while the cohort column is used Cohorts to go Back a number from 0 to 2147483647.
+namespace ThresholdInputs {
+enum class Field { MaxPercentile, CohortsBack };
+// The first of the two that holds no usable value, or nothing when both do.
+std::optional<Field> firstInvalid(const QString& maxPerc, const QString& cohortsBack,
+                                  bool useCohort);
+} // namespace ThresholdInputs
+
 // A field of the Warning Flag Settings screen that a rule may hand the focus to; the screen alone
 // knows which widget shows it.
 enum class FlagField { MaxPercentile, CohortsBack, CalculateThresholds, MinLoci };
@@ -58,11 +68,11 @@ public:
     const FlagValues& saved() const { return m_saved; }
 
     // Setting values runs the screen's rules, as a click or a keystroke does.
-    void setPercentileWarning(bool on, Prompter& prompter);
-    void setMinLociWarning(bool on, Prompter& prompter);
-    void setMaxPerc(const QString& text, Reason reason, Prompter& prompter);
-    void setCohortsBack(const QString& text, Reason reason, Prompter& prompter);
-    void setMinLoci(const QString& text, Reason reason, Prompter& prompter);
+    void setPercentileWarning(bool on, NoticeSink& notices);
+    void setMinLociWarning(bool on, NoticeSink& notices);
+    void setMaxPerc(const QString& text, Reason reason, NoticeSink& notices);
+    void setCohortsBack(const QString& text, Reason reason, NoticeSink& notices);
+    void setMinLoci(const QString& text, Reason reason, NoticeSink& notices);
     void setPrevMating(bool on) { m_values.prevMating = on; }
     void setDiffPops(bool on) { m_values.diffPops = on; }
     void setDiffCohorts(bool on) { m_values.diffCohorts = on; }
@@ -96,18 +106,26 @@ public:
     // thresholds were calculated with another one (and so are not used until calculated again).
     QString thresholdsMetricText(RelatednessMetric chosen) const;
 
-    // Calculate Relatedness Values: checks Maximum Percentile (and Cohorts to go Back) again,
-    // asks before replacing the thresholds of "perc_settings.plf", and calculates with `metric`
-    // on its own connection with the busy pointer, `progress` being called now and then. A
-    // calculation replaces percValues and percMetric, and leaves no percValues when nothing could
-    // be calculated (the message says why); declining, cancelling or a database failure leave
-    // them as they were. View Values is enabled afterwards. The answer is the distribution when
-    // one was calculated.
+    // Calculate Relatedness Values, in three steps so that the screen asks its question between
+    // them. First Maximum Percentile (and Cohorts to go Back) are checked again: false, with the
+    // notice and the field to focus, when one holds no usable value; View Values is enabled
+    // otherwise. Then, when "perc_settings.plf" holds thresholds already, the question to ask
+    // before they are replaced (No declines). Then the calculation with `metric` on its own
+    // connection, `progress` being called now and then: it replaces percValues and percMetric,
+    // and leaves no percValues when nothing could be calculated (the notice says why);
+    // cancelling or a database failure leave them as they were. The answer is the distribution
+    // when one was calculated.
+    struct Question {
+        QString title;
+        QString text;
+    };
+    bool checkCalculationInputs(NoticeSink& notices);
+    static std::optional<Question> replaceThresholdsQuestion(const SettingsFolder& folder);
     std::optional<RelatednessDistribution::Result>
-    calcRelVals(const SettingsFolder& folder, RelatednessMetric metric, Prompter& prompter,
-                const RelatednessDistribution::Progress& progress = {});
+    calculateThresholds(RelatednessMetric metric, NoticeSink& notices,
+                        const RelatednessDistribution::Progress& progress = {});
     // View Values as a message: percValues one line a row, or that there is nothing to show.
-    void viewPercs(Prompter& prompter) const;
+    void viewPercs(NoticeSink& notices) const;
     // The lines of View Values: the threshold with three decimals (the locale's decimal
     // separator), a tab, the population.
     static QString thresholdsText(const PopulationThresholds& values,
@@ -116,19 +134,19 @@ public:
 
     // The checks of the screen. checkDistEnable enables Calculate Relatedness Values;
     // checkMinLoci keeps the minimum a whole number from 0 to the number of loci.
-    void checkDistEnable(Reason reason, Prompter& prompter);
-    void checkMinLoci(Reason reason, Prompter& prompter);
+    void checkDistEnable(Reason reason, NoticeSink& notices);
+    void checkMinLoci(Reason reason, NoticeSink& notices);
     // The completeness check: done when complete, else failed with the first missing value's
     // message. Messages and focus only for Save.
-    Result checkFlags(Reason reason, Prompter& prompter);
+    Result checkFlags(Reason reason, NoticeSink& notices);
 
     // Reads "flag_settings.plf". Done when the whole file was read, else the reason. A missing or
     // damaged file changes nothing and gives false; a file that reads applies every value as the
     // program setting it, rules and checks included, and becomes the saved state. While the
     // number of loci is unknown (the database settings did not load) the minimum-loci warning is
     // taken as read, unchecked, until recheckMinLoci.
-    Result importFlagSettings(const SettingsFolder& folder, Prompter& prompter);
-    bool importFlagBytes(const QByteArray& bytes, Prompter& prompter);
+    Result importFlagSettings(const SettingsFolder& folder, NoticeSink& notices);
+    bool importFlagBytes(const QByteArray& bytes, NoticeSink& notices);
     // Reads "perc_settings.plf" into percValues, hands it to the pairing engine (`popRelVals`)
     // and enables View Values; percMetric is the thresholds' metric of "metric_settings.plf". A
     // missing, empty or damaged file changes nothing: false.
@@ -140,27 +158,27 @@ public:
     // "metric_settings.plf" together with it (all or none) and the hand-over to `popRelVals`.
     // Done when saved, else the reason (already reported through the prompter; a file that could
     // not be written leaves both files as they were).
-    Result saveFlags(const SettingsFolder& folder, Prompter& prompter,
+    Result saveFlags(const SettingsFolder& folder, NoticeSink& notices,
                      PopulationThresholds& popRelVals);
 
     // Cancel: every value back to its saved one, the rules running as for a change by the
     // program (the minimum-loci warning as in importFlagSettings). percValues stays.
-    void doCancel(Prompter& prompter);
+    void doCancel(NoticeSink& notices);
 
     // LociWarningLink
     bool minLociWarningOn() const override { return m_values.minLociWarning; }
     QString minLoci() const override { return m_values.minLoci; }
     Result lowerMinLoci(const QString& lociCount, const SettingsFolder& folder) override;
-    void recheckMinLoci(Prompter& prompter) override;
+    void recheckMinLoci(NoticeSink& notices) override;
     bool percentileWarningOn() const override { return m_values.percentileWarning; }
     void setCohortsBackEnabled(bool enabled) override { m_cohortsBackEnabled = enabled; }
 
 private:
-    void applyPercentileRule(Prompter& prompter);
-    void applyMinLociRule(bool ticked, Prompter& prompter);
+    void applyPercentileRule(NoticeSink& notices);
+    void applyMinLociRule(bool ticked, NoticeSink& notices);
     // The minimum-loci switch and, when given, the minimum, as the program setting them.
-    void restoreMinLoci(bool on, const std::optional<QString>& minimum, Prompter& prompter);
-    void applyFileValues(const FlagValues& read, Prompter& prompter);
+    void restoreMinLoci(bool on, const std::optional<QString>& minimum, NoticeSink& notices);
+    void applyFileValues(const FlagValues& read, NoticeSink& notices);
     void applyThresholds(const PopulationThresholds& read, PopulationThresholds& popRelVals);
     Result writeFlagFile(const SettingsFolder& folder);
     void markWritten();

@@ -107,9 +107,9 @@ private slots:
         QVERIFY(cohortsBack);
         cohortsBack->clear();
         QTest::keyClicks(cohortsBack, "4");
-        m_prompter.queueAnswer(Prompter::Answer::Yes);
+        QVERIFY(flags.checkCalculationInputs(m_prompter));
         const auto distribution =
-            flags.calcRelVals(folder, RelatednessMetric::SharedAlleles, m_prompter);
+            flags.calculateThresholds(RelatednessMetric::SharedAlleles, m_prompter);
         QVERIFY(distribution);
         screen.refresh();
         save(screen, "warning-flag-settings");

@@ -250,11 +250,24 @@ void frmFlags::applyFocusRequest() {
 }
 
 void frmFlags::calcDist() {
+    if (!m_flags.checkCalculationInputs(m_prompter)) {
+        refresh();
+        return;
+    }
+    if (const auto question = FlagSettings::replaceThresholdsQuestion(m_folder);
+        question && !m_prompter.askYesNo(question->title, question->text, Prompter::Answer::No)) {
+        refresh();
+        return;
+    }
     m_progress.start();
-    auto result =
-        m_flags.calcRelVals(m_folder, m_metric, m_prompter, [this](qint64 done, qint64 total) {
-            return m_progress.report(done, total);
-        });
+    std::optional<RelatednessDistribution::Result> result;
+    {
+        const BusyGuard busy(m_prompter);
+        result = m_flags.calculateThresholds(m_metric, m_prompter,
+                                             [this](qint64 done, qint64 total) {
+                                                 return m_progress.report(done, total);
+                                             });
+    }
     m_progress.finish();
     if (result)
         m_distribution = std::move(result);
