@@ -141,11 +141,9 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
         const CandidateSlots& candidates = screen->candidateSlots();
         if (candidates.checkFamilyIdsUnique(prompter))
             return;
-        ProceedInput proceedInput = candidates.toProceedInput(
+        const ProceedInput proceedInput = candidates.toProceedInput(
             main->design(), main->numberOfFemales(), main->numberOfMales(),
-            screen->optimizeMatings(), screen->familyIdPrefix());
-        proceedInput.metric = main->chosenMetric();
-        proceedInput.thresholdsMetric = MetricSettings::read(folder).thresholdsMetric;
+            screen->optimizeMatings(), screen->familyIdPrefix(), main->chosenMetric(), folder);
         const ProceedAction action(screen->database(), settings, flags, popRelVals);
         if (action.run(proceedInput, main->board(), prompter) == ProceedAction::Ending::Done)
             screen->finishProceed();

@@ -5,6 +5,7 @@
 #include "entry/IdTemplates.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Prompter.h"
+#include "warnings/MetricSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -159,32 +160,36 @@ AddOutcome CandidateSlots::addCurrentId(const QString& id, const QString& sex,
     const QString upperId = id.toUpper();
     if (!askDuplicate(upperId, isMale, prompter))
         return AddOutcome::Declined;
+    return placeId(upperId, isMale, population, *cohort, prompter);
+}
 
+AddOutcome CandidateSlots::placeId(const QString& id, bool isMale, const QString& population,
+                                   int cohort, NoticeSink& notices) {
     if (isMale) {
         for (MaleSlot& m : m_males) {
             if (m.inUse && m.id.isEmpty()) {
-                m.id = upperId;
+                m.id = id;
                 m.population = population;
-                m.cohort = *cohort;
+                m.cohort = cohort;
                 return AddOutcome::Placed;
             }
         }
-        prompter.inform(u"Input Error"_s,
-                        u"There are no empty spaces to add an additional MALE tag number."_s);
+        notices.inform(u"Input Error"_s,
+                       u"There are no empty spaces to add an additional MALE tag number."_s);
         return AddOutcome::Full;
     }
     for (int p = 0; p < femaleCount; ++p) {
         if (!m_females[size_t(p)].idShown || !m_females[size_t(p)].id.isEmpty())
             continue;
-        m_females[size_t(p)].id = upperId;
+        m_females[size_t(p)].id = id;
         for (int j = p; j < p + m_k && j < femaleCount; ++j) {
             m_females[size_t(j)].population = population;
-            m_females[size_t(j)].cohort = *cohort;
+            m_females[size_t(j)].cohort = cohort;
         }
         return AddOutcome::Placed;
     }
-    prompter.inform(u"Input Error"_s,
-                    u"There are no empty spaces to add an additional FEMALE tag number."_s);
+    notices.inform(u"Input Error"_s,
+                   u"There are no empty spaces to add an additional FEMALE tag number."_s);
     return AddOutcome::Full;
 }
 
@@ -223,6 +228,16 @@ ProceedInput CandidateSlots::toProceedInput(const MatingDesign& design, int fema
         const MaleSlot& m = male(j);
         input.maleSlots.append({m.id, m.use, !m.useEnabled, m.population, m.cohort});
     }
+    return input;
+}
+
+ProceedInput CandidateSlots::toProceedInput(const MatingDesign& design, int females, int males,
+                                            bool optimize, const QString& familyIdPrefix,
+                                            RelatednessMetric metric,
+                                            const SettingsFolder& folder) const {
+    ProceedInput input = toProceedInput(design, females, males, optimize, familyIdPrefix);
+    input.metric = metric;
+    input.thresholdsMetric = MetricSettings::read(folder).thresholdsMetric;
     return input;
 }
 

@@ -11,7 +11,9 @@
 class IdTemplates;
 class MatingBoard;
 class MatingDesign;
+class NoticeSink;
 class Prompter;
+class SettingsFolder;
 
 // One of the ten female positions. A female occupies a block of k positions (k males per
 // female); only the first position of a block shows her ID, every position in use its own
@@ -86,6 +88,10 @@ public:
     AddOutcome addCurrentId(const QString& id, const QString& sex, const QString& population,
                             const QString& cohortText, const IdTemplates& templates,
                             Prompter& prompter);
+    // The placing step of Add Current ID, once the ID (in upper case) passed its checks: into
+    // the next open position or slot, or the notice that there is none.
+    AddOutcome placeId(const QString& id, bool isMale, const QString& population, int cohort,
+                       NoticeSink& notices);
 
     // Clear of one position or slot: asks for a reason when it holds an ID (Yes calls
     // `addReason` with the ID, which shows the Add Reason dialog), then empties the ID. The family
@@ -117,6 +123,11 @@ public:
     // prefix in force (empty when none).
     ProceedInput toProceedInput(const MatingDesign& design, int females, int males, bool optimize,
                                 const QString& familyIdPrefix) const;
+    // The same with the metric chosen for the pairing and the metric the folder's thresholds
+    // were calculated with ("metric_settings.plf"): the whole input of Proceed.
+    ProceedInput toProceedInput(const MatingDesign& design, int females, int males, bool optimize,
+                                const QString& familyIdPrefix, RelatednessMetric metric,
+                                const SettingsFolder& folder) const;
 
     // Before "Add Mating Individuals" opens the screen: while rows in use are marked Mated and
     // not yet recorded, the design stays the board's (the batch records one design) and the

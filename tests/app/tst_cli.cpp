@@ -1,5 +1,7 @@
 #include "app/cli/CliCommands.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 // pairloom-cli's own command line: the overview, help per command, and refusals.
@@ -8,6 +10,8 @@ class TestCli : public QObject {
 private slots:
     void commandLine_data();
     void commandLine();
+    void settingsFaultReadsAlike_data();
+    void settingsFaultReadsAlike();
 };
 
 void TestCli::commandLine_data() {
@@ -67,6 +71,69 @@ void TestCli::commandLine() {
     QTEST(status, "status");
     QVERIFY2(written.startsWith(out), qPrintable(written));
     QTEST(problems, "err");
+}
+
+// The commands that read a settings folder open it through one loader: a fault reads the same
+// line after each command's name, with the same exit status.
+void TestCli::settingsFaultReadsAlike_data() {
+    QTest::addColumn<QByteArray>("settingsFile"); // empty: no file at all
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line"); // %dir: the settings folder
+
+    QTest::newRow("empty folder") << QByteArray() << 2
+                                  << "the database settings in %dir are missing or incomplete: "
+                                     "%dir/dbase_settings.plf is missing.";
+    QTest::newRow("damaged file") << QByteArray("only\r\nthree\r\nlines\r\n") << 2
+                                  << "the database settings in %dir are missing or incomplete: "
+                                     "%dir/dbase_settings.plf is damaged (its lines do not follow "
+                                     "its layout).";
+    // A server nobody listens on: the database's fault, said as the engine says it.
+    QByteArray unreachable = "postgresql://nobody@127.0.0.1:1/hatchery?connect_timeout=2\r\n";
+    unreachable += QByteArray("x\r\n").repeated(33);
+    QTest::newRow("database cannot be opened") << unreachable << 1 << QString();
+}
+
+void TestCli::settingsFaultReadsAlike() {
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!settingsFile.isEmpty()) {
+        QFile file(dir.filePath("dbase_settings.plf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settingsFile);
+    }
+    const QStringList folder{"--settings-dir", dir.path()};
+    const QList<QStringList> commands{
+        QStringList{"propose", "--design", "1 to 1", "--females", "F1", "--males", "M1"} + folder,
+        QStringList{"thresholds", "--percentile", "50"} + folder,
+        QStringList{"summary"} + folder,
+        QStringList{"summary", "--matings"} + folder,
+        QStringList{"report", "--batch", "1"} + folder,
+    };
+    QString first;
+    for (const QStringList& args : commands) {
+        QString written;
+        QString problems;
+        QTextStream outStream(&written);
+        QTextStream errStream(&problems);
+        const int exitStatus = runCli(QStringList{"pairloom-cli"} + args, outStream, errStream);
+        outStream.flush();
+        errStream.flush();
+        QCOMPARE(exitStatus, status);
+        QCOMPARE(written, QString());
+        const QString prefix = args.first() + ": ";
+        QVERIFY2(problems.startsWith(prefix) && problems.count('\n') == 1, qPrintable(problems));
+        const QString said = problems.mid(prefix.size()).chopped(1);
+        if (first.isEmpty())
+            first = said;
+        QCOMPARE(said, first);
+    }
+    if (!line.isEmpty())
+        QCOMPARE(first, QString(line).replace("%dir", dir.path()));
+    else
+        QVERIFY2(first.contains("127.0.0.1"), qPrintable(first));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -101,6 +101,8 @@ void tst_ProposeCommand::initTestCase() {
     QVERIFY(!mated.isEmpty());
     m_matedDam = mated.at(0).at(0).toString();
     m_matedSire = mated.at(0).at(1).toString();
+    // A male that was tagged but never genotyped.
+    db.execute(u"INSERT INTO \"genetics\" (\"ID\", \"Sex\") VALUES ('NOT.GENOTYPED', 'M')"_s);
 }
 
 void tst_ProposeCommand::optimizedProposal() {
@@ -154,7 +156,7 @@ void tst_ProposeCommand::pairsAsEnteredWithTheirWarnings() {
     // Lower-case IDs are taken as the program takes them: upper-cased.
     QCOMPARE(
         run({u"--design"_s, u"1 to 2"_s, u"--females"_s, m_matedDam.toLower(), u"--males"_s,
-             m_matedSire + u",NOT.IN.TABLE"_s, u"--family-ids"_s, u"A-1,A-2"_s, u"--no-optimize"_s},
+             m_matedSire + u",NOT.GENOTYPED"_s, u"--family-ids"_s, u"A-1,A-2"_s, u"--no-optimize"_s},
             &out, &err),
         0);
     QCOMPARE(err, QString());
@@ -169,7 +171,7 @@ void tst_ProposeCommand::pairsAsEnteredWithTheirWarnings() {
     QVERIFY(mated.value(u"warnings"_s)
                 .toArray()
                 .contains(u"This female and male pairing was previously mated on 2024-04-09"_s));
-    // A male missing from the genetics table: no genotype, no population, cohort 0.
+    // A male without a genotype, population or cohort.
     const QJsonObject absent = rows.at(1).toObject();
     QCOMPARE(absent.value(u"relatedness"_s).toString(), u"NA"_s);
     const QJsonArray warnings = absent.value(u"warnings"_s).toArray();
@@ -334,11 +336,20 @@ void tst_ProposeCommand::badInput_data() {
     QTest::newRow("stray argument")
         << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, f, u"--males"_s, m, u"extra"_s}
         << u"unexpected argument \"extra\""_s;
+    // As the Individual Input screen, which would not place them.
+    QTest::newRow("IDs not in the table")
+        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, u"NOPE,"_s + m_females.at(1),
+                       u"--males"_s, u"X' OR '1'='1,"_s + m_males.at(1)}
+        << u"not in the genetics table 'genetics': NOPE, X' OR '1'='1"_s;
+    QTest::newRow("a female among the males")
+        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, m_females.at(1), u"--males"_s,
+                       m_females.at(2)}
+        << m_females.at(2) + u" is recorded as female"_s;
     QTest::newRow("no settings") << QStringList{u"--settings-dir"_s, u"/nonexistent"_s,
                                                 u"--design"_s,       u"1 to 1"_s,
                                                 u"--females"_s,      f,
                                                 u"--males"_s,        m}
-                                 << u"no database settings"_s;
+                                 << u"the database settings in /nonexistent are missing"_s;
 }
 
 void tst_ProposeCommand::badInput() {

@@ -1,5 +1,6 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
+#include "app/cli/PairingOptions.h"
 
 #include "files/CsvFile.h"
 #include "files/NumberText.h"
@@ -41,13 +42,6 @@ struct InputError {
     QString message;
 };
 
-QString listText(const QList<int>& values) {
-    QStringList parts;
-    for (int v : values)
-        parts << QString::number(v);
-    return parts.join(QStringLiteral(", "));
-}
-
 // The command line of pair.
 struct PairCommandLine {
     CommandLine line{QStringLiteral("pair"),
@@ -58,74 +52,31 @@ struct PairCommandLine {
                                     "row a candidate: ID, then two allele columns a locus).")};
     QCommandLineOption genotypes{QStringLiteral("genotypes"),
                                  QStringLiteral("The genotypes CSV file."), QStringLiteral("FILE")};
-    QCommandLineOption design{QStringLiteral("design"),
-                              QStringLiteral("The mating design: \"1 to 1\", \"1 to 2\", "
-                                             "\"2 to 2\", \"1 to 3\" or \"3 to 3\"."),
-                              QStringLiteral("DESIGN")};
-    QCommandLineOption females{QStringLiteral("females"),
-                               QStringLiteral("The females' IDs, separated by commas."),
-                               QStringLiteral("IDS")};
-    QCommandLineOption males{QStringLiteral("males"),
-                             QStringLiteral("The males' IDs, separated by commas."),
-                             QStringLiteral("IDS")};
-    QCommandLineOption noOptimize{QStringLiteral("no-optimize"),
-                                  QStringLiteral("Keep the pairs as entered.")};
+    PairingOptions pairing{QStringLiteral("The estimators take their allele frequencies from "
+                                          "every animal in the file.")};
     QCommandLineOption search{QStringLiteral("search"),
                               QStringLiteral("The search: the permutation tables or the fast "
                                              "search that gives the same result (default)."),
                               QStringLiteral("tables|fast"), QStringLiteral("fast")};
-    QCommandLineOption metric{
-        QStringLiteral("metric"),
-        QStringLiteral("The relatedness measure: \"Proportion of Shared Alleles\" (default), "
-                       "\"Queller and Goodnight (1989)\", \"Lynch and Ritland (1999)\", "
-                       "\"Wang (2002)\" or \"Ritland (1996)\", or shared, queller-goodnight, "
-                       "lynch-ritland, wang, ritland. The estimators take their allele "
-                       "frequencies from every animal in the file."),
-        QStringLiteral("NAME")};
 
     PairCommandLine() {
-        line.parser().addOptions({genotypes, design, females, males, noOptimize, search, metric});
+        line.parser().addOption(genotypes);
+        pairing.addTo(line.parser());
+        line.parser().addOption(search);
     }
 };
 
 std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options) {
     const QCommandLineParser& parser = cl.line.parser();
-    if (!parser.positionalArguments().isEmpty())
-        return InputError{
-            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first())};
-    for (const QCommandLineOption* required : {&cl.genotypes, &cl.design, &cl.females, &cl.males}) {
-        if (!parser.isSet(*required))
-            return InputError{QStringLiteral("--%1 is missing").arg(required->names().first())};
-    }
-    QHash<QString, QString> values;
-    for (const QCommandLineOption* o : {&cl.genotypes, &cl.design, &cl.females, &cl.males})
-        values.insert(QStringLiteral("--") + o->names().first(), parser.value(*o));
-    values.insert(QStringLiteral("--search"), parser.value(cl.search));
-    const bool noOptimize = parser.isSet(cl.noOptimize);
-
-    options->genotypesFile = values.value(QStringLiteral("--genotypes"));
+    if (auto missing = PairingOptions::checkGiven(parser, {&cl.genotypes}))
+        return InputError{*missing};
+    PairingOptions::Values values;
+    if (auto problem = cl.pairing.read(parser, &values))
+        return InputError{*problem};
+    options->genotypesFile = parser.value(cl.genotypes);
     if (options->genotypesFile.isEmpty())
         return InputError{QStringLiteral("--genotypes needs a file name")};
-    const QString designName = values.value(QStringLiteral("--design"));
-    options->design = MatingDesign::byName(designName);
-    if (!options->design) {
-        QStringList names;
-        for (int i = 0; i < MatingDesign::count; ++i)
-            names << QLatin1Char('"') + MatingDesign::byIndex(i).name() + QLatin1Char('"');
-        return InputError{QStringLiteral("unknown design \"%1\"; the designs are %2")
-                              .arg(designName, names.join(QStringLiteral(", ")))};
-    }
-    if (auto e = readIdList(QStringLiteral("--females"), values.value(QStringLiteral("--females")),
-                            &options->females))
-        return InputError{*e};
-    if (auto e = readIdList(QStringLiteral("--males"), values.value(QStringLiteral("--males")),
-                            &options->males))
-        return InputError{*e};
-    for (const QString& id : options->females) {
-        if (options->males.contains(id))
-            return InputError{QStringLiteral("%1 is listed as a female and as a male").arg(id)};
-    }
-    const QString search = values.value(QStringLiteral("--search"));
+    const QString search = parser.value(cl.search);
     if (search == QLatin1String("tables"))
         options->method = SearchMethod::Tables;
     else if (search == QLatin1String("fast"))
@@ -133,28 +84,11 @@ std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options
     else
         return InputError{
             QStringLiteral("--search must be \"tables\" or \"fast\", not \"%1\"").arg(search)};
-    options->optimize = !noOptimize;
-    if (parser.isSet(cl.metric)) {
-        const QString name = parser.value(cl.metric);
-        const auto metric = RelatednessMetrics::byName(name);
-        if (!metric)
-            return InputError{RelatednessMetrics::unknownNameText(name)};
-        options->metric = *metric;
-    }
-
-    const MatingDesign& design = *options->design;
-    const auto females = static_cast<int>(options->females.size());
-    const auto males = static_cast<int>(options->males.size());
-    if (!design.femaleCounts().contains(females))
-        return InputError{QStringLiteral("the %1 design takes %2 females, not %3")
-                              .arg(design.name(), listText(design.femaleCounts()))
-                              .arg(females)};
-    if (!design.maleCounts().contains(males))
-        return InputError{QStringLiteral("the %1 design takes %2 males, not %3")
-                              .arg(design.name(), listText(design.maleCounts()))
-                              .arg(males)};
-    if (const auto message = design.checkNumbers(females, males))
-        return InputError{*message};
+    options->design = values.design;
+    options->females = values.females;
+    options->males = values.males;
+    options->optimize = values.optimize;
+    options->metric = values.metric.value_or(RelatednessMetrics::defaultMetric);
     return std::nullopt;
 }
 

@@ -1,27 +1,14 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/UnattendedPrompter.h"
+#include "app/cli/CommandWorkspace.h"
+#include "app/cli/PairingOptions.h"
 
 #include "board/MatingBoard.h"
-#include "database/DatabaseSettings.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
-#include "entry/CandidateSlots.h"
-#include "entry/Cohort.h"
-#include "entry/CurrentIdLookup.h"
-#include "entry/IdTemplates.h"
 #include "entry/ProceedAction.h"
 #include "pairing/MatingDesign.h"
-#include "pairing/ProceedInput.h"
-#include "pairing/RelatednessMetric.h"
-#include "ui/Prompter.h"
-#include "warnings/FlagSettings.h"
-#include "warnings/MetricSettings.h"
-#include "warnings/PopulationThresholds.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -34,28 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Problem {
-    QString message;
-    int status = 2;
-};
-
-QString countsText(const QList<int>& counts) {
-    QStringList parts;
-    for (int n : counts)
-        parts << QString::number(n);
-    return parts.join(u", "_s);
-}
-
-struct ProposeOptions {
-    QString settingsDir;
-    const MatingDesign* design = nullptr;
-    QStringList females;
-    QStringList males;
-    QStringList familyIds; // one per female position
-    bool optimize = true;
-    RelatednessMetric metric = RelatednessMetrics::defaultMetric;
-};
-
 // The command line of propose.
 struct ProposeCommandLine {
     CommandLine line{u"propose"_s,
@@ -65,169 +30,51 @@ struct ProposeCommandLine {
                      u"database and warning settings, and prints the board rows as JSON."_s};
     QCommandLineOption settingsDir{u"settings-dir"_s, u"The folder of the settings files."_s,
                                    u"DIR"_s};
-    QCommandLineOption design{u"design"_s,
-                              u"The mating design: \"1 to 1\", \"1 to 2\", \"2 to 2\", "
-                              u"\"1 to 3\" or \"3 to 3\"."_s,
-                              u"DESIGN"_s};
-    QCommandLineOption females{u"females"_s, u"The females' IDs, separated by commas."_s,
-                               u"ID,..."_s};
-    QCommandLineOption males{u"males"_s, u"The males' IDs, separated by commas."_s, u"ID,..."_s};
+    PairingOptions pairing{u"The estimators take their allele frequencies from the female's "
+                           u"population, as Proceed does."_s};
     QCommandLineOption familyIds{u"family-ids"_s,
                                  u"A family ID for each female position (k per female), "
                                  u"separated by commas; 1, 2, ... when left out."_s,
                                  u"FAM,..."_s};
-    QCommandLineOption noOptimize{u"no-optimize"_s, u"Keep the pairs as entered."_s};
-    QCommandLineOption metric{u"metric"_s,
-                              u"The relatedness metric: \"shared\" (Proportion of Shared "
-                              u"Alleles, the default), \"queller-goodnight\", \"lynch-ritland\", "
-                              u"\"wang\" or \"ritland\"; the names of the main screen work too."_s,
-                              u"NAME"_s};
 
     ProposeCommandLine() {
-        line.parser().addOptions(
-            {settingsDir, design, females, males, familyIds, noOptimize, metric});
+        line.parser().addOption(settingsDir);
+        pairing.addTo(line.parser());
+        line.parser().addOption(familyIds);
     }
 };
 
-std::optional<Problem> parseOptions(ProposeCommandLine& cl, ProposeOptions* options) {
+std::optional<QString> parseOptions(const ProposeCommandLine& cl, Workspace::ProposeRequest* request) {
     const QCommandLineParser& parser = cl.line.parser();
-    const QCommandLineOption& settingsDir = cl.settingsDir;
-    const QCommandLineOption& design = cl.design;
-    const QCommandLineOption& females = cl.females;
-    const QCommandLineOption& males = cl.males;
-    const QCommandLineOption& familyIds = cl.familyIds;
-    const QCommandLineOption& noOptimize = cl.noOptimize;
-    if (!parser.positionalArguments().isEmpty())
-        return Problem{u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().first())};
-    for (const QCommandLineOption* o : {&design, &females, &males}) {
-        if (!parser.isSet(*o))
-            return Problem{u"--%1 is missing"_s.arg(o->names().first())};
-    }
-    if (parser.isSet(settingsDir) && parser.value(settingsDir).isEmpty())
-        return Problem{u"--settings-dir needs a folder"_s};
-    options->settingsDir = parser.value(settingsDir);
-    options->optimize = !parser.isSet(noOptimize);
-    if (parser.isSet(cl.metric)) {
-        const auto metric = RelatednessMetrics::byName(parser.value(cl.metric).trimmed());
-        if (!metric)
-            return Problem{RelatednessMetrics::unknownNameText(parser.value(cl.metric))};
-        options->metric = *metric;
-    }
+    PairingOptions::Values values;
+    if (auto problem = cl.pairing.read(parser, &values))
+        return problem;
+    if (parser.isSet(cl.settingsDir) && parser.value(cl.settingsDir).isEmpty())
+        return u"--settings-dir needs a folder"_s;
+    request->design = values.design;
+    request->females = values.females;
+    request->males = values.males;
+    request->optimize = values.optimize;
+    request->metric = values.metric.value_or(RelatednessMetrics::defaultMetric);
 
-    options->design = MatingDesign::byName(parser.value(design));
-    if (!options->design) {
-        QStringList names;
-        for (int i = 0; i < MatingDesign::count; ++i)
-            names << u'"' + MatingDesign::byIndex(i).name() + u'"';
-        return Problem{u"unknown design \"%1\"; the designs are %2"_s.arg(parser.value(design),
-                                                                          names.join(u", "_s))};
-    }
-    if (auto p = readIdList(u"--females"_s, parser.value(females), &options->females))
-        return Problem{*p};
-    if (auto p = readIdList(u"--males"_s, parser.value(males), &options->males))
-        return Problem{*p};
-    for (const QString& id : options->females) {
-        if (options->males.contains(id))
-            return Problem{u"%1 is listed as a female and as a male"_s.arg(id)};
-    }
-
-    const MatingDesign& d = *options->design;
-    const auto femaleCount = int(options->females.size());
-    const auto maleCount = int(options->males.size());
-    if (!d.femaleCounts().contains(femaleCount))
-        return Problem{
-            u"the %1 design takes %2 females, not %3"_s.arg(d.name(), countsText(d.femaleCounts()))
-                .arg(femaleCount)};
-    if (!d.maleCounts().contains(maleCount))
-        return Problem{
-            u"the %1 design takes %2 males, not %3"_s.arg(d.name(), countsText(d.maleCounts()))
-                .arg(maleCount)};
-    if (const auto message = d.checkNumbers(femaleCount, maleCount))
-        return Problem{*message};
-
-    const int positions = d.positions(femaleCount);
-    if (parser.isSet(familyIds)) {
-        options->familyIds = parser.value(familyIds).split(u',');
-        for (QString& family : options->familyIds)
+    const MatingDesign& d = *values.design;
+    const int positions = d.positions(int(values.females.size()));
+    if (parser.isSet(cl.familyIds)) {
+        request->familyIds = parser.value(cl.familyIds).split(u',');
+        for (QString& family : request->familyIds)
             family = family.trimmed();
-        if (options->familyIds.size() != positions)
-            return Problem{u"--family-ids: %1 females in the %2 design need %3 family IDs, not %4"_s
-                               .arg(femaleCount)
-                               .arg(d.name())
-                               .arg(positions)
-                               .arg(options->familyIds.size())};
-        if (options->familyIds.contains(QString()))
-            return Problem{u"--family-ids: an empty family ID"_s};
+        if (request->familyIds.size() != positions)
+            return u"--family-ids: %1 females in the %2 design need %3 family IDs, not %4"_s
+                .arg(values.females.size())
+                .arg(d.name())
+                .arg(positions)
+                .arg(request->familyIds.size());
+        if (request->familyIds.contains(QString()))
+            return u"--family-ids: an empty family ID"_s;
     } else {
         for (int p = 1; p <= positions; ++p)
-            options->familyIds << QString::number(p);
+            request->familyIds << QString::number(p);
     }
-    return std::nullopt;
-}
-
-// The settings files, read as the program reads them at start-up.
-struct LoadedSettings {
-    DatabaseSettings database;
-    std::unique_ptr<FlagSettings> flags;
-    PopulationThresholds popRelVals;
-};
-
-std::optional<Problem> loadSettings(const SettingsFolder& folder, MatingDatabase& db,
-                                    LoadedSettings* loaded, UnattendedPrompter& prompter) {
-    const auto where = [&](const QString& file) {
-        return QDir::toNativeSeparators(folder.filePath(file));
-    };
-    if (!folder.fileExists(SettingsFolder::dbaseSettingsFile))
-        return Problem{
-            u"no database settings: %1 is missing"_s.arg(where(SettingsFolder::dbaseSettingsFile))};
-    DbaseSettingsLoad load = loadDbaseSettings(folder, db, prompter);
-    loaded->database = std::move(load.settings);
-    if (const Result& read = load.result; !read) {
-        const QString cause = read.error.isEmpty() ? prompter.lastMessage() : read.error;
-        return Problem{u"the database settings in %1 could not be loaded%2"_s.arg(
-            where(SettingsFolder::dbaseSettingsFile),
-            cause.isEmpty() ? QString() : u" (%1)"_s.arg(cause))};
-    }
-    loaded->flags = std::make_unique<FlagSettings>(loaded->database);
-    if (!folder.fileExists(SettingsFolder::flagSettingsFile) ||
-        !loaded->flags->importFlagSettings(folder, prompter))
-        return Problem{u"no warning settings: %1 is missing or damaged"_s.arg(
-            where(SettingsFolder::flagSettingsFile))};
-    const bool thresholdsRead = folder.fileExists(SettingsFolder::percSettingsFile) &&
-                                loaded->flags->importPercSettings(folder, loaded->popRelVals);
-    if (loaded->flags->percentileWarningOn() && !thresholdsRead)
-        return Problem{u"the percentile warning is on but %1 is missing or damaged"_s.arg(
-            where(SettingsFolder::percSettingsFile))};
-    return std::nullopt;
-}
-
-// The candidates placed as the Individual Input screen places them: the record read as the
-// current-individual area reads it, then Add Current ID into the next open position or slot.
-// The cohort the screen would refuse, or nothing.
-std::optional<QString> placeCandidates(const MatingDatabase& db, const DatabaseSettings& s,
-                                       const ProposeOptions& options, CandidateSlots* candidates) {
-    const MatingDesign& design = *options.design;
-    candidates->prepare(MatingBoard(), design, int(options.females.size()),
-                        int(options.males.size()));
-    IdTemplates noTemplate;
-    UnattendedPrompter unasked; // no question comes: the IDs are distinct and no template is on
-    auto place = [&](const QString& id, const QString& sex) -> std::optional<QString> {
-        const GeneticsRecord record = readGeneticsRecord(db, s, id);
-        if (candidates->addCurrentId(id, sex, populationText(s, record), cohortText(s, record),
-                                     noTemplate, unasked) == AddOutcome::BadCohort)
-            return id + u": "_s + Cohort::invalidText();
-        return std::nullopt;
-    };
-    for (const QString& id : options.females) {
-        if (auto bad = place(id, u"Female"_s))
-            return bad;
-    }
-    for (const QString& id : options.males) {
-        if (auto bad = place(id, u"Male"_s))
-            return bad;
-    }
-    for (int p = 0; p < candidates->positionsInUse(); ++p)
-        candidates->setFamilyId(p, options.familyIds.at(p));
     return std::nullopt;
 }
 
@@ -260,54 +107,23 @@ QString proposalJson(const ProceedProposal& proposal) {
 
 int runProposeCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     ProposeCommandLine commandLine;
+    const CommandLine& line = commandLine.line;
     if (const auto status = commandLine.line.parse(args, out, err))
         return *status;
-    ProposeOptions options;
-    if (const auto p = parseOptions(commandLine, &options)) {
-        err << "propose: " << p->message << Qt::endl;
-        return p->status;
+    Workspace::ProposeRequest request;
+    if (const auto problem = parseOptions(commandLine, &request))
+        return line.refuse(err, *problem);
+    const QString dir = line.parser().value(commandLine.settingsDir);
+    Workspace workspace(dir.isEmpty() ? SettingsFolder() : SettingsFolder(dir));
+    if (const auto refused = openWorkspace(line, workspace, Workspace::Needs::Matings, err))
+        return *refused;
+    const auto proposal = workspace.propose(request);
+    if (!proposal)
+        return printRefusal(line, proposal.refusal(), err);
+    for (const QString& notice : {proposal->thresholdsNotice, proposal->earlierMatingsNotice}) {
+        if (!notice.isEmpty())
+            err << "propose: " << notice.simplified() << Qt::endl;
     }
-    const SettingsFolder folder =
-        options.settingsDir.isEmpty() ? SettingsFolder() : SettingsFolder(options.settingsDir);
-    UnattendedPrompter prompter;
-    // One connection: the settings are matched on it, and the proposal reads through it.
-    MatingDatabase db;
-    LoadedSettings loaded;
-    if (const auto p = loadSettings(folder, db, &loaded, prompter)) {
-        err << "propose: " << p->message << Qt::endl;
-        return p->status;
-    }
-
-    try {
-        CandidateSlots candidates;
-        if (const auto bad = placeCandidates(db, loaded.database, options, &candidates)) {
-            err << "propose: " << *bad << Qt::endl;
-            return 1;
-        }
-        ProceedInput input =
-            candidates.toProceedInput(*options.design, int(options.females.size()),
-                                      int(options.males.size()), options.optimize, QString());
-        input.metric = options.metric;
-        input.thresholdsMetric = MetricSettings::read(folder).thresholdsMetric;
-
-        if (const auto stop = ProceedAction::check(input)) {
-            err << "propose: " << (stop->title + u": "_s + stop->text).simplified() << Qt::endl;
-            return 2;
-        }
-        const ProceedAction action(db, loaded.database, *loaded.flags, loaded.popRelVals,
-                                   PairWarnings::Style::Portable);
-        const MatingBoard board;
-        const ProceedProposal proposal = action.propose(input, board);
-        for (const QString& notice : {proposal.thresholdsNotice, proposal.earlierMatingsNotice}) {
-            if (!notice.isEmpty())
-                err << "propose: " << notice.simplified() << Qt::endl;
-        }
-        out << proposalJson(proposal) << Qt::endl;
-        return 0;
-    } catch (const DatabaseError& e) {
-        err << "propose: " << e.report().simplified() << Qt::endl;
-    } catch (const std::exception& e) {
-        err << "propose: " << QString::fromUtf8(e.what()) << Qt::endl;
-    }
-    return 1;
+    out << proposalJson(*proposal) << Qt::endl;
+    return 0;
 }

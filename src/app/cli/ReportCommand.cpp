@@ -1,16 +1,9 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/UnattendedPrompter.h"
+#include "app/cli/CommandWorkspace.h"
 
-#include "board/BatchReport.h"
 #include "board/ReportDocument.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettings.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
-
-#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -52,42 +45,13 @@ int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         return commandLine.refuse(
             err, u"--format must be \"csv\" or \"text\", not \"%1\""_s.arg(parser.value(format)));
 
-    UnattendedPrompter prompter;
-    DatabaseSettings settings;
-    {
-        DatabaseScreenState state;
-        MatingDatabase screenDb;
-        if (const Result read = importDbaseSettings(folder, settings, state, screenDb, prompter);
-            !read) {
-            const QString cause = read.error.isEmpty() ? prompter.lastMessage() : read.error;
-            return commandLine.refuse(err,
-                                      u"the database settings in %1 could not be loaded%2"_s.arg(
-                                          QDir::toNativeSeparators(folder.path()),
-                                          cause.isEmpty() ? QString() : u" ("_s + cause + u')'));
-        }
-    }
-
-    try {
-        MatingDatabase db;
-        db.open(settings.databasePath);
-        qint64 batch = batchNumber;
-        if (last) {
-            const QList<BatchSummary> batches = BatchReport::batches(db, settings);
-            if (batches.isEmpty())
-                return commandLine.refuse(
-                    err, u"no batch is recorded in the table '%1'"_s.arg(settings.matingsTable));
-            batch = batches.first().batch;
-        }
-        const auto report = BatchReport::build(db, settings, batch);
-        if (!report)
-            return commandLine.refuse(
-                err, u"batch %1 is not recorded in the table '%2'"_s.arg(batch).arg(
-                         settings.matingsTable));
-        out << (formatName == u"csv"_s ? ReportWriter::csv(*report) : ReportWriter::text(*report));
-        out.flush();
-        return 0;
-    } catch (const DatabaseError& e) {
-        err << commandLine.command() << ": " << e.report().simplified() << Qt::endl;
-    }
-    return 1;
+    Workspace workspace(folder);
+    if (const auto refused = openWorkspace(commandLine, workspace, Workspace::Needs::Matings, err))
+        return *refused;
+    const auto report = workspace.report(last ? std::nullopt : std::optional<qint64>(batchNumber));
+    if (!report)
+        return printRefusal(commandLine, report.refusal(), err);
+    out << (formatName == u"csv"_s ? ReportWriter::csv(*report) : ReportWriter::text(*report));
+    out.flush();
+    return 0;
 }

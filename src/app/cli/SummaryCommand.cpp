@@ -1,9 +1,7 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/GeneticsSettings.h"
+#include "app/cli/CommandWorkspace.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
 #include "warnings/GeneticSummary.h"
 
@@ -42,28 +40,25 @@ int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& er
     const SettingsFolder folder =
         parser.isSet(settingsDir) ? SettingsFolder(parser.value(settingsDir)) : SettingsFolder();
 
-    DatabaseSettings settings;
-    if (const auto refused = loadGeneticsSettings(commandLine, folder, settings, err))
+    Workspace workspace(folder);
+    const auto needs = parser.isSet(matings) ? Workspace::Needs::Matings : Workspace::Needs::Genetics;
+    if (const auto refused = openWorkspace(commandLine, workspace, needs, err))
         return *refused;
-    if (parser.isSet(matings) && settings.matingsTable.isEmpty())
-        return commandLine.refuse(err, u"the database settings in "_s + folder.path() +
-                                           u" name no matings table"_s);
     RelatednessMetric chosen = RelatednessMetrics::defaultMetric;
-    if (const auto refused = chooseMetric(commandLine, metric, folder, chosen, err))
+    if (const auto refused = chooseMetric(commandLine, metric, workspace, chosen, err))
         return *refused;
 
     QString csv;
-    try {
-        if (parser.isSet(matings)) {
-            MatingDatabase db;
-            db.open(settings.databasePath);
-            csv = GeneticSummary::seasonsCsv(GeneticSummary::seasons(db, settings));
-        } else {
-            csv = GeneticSummary::groupsCsv(GeneticSummary::calculate(settings, chosen));
-        }
-    } catch (const DatabaseError& e) {
-        err << "summary: " << QString(e.report()).replace(u'\n', u' ') << Qt::endl;
-        return 1;
+    if (parser.isSet(matings)) {
+        const auto seasons = workspace.seasons();
+        if (!seasons)
+            return printRefusal(commandLine, seasons.refusal(), err);
+        csv = GeneticSummary::seasonsCsv(*seasons);
+    } else {
+        const auto groups = workspace.summarize(chosen);
+        if (!groups)
+            return printRefusal(commandLine, groups.refusal(), err);
+        csv = GeneticSummary::groupsCsv(*groups);
     }
     out << csv;
     out.flush();

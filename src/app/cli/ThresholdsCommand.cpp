@@ -1,18 +1,9 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/GeneticsSettings.h"
-#include "app/cli/UnattendedPrompter.h"
+#include "app/cli/CommandWorkspace.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
 #include "files/CsvFile.h"
-#include "files/LineFile.h"
-#include "files/NumberText.h"
-#include "ui/Prompter.h"
-#include "warnings/FlagSettings.h"
-#include "warnings/MetricSettings.h"
 #include "warnings/RelatednessDistribution.h"
 
 using namespace Qt::StringLiterals;
@@ -53,55 +44,28 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     if (const auto status = commandLine.settingsFolder(err, &folder))
         return *status;
 
-    DatabaseSettings settings;
-    if (const auto refused = loadGeneticsSettings(commandLine, folder, settings, err))
+    Workspace workspace(folder);
+    if (const auto refused = openWorkspace(commandLine, workspace, Workspace::Needs::Genetics, err))
         return *refused;
-    RelatednessMetric chosen = RelatednessMetrics::defaultMetric;
-    if (const auto refused = chooseMetric(commandLine, metric, folder, chosen, err))
+    Workspace::ThresholdRequest request;
+    if (const auto refused = chooseMetric(commandLine, metric, workspace, request.metric, err))
         return *refused;
-    UnattendedPrompter prompter;
-    FlagSettings flags(settings);
-    const bool flagsRead = flags.importFlagSettings(folder, prompter).ok;
+    if (parser.isSet(percentile))
+        request.maxPerc = parser.value(percentile);
+    if (parser.isSet(cohortsBack))
+        request.cohortsBack = parser.value(cohortsBack);
 
-    const QString p = parser.isSet(percentile) ? parser.value(percentile) : flags.values().maxPerc;
-    if (p.isEmpty() && !parser.isSet(percentile)) {
-        return commandLine.refuse(
-            err, flagsRead ? u"the warning settings hold no Maximum Percentile: give --percentile"_s
-                           : u"no warning settings: give --percentile"_s);
-    }
-    const auto pValue = NumberText::parse(p);
-    if (!pValue || *pValue < 0.0 || *pValue > 100.0) {
-        return commandLine.refuse(err, u"the percentile must be a number from 0 to 100"_s);
-    }
-    const QString back =
-        parser.isSet(cohortsBack) ? parser.value(cohortsBack) : flags.values().cohortsBack;
-    if (settings.useCohort && back.isEmpty() && !parser.isSet(cohortsBack)) {
-        return commandLine.refuse(
-            err, u"the warning settings hold no Cohorts to go Back: give --cohorts-back"_s);
-    }
-    if (settings.useCohort || parser.isSet(cohortsBack)) {
-        const auto v = NumberText::parse(back);
-        if (!v || *v < 0.0 || !NumberText::roundToInt(*v)) {
-            return commandLine.refuse(err,
-                                      u"Cohorts to go Back must be a whole number of 0 or more"_s);
-        }
-    }
-
-    RelatednessDistribution::Result result;
-    try {
-        result = RelatednessDistribution::calculate(settings, chosen, p, back);
-    } catch (const DatabaseError& e) {
-        err << "thresholds: " << QString(e.report()).replace(u'\n', u' ') << Qt::endl;
-        return 1;
-    }
+    const auto result = workspace.thresholds(request);
+    if (!result)
+        return printRefusal(commandLine, result.refusal(), err);
     out << "population,threshold,values\n";
-    if (result.outcome != RelatednessDistribution::Calculation::Calculated) {
+    if (result->outcome != RelatednessDistribution::Calculation::Calculated) {
         out.flush();
         err << "thresholds: nothing calculated: "
-            << RelatednessDistribution::outcomeText(result.outcome) << Qt::endl;
+            << RelatednessDistribution::outcomeText(result->outcome) << Qt::endl;
         return 1;
     }
-    for (const auto& population : result.populations) {
+    for (const auto& population : result->populations) {
         const auto t = population.threshold();
         out << CsvFile::field(population.name) << ','
             << (t ? QString::number(double(*t), 'f', 3) : QString()) << ',' << population.values
@@ -109,14 +73,8 @@ int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream&
     }
     out.flush();
     if (parser.isSet(save)) {
-        // The thresholds and their metric are written together, or neither.
-        if (const Result written = LineFile::writeLinesTogether(
-                MetricSettings::thresholdFiles(folder, result.thresholds(), chosen));
-            !written) {
-            err << "thresholds: " << written.path << " could not be written: " << written.error
-                << Qt::endl;
-            return 1;
-        }
+        if (const auto refused = workspace.saveThresholds(result->thresholds(), request.metric))
+            return printRefusal(commandLine, *refused, err);
     }
     return 0;
 }
