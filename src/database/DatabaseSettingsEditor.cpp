@@ -49,7 +49,7 @@ void DatabaseSettingsEditor::loadAwaitedMapping() {
         return;
     // The saved copy holds the file's names; loading them picks each through the rules.
     const Result loaded = importDbaseValues(DbaseFileValues::fromSettings(m_settings.saved()),
-                                            m_settings, m_state, m_db, m_prompter);
+                                            m_settings, m_state, m_db, m_prompter, &m_folder);
     if (!m_db.isOpen()) // a complete load closes the screen's database
         m_db.open(m_settings.databasePath);
     if (!loaded)

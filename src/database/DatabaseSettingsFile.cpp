@@ -4,6 +4,7 @@
 #include "database/DatabaseRights.h"
 #include "database/DatabaseScreenState.h"
 #include "database/LociWarningLink.h"
+#include "database/LocusColumns.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
@@ -163,7 +164,9 @@ void keepNames(const DbaseFileValues& v, DatabaseSettingsFields& s) {
 enum class AfterLoad { Close, KeepOpen };
 
 Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, DatabaseScreenState& state,
-                  MatingDatabase& db, Prompter& prompter, AfterLoad after) {
+                  MatingDatabase& db, NoticeSink& notices, AfterLoad after,
+                  MatingsTables::WhenMissing nonopt, const SettingsFolder* folder,
+                  bool* geneticsLoaded) {
     // The database file must be there; it opens in the screen's own instance.
     if (!databaseExists(v.databasePath))
         return Result::failed(QStringLiteral("The database %1 does not exist.")
@@ -181,7 +184,7 @@ Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, Database
     state.mappingAwaitsDatabase = false;
 
     // The tables become the choices of both table lists; every choice is cleared.
-    ColumnRules rules(settings, state, prompter);
+    ColumnRules rules(settings, state, notices);
     rules.enableOptions(db);
 
     // The genetics table and its block, names matched exactly.
@@ -212,6 +215,16 @@ Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, Database
         return Result::failed(QStringLiteral("The genetics table '%1' and its columns are not "
                                              "all found in the database.")
                                   .arg(v.geneticsTable));
+    // The allele columns must be there, and be the ones that were mapped.
+    const LocusColumns::Mapped loci = LocusColumns::mapped(db, settings);
+    if (!loci.result)
+        return loci.result;
+    if (folder) {
+        if (const Result same = LocusColumns::checkSaved(*folder, loci.names); !same)
+            return same;
+    }
+    if (geneticsLoaded)
+        *geneticsLoaded = true;
 
     // The matings table and its 19 columns, each through the type and duplicate rules.
     if (!state.tableNames.contains(v.matingsTable)) {
@@ -231,7 +244,7 @@ Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, Database
     }
 
     // "matings_nonopt" must be there with its columns, or be created now.
-    if (!MatingsTables::checkMatingsNonopt(db, settings, prompter))
+    if (!MatingsTables::checkMatingsNonopt(db, settings, notices, nonopt))
         return Result::failed(
             QStringLiteral("The table '%1' cannot be used.").arg(settings.matingsNonoptTable));
     if (after == AfterLoad::Close)
@@ -240,13 +253,16 @@ Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, Database
 }
 
 Result importValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                    DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter,
-                    AfterLoad after) {
+                    DatabaseScreenState& state, MatingDatabase& db, NoticeSink& notices,
+                    AfterLoad after, const SettingsFolder* folder,
+                    MatingsTables::WhenMissing nonopt = MatingsTables::WhenMissing::Create,
+                    bool* geneticsLoaded = nullptr) {
     const bool wasVisible = state.visible;
     state.visible = false;
     Result loaded;
     try {
-        loaded = loadValues(values, settings, state, db, prompter, after);
+        loaded =
+            loadValues(values, settings, state, db, notices, after, nonopt, folder, geneticsLoaded);
     } catch (const DatabaseError& e) {
         // An engine error fails the load; what was loaded until then stays.
         loaded = Result::failed(e.report());
@@ -260,8 +276,9 @@ Result importValues(const DbaseFileValues& values, DatabaseSettings& settings,
 } // namespace
 
 Result importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                         DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
-    return importValues(values, settings, state, db, prompter, AfterLoad::Close);
+                         DatabaseScreenState& state, MatingDatabase& db, NoticeSink& notices,
+                         const SettingsFolder* folder) {
+    return importValues(values, settings, state, db, notices, AfterLoad::Close, folder);
 }
 
 DbaseFileRead readDbaseFile(const SettingsFolder& folder) {
@@ -278,15 +295,15 @@ DbaseFileRead readDbaseFile(const SettingsFolder& folder) {
 }
 
 Result importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                           DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter) {
+                           DatabaseScreenState& state, MatingDatabase& db, NoticeSink& notices) {
     const DbaseFileRead read = readDbaseFile(folder);
     if (!read.result)
         return read.result;
-    return importDbaseValues(read.values, settings, state, db, prompter);
+    return importValues(read.values, settings, state, db, notices, AfterLoad::Close, &folder);
 }
 
 DbaseSettingsLoad loadDbaseSettings(const SettingsFolder& folder, MatingDatabase& db,
-                                    Prompter& prompter) {
+                                    NoticeSink& notices, MatingsTables::WhenMissing nonopt) {
     DbaseSettingsLoad load;
     const DbaseFileRead read = readDbaseFile(folder);
     if (!read.result) {
@@ -295,8 +312,8 @@ DbaseSettingsLoad loadDbaseSettings(const SettingsFolder& folder, MatingDatabase
     }
     // The column rules keep their working lists here; no screen shows them.
     DatabaseScreenState lists;
-    load.result =
-        importValues(read.values, load.settings, lists, db, prompter, AfterLoad::KeepOpen);
+    load.result = importValues(read.values, load.settings, lists, db, notices, AfterLoad::KeepOpen,
+                               &folder, nonopt, &load.geneticsLoaded);
     return load;
 }
 
@@ -346,11 +363,27 @@ Outcome saveDbase(const SettingsFolder& folder, DatabaseSettings& settings,
         return Outcome::NotDone;
     }
 
+    // The allele columns mapped are kept with the settings, so that a later change of the
+    // table is found before anything is paired on it.
+    LocusColumns::Mapped alleleColumns;
+    try {
+        alleleColumns = LocusColumns::mapped(db, settings);
+    } catch (const DatabaseError& e) {
+        prompter.inform(QStringLiteral("Error"), e.report(), Prompter::Icon::Critical);
+        return Outcome::NotDone;
+    }
+    if (!alleleColumns.result) {
+        prompter.inform(QStringLiteral("Input Error"), alleleColumns.result.error);
+        state.focusRequest = DatabaseField{DatabaseField::Kind::Loci};
+        return Outcome::NotDone;
+    }
     const QString path = folder.filePath(SettingsFolder::dbaseSettingsFile);
-    if (const Result written =
-            LineFile::writeValues(path, DbaseFileValues::fromSettings(settings).toFileValues());
+    if (const Result written = LineFile::writeLinesTogether(
+            {{path, LineFile::encodeValues(DbaseFileValues::fromSettings(settings).toFileValues())},
+             LocusColumns::fileLines(folder, alleleColumns.names)});
         !written) {
-        LineFile::reportWriteFailure(prompter, path, written.error);
+        LineFile::reportWriteFailure(prompter, written.path.isEmpty() ? path : written.path,
+                                     written.error);
         return Outcome::NotDone;
     }
     settings.keepSaved();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DatabaseSettings.h"
+#include "database/MatingsTables.h"
 #include "files/Result.h"
 #include "ui/Outcome.h"
 
@@ -12,6 +13,7 @@
 
 class LociWarningLink;
 class MatingDatabase;
+class NoticeSink;
 class Prompter;
 class SettingsFolder;
 struct DatabaseScreenState;
@@ -65,18 +67,23 @@ struct DbaseFileRead {
 };
 DbaseFileRead readDbaseFile(const SettingsFolder& folder);
 
-// The database settings for a command without a screen: the file read and matched against `db`
-// by the same rules as at start-up. `db` is the command's own connection: it is left open when
-// the load succeeds. `settings` holds what was loaded even when `result` failed (a command that
-// needs only the genetics side may go on).
+// The database settings for a task without a screen: the file read and matched against `db`
+// by the same rules as at start-up. `db` is the task's own connection: it is left open when
+// the load succeeds. `settings` holds what was loaded even when `result` failed (a task that
+// needs only the genetics side may go on); `notices` holds what the rules found on the way.
+// A task that only reads leaves a missing "matings_nonopt" missing.
 struct DbaseSettingsLoad {
     DatabaseSettings settings;
     Result result;
+    bool geneticsLoaded = false; // the genetics side passed every check, whatever came after
 };
-DbaseSettingsLoad loadDbaseSettings(const SettingsFolder& folder, MatingDatabase& db,
-                                    Prompter& prompter);
+DbaseSettingsLoad
+loadDbaseSettings(const SettingsFolder& folder, MatingDatabase& db, NoticeSink& notices,
+                  MatingsTables::WhenMissing nonopt = MatingsTables::WhenMissing::Create);
 
 // Loads the database settings at start-up (called only when "dbase_settings.plf" exists).
+// The number of loci must fit the genetics table's columns from the first locus on, and the
+// allele columns must be those kept when the mapping was saved (LocusColumns).
 // `db` is the database settings screen's own engine instance, `state` that screen's
 // state (hidden while loading). Every table and column name is matched exactly against the
 // database and every pick passes the column rules; "matings_nonopt" is verified or created.
@@ -91,9 +98,11 @@ DbaseSettingsLoad loadDbaseSettings(const SettingsFolder& folder, MatingDatabase
 // DatabaseScreenState::mappingAwaitsDatabase, so that the mapping is loaded once it opens. Never
 // throws.
 Result importDbaseSettings(const SettingsFolder& folder, DatabaseSettings& settings,
-                           DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
+                           DatabaseScreenState& state, MatingDatabase& db, NoticeSink& notices);
+// `folder`, when given, holds the names of the allele columns that were mapped.
 Result importDbaseValues(const DbaseFileValues& values, DatabaseSettings& settings,
-                         DatabaseScreenState& state, MatingDatabase& db, Prompter& prompter);
+                         DatabaseScreenState& state, MatingDatabase& db, NoticeSink& notices,
+                         const SettingsFolder* folder = nullptr);
 
 // Save of the database settings screen: 7 with "Please fill in all fields" when the
 // mapping is incomplete. Otherwise, in the mode "Create New", creates the matings table (which

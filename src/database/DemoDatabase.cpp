@@ -491,6 +491,13 @@ QStringList templateSettingsLines() {
     return {QStringLiteral("1"), QStringLiteral("0"), pitTag, pitTag};
 }
 
+QStringList locusColumnNames() {
+    QStringList names;
+    for (int l = 0; l < lociCount; ++l)
+        names << alleleColumn(l, 0) << alleleColumn(l, 1);
+    return names;
+}
+
 QStringList databaseSettingsLines(const DatabaseSettingsFields& settings) {
     return DbaseFileValues::fromSettings(settings).toFileValues();
 }

@@ -33,6 +33,9 @@ DatabaseSettings settingsFor(const QString& path);
 // force, so that a typed ID is looked up only once it is complete.
 QStringList templateSettingsLines();
 
+// The names of the demo's allele columns, as the mapping keeps them beside its settings.
+QStringList locusColumnNames();
+
 // The lines of "dbase_settings.plf" for `settings`.
 QStringList databaseSettingsLines(const DatabaseSettingsFields& settings);
 

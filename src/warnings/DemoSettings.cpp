@@ -1,6 +1,7 @@
 #include "warnings/DemoSettings.h"
 
 #include "database/DemoDatabase.h"
+#include "database/LocusColumns.h"
 #include "database/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
@@ -29,18 +30,25 @@ DemoSettings::writeMissing(const QString& databasePath, const SettingsFolder& fo
         QStringList lines;
     } files[] = {
         {SettingsFolder::dbaseSettingsFile, DemoDatabase::databaseSettingsLines(settings)},
+        {LocusColumns::fileName, DemoDatabase::locusColumnNames()},
         {SettingsFolder::flagSettingsFile, flagValues().toFileValues()},
         {SettingsFolder::templateSettingsFile, DemoDatabase::templateSettingsLines()},
     };
+    bool databaseSettingsWritten = false;
     for (const auto& f : files) {
         const QString target = folder.filePath(f.name);
-        if (QFileInfo::exists(target)) {
+        // The allele columns kept belong to the database settings written with them.
+        if (f.name == LocusColumns::fileName && !databaseSettingsWritten)
+            continue;
+        if (QFileInfo::exists(target) && f.name != LocusColumns::fileName) {
             report(u"Left the existing %1 as it is"_s.arg(QDir::toNativeSeparators(target)));
             continue;
         }
         if (const Result written = LineFile::writeValues(target, f.lines); !written)
             return u"cannot write %1: %2"_s.arg(QDir::toNativeSeparators(target), written.error);
         report(u"Wrote "_s + QDir::toNativeSeparators(target));
+        databaseSettingsWritten =
+            databaseSettingsWritten || f.name == SettingsFolder::dbaseSettingsFile;
     }
     return std::nullopt;
 }

@@ -131,6 +131,7 @@ void TestMainWindowFactory::firstRunLeadsToReadyMainScreen() {
         pick(s, "cmbSex", "Sex");
         auto* loci = child<QLineEdit>(s, "txtLoci");
         loci->setFocus();
+        loci->clear(); // the demo's table maps its own number of loci
         QTest::keyClicks(loci, "12");
         pick(s, "cmbFirstLocus", "L01_1");
         pick(s, "cmbGenComments", "Comments");
