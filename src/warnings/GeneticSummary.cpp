@@ -198,8 +198,7 @@ Groups summarise(const GeneticsRows& table, RelatednessMetric metric, const Pair
         if (s.pairs > 0)
             out.rows[g].meanRelatedness = s.sum / double(s.pairs);
     }
-    out.effectiveSizes =
-        effectiveSizesOf(table, coded, LinkageDisequilibriumNe::defaultCutOff);
+    out.effectiveSizes = effectiveSizesOf(table, coded, LinkageDisequilibriumNe::defaultCutOff);
     return out;
 }
 
@@ -399,29 +398,29 @@ QString neText(const std::optional<double>& ne) {
 }
 
 QString effectiveSizesCsv(const QList<EffectiveSizeRow>& rows) {
-    QString out = u"population,cohort,samples,loci,comparisons,r2,r2_expected,ne,ne_low,ne_high\n"_s;
+    QString out =
+        u"population,cohort,samples,loci,comparisons,r2,r2_expected,ne,ne_low,ne_high\n"_s;
     for (const EffectiveSizeRow& r : rows) {
         const LinkageDisequilibriumNe::Estimate& e = r.estimate;
         out += CsvFile::field(r.population) + u',' + CsvFile::field(cohortText(r.cohort)) + u',' +
                decimalText(e.samples, 1) + u',' + QString::number(e.loci) + u',' +
                QString::number(e.comparisons) + u',' + decimalText(e.r2, 6) + u',' +
-               decimalText(e.r2Expected, 6) + u',' + neText(e.ne) + u',' + neText(e.neLow) +
-               u',' + neText(e.neHigh) + u'\n';
+               decimalText(e.r2Expected, 6) + u',' + neText(e.ne) + u',' + neText(e.neLow) + u',' +
+               neText(e.neHigh) + u'\n';
     }
     return out;
 }
 
 QString seasonsCsv(const QList<SeasonRow>& rows) {
-    QString out =
-        u"season,metric,batches,pairs,dams,sires,nb,nb_sex_ratio,mean_relatedness,"
-        "mean_natural_relatedness\n"_s;
+    QString out = u"season,metric,batches,pairs,dams,sires,nb,nb_sex_ratio,mean_relatedness,"
+                  "mean_natural_relatedness\n"_s;
     for (const SeasonRow& r : rows) {
         out += seasonText(r.season) + u',' + CsvFile::field(r.metric) + u',' +
                QString::number(r.batches) + u',' + QString::number(r.pairs) + u',' +
                QString::number(r.dams) + u',' + QString::number(r.sires) + u',' +
                decimalText(r.nb(), 1) + u',' + decimalText(r.nbSexRatio(), 1) + u',' +
-               decimalText(r.meanRelatedness, 3) + u',' +
-               decimalText(r.meanNaturalRelatedness, 3) + u'\n';
+               decimalText(r.meanRelatedness, 3) + u',' + decimalText(r.meanNaturalRelatedness, 3) +
+               u'\n';
     }
     return out;
 }

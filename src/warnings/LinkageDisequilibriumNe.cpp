@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -136,6 +138,104 @@ struct PairSums {
     }
 };
 
+// The sums of the pairs of locus i with the loci after it.
+struct LocusRow {
+    double weights = 0.0;         // sum of w, w the product of the pair's independent alleles
+    double weightedR2 = 0.0;      // sum of w r^2
+    double weightedInverse = 0.0; // sum of w / S
+    quint64 comparisons = 0;
+};
+
+LocusRow rowOf(const std::vector<LocusColumn>& loci, size_t i, qint64 animals) {
+    LocusRow row;
+    PairSums sums;
+    std::vector<qint64> table; // animals per pair of classes
+    for (size_t j = i + 1; j < loci.size(); ++j) {
+        const LocusColumn& li = loci[i];
+        const LocusColumn& lj = loci[j];
+        sums.reset(li.kept, lj.kept);
+        const size_t classesI = li.classes.size();
+        const size_t classesJ = lj.classes.size();
+        // Counting animals per pair of classes costs one step an animal and one a cell:
+        // cheap while the table is small beside the sample (few alleles, many animals).
+        if (classesI * classesJ <= size_t(4 * animals + 256)) {
+            table.assign(classesI * classesJ, 0);
+            const std::uint32_t* ci = li.classOf.data();
+            const std::uint32_t* cj = lj.classOf.data();
+            for (qint64 n = 0; n < animals; ++n)
+                ++table[ci[n] * classesJ + cj[n]];
+            for (size_t u = 1; u < classesI; ++u)
+                for (size_t v = 1; v < classesJ; ++v)
+                    if (const qint64 c = table[u * classesJ + v])
+                        sums.add(li.classes[u], lj.classes[v], c, lj.kept);
+        } else {
+            for (qint64 n = 0; n < animals; ++n) {
+                const std::uint32_t u = li.classOf[size_t(n)];
+                const std::uint32_t v = lj.classOf[size_t(n)];
+                if (u != 0 && v != 0)
+                    sums.add(li.classes[u], lj.classes[v], 1, lj.kept);
+            }
+        }
+        if (sums.samples < 2)
+            continue;
+
+        // With X the copies, Q the squared copies and P the products over S animals:
+        // Delta = (P S - Xa Xb) / (2 S (S - 1)), and each variance
+        // p(1 - p) + h - p^2 = (Q S - X^2) / (2 S^2), so
+        // r^2 = S^2 (P S - Xa Xb)^2 / ((S - 1)^2 (Qa S - Xa^2) (Qb S - Xb^2)).
+        const auto s = double(sums.samples);
+        double r2Sum = 0.0;
+        int allelePairs = 0;
+        for (int a = 0; a < li.kept; ++a) {
+            const qint64 varianceA = sums.squaresI[size_t(a)] * sums.samples -
+                                     sums.copiesI[size_t(a)] * sums.copiesI[size_t(a)];
+            if (varianceA == 0)
+                continue;
+            for (int b = 0; b < lj.kept; ++b) {
+                const qint64 varianceB = sums.squaresJ[size_t(b)] * sums.samples -
+                                         sums.copiesJ[size_t(b)] * sums.copiesJ[size_t(b)];
+                if (varianceB == 0)
+                    continue;
+                const auto covariance =
+                    double(sums.products[size_t(a) * size_t(lj.kept) + size_t(b)] * sums.samples -
+                           sums.copiesI[size_t(a)] * sums.copiesJ[size_t(b)]);
+                r2Sum += s * s * covariance * covariance /
+                         ((s - 1.0) * (s - 1.0) * double(varianceA) * double(varianceB));
+                ++allelePairs;
+            }
+        }
+        if (allelePairs == 0)
+            continue;
+        const double w = double(li.independent) * double(lj.independent);
+        row.weights += w;
+        row.weightedR2 += w * r2Sum / allelePairs;
+        row.weightedInverse += w / s;
+        row.comparisons += quint64(li.independent) * quint64(lj.independent);
+    }
+    return row;
+}
+
+// Runs rowOf for every locus, on as many threads as the machine has when the work is large; the
+// rows are added up in locus order, so the result does not depend on the threads.
+std::vector<LocusRow> rowsOf(const std::vector<LocusColumn>& loci, qint64 animals) {
+    std::vector<LocusRow> rows(loci.size());
+    const double work = double(loci.size()) * double(loci.size()) * double(animals) / 2.0;
+    const unsigned threads =
+        work < 4e6 ? 1u : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < loci.size(); i = next++)
+            rows[i] = rowOf(loci, i, animals);
+    };
+    std::vector<std::thread> others;
+    for (unsigned t = 1; t < threads; ++t)
+        others.emplace_back(worker);
+    worker();
+    for (std::thread& t : others)
+        t.join();
+    return rows;
+}
+
 } // namespace
 
 LinkageDisequilibriumNe::LinkageDisequilibriumNe(double cutOff)
@@ -152,8 +252,7 @@ double LinkageDisequilibriumNe::neOf(double driftR2, double samples) {
         return infinity;
     // Below an Ne of about 4 the root's argument turns negative; it is taken as 0.
     if (samples >= 30.0)
-        return (1.0 / 3.0 + std::sqrt(std::max(0.0, 1.0 / 9.0 - 2.76 * driftR2))) /
-               (2.0 * driftR2);
+        return (1.0 / 3.0 + std::sqrt(std::max(0.0, 1.0 / 9.0 - 2.76 * driftR2))) / (2.0 * driftR2);
     return (0.308 + std::sqrt(std::max(0.0, 0.308 * 0.308 - 2.08 * driftR2))) / (2.0 * driftR2);
 }
 
@@ -163,77 +262,14 @@ LinkageDisequilibriumNe::Estimate LinkageDisequilibriumNe::estimate(const Genoty
     Estimate out;
     const std::vector<LocusColumn> loci = columnsOf(codes, begin, end, m_cutOff);
     out.loci = int(loci.size());
-    const auto animals = qint64(end - begin);
-
-    double weights = 0.0;       // sum of w, w the product of the pair's independent alleles
-    double weightedR2 = 0.0;    // sum of w r^2
-    double weightedInverse = 0.0; // sum of w / S
-    PairSums sums;
-    std::vector<qint64> table; // animals per pair of classes
-    for (size_t i = 0; i < loci.size(); ++i) {
-        for (size_t j = i + 1; j < loci.size(); ++j) {
-            const LocusColumn& li = loci[i];
-            const LocusColumn& lj = loci[j];
-            sums.reset(li.kept, lj.kept);
-            const size_t classesI = li.classes.size();
-            const size_t classesJ = lj.classes.size();
-            // Counting animals per pair of classes costs one step an animal and one a cell:
-            // cheap while the table is small beside the sample (few alleles, many animals).
-            if (classesI * classesJ <= size_t(4 * animals + 256)) {
-                table.assign(classesI * classesJ, 0);
-                const std::uint32_t* ci = li.classOf.data();
-                const std::uint32_t* cj = lj.classOf.data();
-                for (qint64 n = 0; n < animals; ++n)
-                    ++table[ci[n] * classesJ + cj[n]];
-                for (size_t u = 1; u < classesI; ++u)
-                    for (size_t v = 1; v < classesJ; ++v)
-                        if (const qint64 c = table[u * classesJ + v])
-                            sums.add(li.classes[u], lj.classes[v], c, lj.kept);
-            } else {
-                for (qint64 n = 0; n < animals; ++n) {
-                    const std::uint32_t u = li.classOf[size_t(n)];
-                    const std::uint32_t v = lj.classOf[size_t(n)];
-                    if (u != 0 && v != 0)
-                        sums.add(li.classes[u], lj.classes[v], 1, lj.kept);
-                }
-            }
-            if (sums.samples < 2)
-                continue;
-
-            // With X the copies, Q the squared copies and P the products over S animals:
-            // Delta = (P S - Xa Xb) / (2 S (S - 1)), and each variance
-            // p(1 - p) + h - p^2 = (Q S - X^2) / (2 S^2), so
-            // r^2 = S^2 (P S - Xa Xb)^2 / ((S - 1)^2 (Qa S - Xa^2) (Qb S - Xb^2)).
-            const auto s = double(sums.samples);
-            double r2Sum = 0.0;
-            int allelePairs = 0;
-            for (int a = 0; a < li.kept; ++a) {
-                const qint64 varianceA = sums.squaresI[size_t(a)] * sums.samples -
-                                         sums.copiesI[size_t(a)] * sums.copiesI[size_t(a)];
-                if (varianceA == 0)
-                    continue;
-                for (int b = 0; b < lj.kept; ++b) {
-                    const qint64 varianceB = sums.squaresJ[size_t(b)] * sums.samples -
-                                             sums.copiesJ[size_t(b)] * sums.copiesJ[size_t(b)];
-                    if (varianceB == 0)
-                        continue;
-                    const auto covariance =
-                        double(sums.products[size_t(a) * size_t(lj.kept) + size_t(b)] *
-                                   sums.samples -
-                               sums.copiesI[size_t(a)] * sums.copiesJ[size_t(b)]);
-                    r2Sum += s * s * covariance * covariance /
-                             ((s - 1.0) * (s - 1.0) * double(varianceA) * double(varianceB));
-                    ++allelePairs;
-                }
-            }
-            if (allelePairs == 0)
-                continue;
-            const double w = double(li.independent) * double(lj.independent);
-            weights += w;
-            weightedR2 += w * r2Sum / allelePairs;
-            weightedInverse += w / s;
-            out.comparisons += quint64(li.independent) * quint64(lj.independent);
-        }
+    double weights = 0.0;
+    double weightedR2 = 0.0;
+    double weightedInverse = 0.0;
+    for (const LocusRow& row : rowsOf(loci, qint64(end - begin))) {
+        weights += row.weights;
+        weightedR2 += row.weightedR2;
+        weightedInverse += row.weightedInverse;
+        out.comparisons += row.comparisons;
     }
     if (weights == 0.0)
         return out;
@@ -247,8 +283,8 @@ LinkageDisequilibriumNe::Estimate LinkageDisequilibriumNe::estimate(const Genoty
     out.r2 = r2;
     out.r2Expected = expected;
     out.ne = neOf(r2 - expected, samples);
-    // n r^2 / E(r^2) follows a chi-square of n degrees of freedom: its upper quantile gives
-    // the low bound of r^2, so the high bound of Ne.
+    // n r^2 over its true value follows a chi-square of n degrees of freedom: the upper
+    // quantile gives the low bound of r^2, so the high bound of Ne.
     const auto n = double(out.comparisons);
     out.neLow = neOf(n * r2 / ChiSquare::quantile(0.025, n) - expected, samples);
     out.neHigh = neOf(n * r2 / ChiSquare::quantile(0.975, n) - expected, samples);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -126,6 +127,10 @@ private slots:
         QVERIFY(summary.calculate());
         summary.resize(1270, 600);
         save(summary, "genetic-summary");
+        auto* charts = summary.findChild<QTabWidget*>("tabSummaryCharts");
+        QVERIFY(charts);
+        charts->setCurrentWidget(summary.findChild<QWidget*>("chartEffectiveSize"));
+        save(summary, "effective-size");
     }
 
     // A reader unplugged and plugged in again while the Individual Input screen covers the main

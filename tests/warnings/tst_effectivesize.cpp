@@ -144,7 +144,8 @@ void TestEffectiveSize::chiSquareQuantiles() {
     QCOMPARE(QString::number(ChiSquare::quantile(0.975, 79800), 'f', 1), QString("80584.9"));
 }
 
-// The groups are those of the summary's first table: per population its cohorts, then "all".
+// The groups are those of the summary's first table: per population its cohorts, then "all";
+// populations without regard to letter case, named by the first spelling in code-point order.
 void TestEffectiveSize::groupsOfTheSummary() {
     ScratchDatabase scratch("sqlite");
     {
@@ -160,7 +161,7 @@ void TestEffectiveSize::groupsOfTheSummary() {
     const auto sizes = GeneticSummary::calculateEffectiveSizes(
         geneticsTableSettings(scratch.location(), 2, true, true), 0.02);
     QCOMPARE(GeneticSummary::effectiveSizesCsv(sizes),
-             header + "Lake,2020," + handWorkedRow + "\nLake,all," + handWorkedRow +
+             header + "LAKE,2020," + handWorkedRow + "\nLAKE,all," + handWorkedRow +
                  "\nriver,2021,,2,0,,,,,\nriver,all,,2,0,,,,,\n");
 }
 

@@ -133,8 +133,8 @@ void TestSummaryCommand::reusedSire() {
         MatingDatabase db;
         db.open(database);
         const QString matings = db.tableNames().filter("matings", Qt::CaseInsensitive).first();
-        const QList<DbRow> rowids = db.query("SELECT rowid, Sire FROM " + db.quoteName(matings) +
-                                             " ORDER BY rowid");
+        const QList<DbRow> rowids =
+            db.query("SELECT rowid, Sire FROM " + db.quoteName(matings) + " ORDER BY rowid");
         QCOMPARE(rowids.size(), 15);
         const QString sire = rowids.first().at(1).toString();
         for (int i = 1; i < 10; ++i)
