@@ -25,8 +25,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -130,6 +132,10 @@ private slots:
         auto* charts = summary.findChild<QTabWidget*>("tabSummaryCharts");
         QVERIFY(charts);
         charts->setCurrentWidget(summary.findChild<QWidget*>("chartEffectiveSize"));
+        // The table scrolled to its Ne(LD) columns.
+        auto* table = summary.findChild<QTableWidget*>("tblSummary");
+        QVERIFY(table);
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
         save(summary, "effective-size");
     }
 

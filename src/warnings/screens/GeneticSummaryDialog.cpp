@@ -15,6 +15,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -112,6 +113,8 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     charts->addTab(chartView(m_relatedness, u"chartRelatedness"_s), u"Relatedness"_s);
     charts->addTab(chartView(m_seasonChart, u"chartSeasons"_s), u"Seasons"_s);
     charts->addTab(chartView(m_effectiveSizeChart, u"chartEffectiveSize"_s), u"Effective size"_s);
+    // Below the plot: a line per population and metric would leave the plot too narrow.
+    m_effectiveSizeChart->legend()->setAlignment(Qt::AlignBottom);
 
     auto* left = new QVBoxLayout;
     left->addWidget(metricLabel);
@@ -338,7 +341,7 @@ void GeneticSummaryDialog::showEffectiveSizeChart() {
         if (bands.isEmpty() || row.population != current) {
             current = row.population;
             auto* ne = new QLineSeries;
-            ne->setName(u"Ne(LD) %1"_s.arg(current.isEmpty() ? u"all animals"_s : current));
+            ne->setName(current.isEmpty() ? u"Ne(LD)"_s : current); // short: the legend is below
             ne->setPointsVisible(true);
             bands.append({ne, new QLineSeries, new QLineSeries});
         }
@@ -354,6 +357,9 @@ void GeneticSummaryDialog::showEffectiveSizeChart() {
     }
     QList<QLineSeries*> nbSeries;
     QHash<QString, QLineSeries*> nbByMetric;
+    QSet<QString> metrics;
+    for (const GeneticSummary::SeasonRow& s : m_seasons)
+        metrics.insert(s.metric);
     for (const GeneticSummary::SeasonRow& s : m_seasons) {
         const auto nb = s.nb();
         if (!s.season || !nb)
@@ -361,8 +367,11 @@ void GeneticSummaryDialog::showEffectiveSizeChart() {
         QLineSeries*& series = nbByMetric[s.metric];
         if (!series) {
             series = new QLineSeries;
-            series->setName(u"Nb (%1)"_s.arg(s.metric.isEmpty() ? u"no metric"_s : s.metric));
+            series->setName(metrics.size() == 1
+                                ? u"Nb"_s
+                                : u"Nb (%1)"_s.arg(s.metric.isEmpty() ? u"no metric"_s : s.metric));
             series->setPointsVisible(true);
+            series->setMarkerSize(8.0); // one season is one point
             QPen dotted = series->pen();
             dotted.setStyle(Qt::DotLine);
             series->setPen(dotted);
