@@ -86,11 +86,15 @@ void effectiveSize(benchmark::State& state) {
         tables[key] = memoryTable(std::get<0>(key), std::get<1>(key), std::get<2>(key));
     const GeneticsRows& table = tables[key];
     double ne = 0.0;
+    double cpu = 0.0;
     for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
         const auto rows =
             GeneticSummary::effectiveSizes(table, LinkageDisequilibriumNe::defaultCutOff);
+        cpu += processCpuSeconds() - cpuBefore;
         ne = rows.last().estimate.ne.value_or(-1.0);
     }
+    state.counters["cpu_s_all_threads"] = cpu / double(state.iterations());
     state.counters["ne_all"] = ne;
 }
 BENCHMARK(effectiveSize)
