@@ -6,6 +6,7 @@
 #include "files/NumberText.h"
 #include "files/SafeFile.h"
 #include "warnings/GeneticsRows.h"
+#include "warnings/LinkageDisequilibriumNe.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -94,52 +95,98 @@ std::optional<double> GroupRow::fis() const {
 }
 
 std::optional<double> SeasonRow::nb() const {
+    if (effectiveDams + effectiveSires == 0.0)
+        return std::nullopt;
+    return 4.0 * effectiveDams * effectiveSires / (effectiveDams + effectiveSires);
+}
+
+std::optional<double> SeasonRow::nbSexRatio() const {
     if (dams + sires == 0)
         return std::nullopt;
     return 4.0 * dams * sires / double(dams + sires);
 }
 
-Groups summarise(const GeneticsRows& table, RelatednessMetric metric, const PairProgress& progress,
-                 int threads) {
-    Groups out;
-    out.metric = metric;
-    GenotypeCodes codes(table.layout.lociCount);
-    QList<PairGroup> groups;
-    const bool weighAlleles = RelatednessMetrics::usesAlleleFrequencies(metric);
-    auto addGroup = [&](const PopulationRows& population, std::optional<double> cohort,
-                        const AlleleFrequencies& frequencies) {
-        GroupRow row;
-        row.population = population.name;
-        row.cohort = cohort;
-        PairGroup group{population.name, codes.rowCount(), 0, frequencies};
-        for (const auto& [r, rowCohort] : population.rows) {
-            if (cohort && rowCohort != cohort)
-                continue;
-            ++row.animals;
-            // Pairs are of genotyped animals only: a lone allele makes no genotype.
-            if (isGenotyped(table.rows[r], table.layout))
-                codes.addRow(table.rows[r], table.layout.firstLocusColumn);
-        }
-        group.end = codes.rowCount();
-        row.genotyped = group.end - group.begin;
-        out.rows.append(row);
-        groups.append(group);
-    };
-    for (const PopulationRows& population : table.populations) {
-        const AlleleFrequencies frequencies =
-            weighAlleles ? table.frequencies(population) : AlleleFrequencies();
+namespace {
+
+// One row of the first table: a population's cohort, or the population over all its cohorts,
+// its genotyped animals as consecutive rows of the shared codes.
+struct CodedGroup {
+    qsizetype population = 0; // in GeneticsRows::populations
+    std::optional<double> cohort;
+    qsizetype animals = 0;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+struct CodedGroups {
+    GenotypeCodes codes;
+    QList<CodedGroup> groups;
+};
+
+// The groups of the first table: per population in ascending order of name, its cohorts
+// ascending, then its "all" row.
+CodedGroups codeGroups(const GeneticsRows& table) {
+    CodedGroups out{GenotypeCodes(table.layout.lociCount), {}};
+    for (qsizetype p = 0; p < table.populations.size(); ++p) {
+        const PopulationRows& population = table.populations[p];
+        auto addGroup = [&](std::optional<double> cohort) {
+            CodedGroup group{p, cohort, 0, out.codes.rowCount(), 0};
+            for (const auto& [r, rowCohort] : population.rows) {
+                if (cohort && rowCohort != cohort)
+                    continue;
+                ++group.animals;
+                // Pairs are of genotyped animals only: a lone allele makes no genotype.
+                if (isGenotyped(table.rows[r], table.layout))
+                    out.codes.addRow(table.rows[r], table.layout.firstLocusColumn);
+            }
+            group.end = out.codes.rowCount();
+            out.groups.append(group);
+        };
         std::set<double> cohorts;
         for (const auto& [r, cohort] : population.rows)
             if (cohort)
                 cohorts.insert(*cohort);
         for (const double cohort : cohorts)
-            addGroup(population, cohort, frequencies);
-        addGroup(population, std::nullopt, frequencies);
+            addGroup(cohort);
+        addGroup(std::nullopt);
     }
-    for (qsizetype g = 0; g < groups.size(); ++g)
-        addLocusMeans(codes, groups[g], out.rows[g]);
+    return out;
+}
 
-    const auto sums = PairCounting::sumValues(codes, groups, metric, progress, threads);
+QList<EffectiveSizeRow> effectiveSizesOf(const GeneticsRows& table, const CodedGroups& coded,
+                                         double cutOff) {
+    const LinkageDisequilibriumNe estimator(cutOff);
+    QList<EffectiveSizeRow> out;
+    for (const CodedGroup& g : coded.groups)
+        out.append({table.populations[g.population].name, g.cohort,
+                    estimator.estimate(coded.codes, g.begin, g.end)});
+    return out;
+}
+
+} // namespace
+
+Groups summarise(const GeneticsRows& table, RelatednessMetric metric, const PairProgress& progress,
+                 int threads) {
+    Groups out;
+    out.metric = metric;
+    const CodedGroups coded = codeGroups(table);
+    const bool weighAlleles = RelatednessMetrics::usesAlleleFrequencies(metric);
+    QList<AlleleFrequencies> frequencies;
+    for (const PopulationRows& population : table.populations)
+        frequencies.append(weighAlleles ? table.frequencies(population) : AlleleFrequencies());
+    QList<PairGroup> groups;
+    for (const CodedGroup& g : coded.groups) {
+        GroupRow row;
+        row.population = table.populations[g.population].name;
+        row.cohort = g.cohort;
+        row.animals = g.animals;
+        row.genotyped = g.end - g.begin;
+        addLocusMeans(coded.codes, {row.population, g.begin, g.end, {}}, row);
+        out.rows.append(row);
+        groups.append({row.population, g.begin, g.end, frequencies[g.population]});
+    }
+
+    const auto sums = PairCounting::sumValues(coded.codes, groups, metric, progress, threads);
     if (!sums) {
         out.cancelled = true;
         out.rows.clear();
@@ -151,7 +198,12 @@ Groups summarise(const GeneticsRows& table, RelatednessMetric metric, const Pair
         if (s.pairs > 0)
             out.rows[g].meanRelatedness = s.sum / double(s.pairs);
     }
+    out.effectiveSizes = effectiveSizesOf(table, coded, LinkageDisequilibriumNe::defaultCutOff);
     return out;
+}
+
+QList<EffectiveSizeRow> effectiveSizes(const GeneticsRows& table, double cutOff) {
+    return effectiveSizesOf(table, codeGroups(table), cutOff);
 }
 
 Groups calculate(const DatabaseSettings& settings, RelatednessMetric metric,
@@ -163,6 +215,16 @@ Groups calculate(const DatabaseSettings& settings, RelatednessMetric metric,
         table = GeneticsRows::read(db, settings);
     }
     return summarise(table, metric, progress, threads);
+}
+
+QList<EffectiveSizeRow> calculateEffectiveSizes(const DatabaseSettings& settings, double cutOff) {
+    GeneticsRows table;
+    {
+        MatingDatabase db;
+        db.open(settings.databasePath);
+        table = GeneticsRows::read(db, settings);
+    }
+    return effectiveSizes(table, cutOff);
 }
 
 namespace {
@@ -180,6 +242,17 @@ QString batchKey(const QVariant& cell) {
     bool ok = false;
     const double v = cell.toDouble(&ok);
     return ok ? QString::number(v, 'g', 17) : cell.toString();
+}
+
+// 1 / sum(q_i^2), q_i each parent's share of the pairs that name a parent; 0 without one.
+double effectiveParents(const QHash<QString, int>& pairsOfParent) {
+    double pairs = 0.0;
+    for (const int n : pairsOfParent)
+        pairs += n;
+    double squares = 0.0;
+    for (const int n : pairsOfParent)
+        squares += (n / pairs) * (n / pairs);
+    return squares > 0.0 ? 1.0 / squares : 0.0;
 }
 
 struct Mean {
@@ -200,8 +273,8 @@ QList<SeasonRow> seasons(MatingDatabase& db, const DatabaseSettings& settings) {
     struct Season {
         QSet<QString> batches;
         quint64 pairs = 0;
-        QSet<QString> dams;
-        QSet<QString> sires;
+        QHash<QString, int> dams; // ID in lower case -> pairs that name it
+        QHash<QString, int> sires;
         Mean relatedness;
     };
     // Seasons ascending, none ("unknown") last; then metrics by name.
@@ -234,9 +307,9 @@ QList<SeasonRow> seasons(MatingDatabase& db, const DatabaseSettings& settings) {
         if (!batch.isNull())
             s.batches.insert(batchKey(batch));
         if (const QString dam = idOf(cell(row, MatingsColumn::DamId)); !dam.isEmpty())
-            s.dams.insert(dam);
+            ++s.dams[dam];
         if (const QString sire = idOf(cell(row, MatingsColumn::SireId)); !sire.isEmpty())
-            s.sires.insert(sire);
+            ++s.sires[sire];
         if (const auto r = NumberText::fromCell(cell(row, MatingsColumn::Relatedness)))
             s.relatedness.add(*r);
     }
@@ -267,6 +340,8 @@ QList<SeasonRow> seasons(MatingDatabase& db, const DatabaseSettings& settings) {
         row.pairs = s.pairs;
         row.dams = int(s.dams.size());
         row.sires = int(s.sires.size());
+        row.effectiveDams = effectiveParents(s.dams);
+        row.effectiveSires = effectiveParents(s.sires);
         row.meanRelatedness = s.relatedness.value();
         Mean together;
         for (const QString& batch : s.batches) {
@@ -284,7 +359,9 @@ Result writeCsv(const QString& path, const Groups& groups, const QList<SeasonRow
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failed(file.errorString());
-    const QByteArray bytes = (groupsCsv(groups) + u'\n' + seasonsCsv(seasonRows)).toUtf8();
+    const QByteArray bytes = (groupsCsv(groups) + u'\n' + seasonsCsv(seasonRows) + u'\n' +
+                              effectiveSizesCsv(groups.effectiveSizes))
+                                 .toUtf8();
     if (Result written = SafeFile::writeAll(file, bytes); !written)
         return written;
     if (!file.commit())
@@ -314,15 +391,36 @@ QString groupsCsv(const Groups& groups) {
     return out;
 }
 
-QString seasonsCsv(const QList<SeasonRow>& rows) {
+QString neText(const std::optional<double>& ne) {
+    if (ne && std::isinf(*ne))
+        return u"inf"_s;
+    return decimalText(ne, 1);
+}
+
+QString effectiveSizesCsv(const QList<EffectiveSizeRow>& rows) {
     QString out =
-        u"season,metric,batches,pairs,dams,sires,nb,mean_relatedness,mean_natural_relatedness\n"_s;
+        u"population,cohort,samples,loci,comparisons,r2,r2_expected,ne,ne_low,ne_high\n"_s;
+    for (const EffectiveSizeRow& r : rows) {
+        const LinkageDisequilibriumNe::Estimate& e = r.estimate;
+        out += CsvFile::field(r.population) + u',' + CsvFile::field(cohortText(r.cohort)) + u',' +
+               decimalText(e.samples, 1) + u',' + QString::number(e.loci) + u',' +
+               QString::number(e.comparisons) + u',' + decimalText(e.r2, 6) + u',' +
+               decimalText(e.r2Expected, 6) + u',' + neText(e.ne) + u',' + neText(e.neLow) + u',' +
+               neText(e.neHigh) + u'\n';
+    }
+    return out;
+}
+
+QString seasonsCsv(const QList<SeasonRow>& rows) {
+    QString out = u"season,metric,batches,pairs,dams,sires,nb,nb_sex_ratio,mean_relatedness,"
+                  "mean_natural_relatedness\n"_s;
     for (const SeasonRow& r : rows) {
         out += seasonText(r.season) + u',' + CsvFile::field(r.metric) + u',' +
                QString::number(r.batches) + u',' + QString::number(r.pairs) + u',' +
                QString::number(r.dams) + u',' + QString::number(r.sires) + u',' +
-               decimalText(r.nb(), 1) + u',' + decimalText(r.meanRelatedness, 3) + u',' +
-               decimalText(r.meanNaturalRelatedness, 3) + u'\n';
+               decimalText(r.nb(), 1) + u',' + decimalText(r.nbSexRatio(), 1) + u',' +
+               decimalText(r.meanRelatedness, 3) + u',' + decimalText(r.meanNaturalRelatedness, 3) +
+               u'\n';
     }
     return out;
 }

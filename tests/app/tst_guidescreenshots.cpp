@@ -25,7 +25,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -126,6 +129,14 @@ private slots:
         QVERIFY(summary.calculate());
         summary.resize(1270, 600);
         save(summary, "genetic-summary");
+        auto* charts = summary.findChild<QTabWidget*>("tabSummaryCharts");
+        QVERIFY(charts);
+        charts->setCurrentWidget(summary.findChild<QWidget*>("chartEffectiveSize"));
+        // The table scrolled to its Ne(LD) columns.
+        auto* table = summary.findChild<QTableWidget*>("tblSummary");
+        QVERIFY(table);
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        save(summary, "effective-size");
     }
 
     // A reader unplugged and plugged in again while the Individual Input screen covers the main

@@ -148,22 +148,24 @@ void TestGeneticSummary::seasons() {
                 values.append({name(MatingsColumn::Relatedness), r});
             db.addRecord(settings.matingsNonoptTable, values);
         }
-        // Worked by hand: nb = 4 dams sires / (dams + sires), so 2 and 2 give 4.0, 1 and 2
-        // (F1 and f1 are one dam) 2.7, 1 and 1 2.0; the means are those of the listed values.
+        // Worked by hand: nb_sex_ratio = 4 dams sires / (dams + sires), so 2 and 2 give 4.0, 1
+        // and 2 (F1 and f1 are one dam) 2.7, 1 and 1 2.0. No parent is in two pairs of a
+        // season and metric, so nb, which weighs each parent by its pairs, is the same; the
+        // means are those of the listed values.
         QCOMPARE(GeneticSummary::seasonsCsv(GeneticSummary::seasons(db, settings)),
-                 "season,metric,batches,pairs,dams,sires,nb,mean_relatedness,"
+                 "season,metric,batches,pairs,dams,sires,nb,nb_sex_ratio,mean_relatedness,"
                  "mean_natural_relatedness\n"
                  "2023," +
                      shared +
-                     ",1,2,2,2,4.0,0.300,0.450\n"
+                     ",1,2,2,2,4.0,4.0,0.300,0.450\n"
                      "2023," +
                      qg +
-                     ",1,2,2,2,4.0,0.100,0.300\n"
+                     ",1,2,2,2,4.0,4.0,0.100,0.300\n"
                      "2024," +
                      shared +
-                     ",1,2,1,2,2.7,0.400,0.500\n"
+                     ",1,2,1,2,2.7,2.7,0.400,0.500\n"
                      "unknown," +
-                     shared + ",1,1,1,1,2.0,0.200,\n");
+                     shared + ",1,1,1,1,2.0,2.0,0.200,\n");
     }
 }
 

@@ -50,8 +50,17 @@ private slots:
         QVERIFY(!dialog.heterozygosityChart()->series().isEmpty());
         QVERIFY(!dialog.relatednessChart()->series().isEmpty());
         QVERIFY(!dialog.seasonsChart()->series().isEmpty());
+        QVERIFY(!dialog.effectiveSizeChart()->series().isEmpty());
+        // Ne(LD) and its interval beside each group, as pairloom-cli effective-size gives them.
+        QString sizes, sizesErr;
+        QTextStream z(&sizes), ze(&sizesErr);
+        QCOMPARE(runEffectiveSizeCommand({"--settings-dir", m_dir.path()}, z, ze), 0);
+        z.flush();
+        const QStringList first = sizes.split('\n').at(1).split(',');
+        QCOMPARE(table->item(0, table->columnCount() - 2)->text(), first[7]);
+        QCOMPARE(table->item(0, table->columnCount() - 1)->text(), first[8] + " to " + first[9]);
 
-        // The export is what the two commands print, the groups first.
+        // The export is what the three commands print, the groups first.
         const QString path = m_dir.filePath("summary.csv");
         chooser.answers.enqueue(path);
         QTest::mouseClick(dialog.findChild<QPushButton*>("cmdExportCsv"), Qt::LeftButton);
@@ -64,7 +73,7 @@ private slots:
         QCOMPARE(runSummaryCommand({"--settings-dir", m_dir.path(), "--matings"}, m, e), 0);
         s.flush();
         m.flush();
-        QCOMPARE(QString::fromUtf8(file.readAll()), summary + '\n' + seasons);
+        QCOMPARE(QString::fromUtf8(file.readAll()), summary + '\n' + seasons + '\n' + sizes);
     }
 
     void aFailedExportIsShown() {

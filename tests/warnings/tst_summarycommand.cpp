@@ -33,6 +33,7 @@ private slots:
     void initTestCase();
     void groupsOfTheDemo();
     void seasonsOfTheDemo();
+    void reusedSire();
     void badInput_data();
     void badInput();
 
@@ -100,8 +101,8 @@ void TestSummaryCommand::groupsOfTheDemo() {
 void TestSummaryCommand::seasonsOfTheDemo() {
     QString out, err;
     QCOMPARE(run({"--settings-dir", m_settings, "--matings"}, &out, &err), 0);
-    QVERIFY(out.startsWith("season,metric,batches,pairs,dams,sires,nb,mean_relatedness,"
-                           "mean_natural_relatedness\n"));
+    QVERIFY(out.startsWith("season,metric,batches,pairs,dams,sires,nb,nb_sex_ratio,"
+                           "mean_relatedness,mean_natural_relatedness\n"));
     MatingDatabase db;
     db.open(m_database);
     const QString matings = db.tableNames().filter("matings", Qt::CaseInsensitive).first();
@@ -109,12 +110,42 @@ void TestSummaryCommand::seasonsOfTheDemo() {
         db.query("SELECT COUNT(*) FROM " + db.quoteName(matings)).first().first().toInt();
     int pairs = 0;
     for (const QStringList& r : records(out)) {
-        QCOMPARE(r.size(), 9);
+        QCOMPARE(r.size(), 10);
         pairs += r[3].toInt();
-        QVERIFY2(!r[8].isEmpty(), "every demo batch has its pairs as they came");
+        QVERIFY2(!r[9].isEmpty(), "every demo batch has its pairs as they came");
     }
     QVERIFY(matingRows > 0);
     QCOMPARE(pairs, matingRows);
+}
+
+// Ten of the demo's fifteen pairs (one season, fifteen dams) given one sire, his ID in two
+// spellings. Worked by hand: the sires are that one and the five others, so nb_sex_ratio is
+// 4 x 15 x 6 / 21 = 17.14. Weighted by families the dams stay Nf = 15; the sires' shares are
+// 10/15 and five times 1/15, sum of squares (100 + 5) / 225, so Nm = 225 / 105 = 2.143 and
+// nb = 4 x 15 x 2.143 / (15 + 2.143) = 7.50.
+void TestSummaryCommand::reusedSire() {
+    const QString settings = m_dir.filePath("reused");
+    const QString database = m_dir.filePath("reused.sqlite");
+    {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        QCOMPARE(runDemoDatabaseCommand({database, "--settings-dir", settings}, o, e), 0);
+        MatingDatabase db;
+        db.open(database);
+        const QString matings = db.tableNames().filter("matings", Qt::CaseInsensitive).first();
+        const QList<DbRow> rowids =
+            db.query("SELECT rowid, Sire FROM " + db.quoteName(matings) + " ORDER BY rowid");
+        QCOMPARE(rowids.size(), 15);
+        const QString sire = rowids.first().at(1).toString();
+        for (int i = 1; i < 10; ++i)
+            db.execute("UPDATE " + db.quoteName(matings) + " SET Sire = ? WHERE rowid = ?",
+                       {i % 2 ? sire.toLower() : sire, rowids[i].at(0)});
+    }
+    QString out, err;
+    QCOMPARE(run({"--settings-dir", settings, "--matings"}, &out, &err), 0);
+    const auto rows = records(out);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].mid(3, 5), (QStringList{"15", "15", "6", "7.5", "17.1"}));
 }
 
 void TestSummaryCommand::badInput_data() {

@@ -29,6 +29,8 @@ const QList<CliCommand>& cliCommands() {
         {u"report"_s, u"writes the report of a recorded batch as text or CSV"_s, runReportCommand},
         {u"summary"_s, u"prints the genetic diversity of every population and cohort"_s,
          runSummaryCommand},
+        {u"effective-size"_s, u"estimates each cohort's effective number of parents from LD"_s,
+         runEffectiveSizeCommand},
     };
     return commands;
 }

@@ -19,7 +19,8 @@ int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& er
         u"Prints the Genetic Summary of the configured database as CSV: per population and "
         "cohort population,cohort,animals,genotyped,loci,alleles_per_locus,ho,he,fis,"
         "mean_relatedness,pairs; with --matings per season and metric season,metric,batches,"
-        "pairs,dams,sires,nb,mean_relatedness,mean_natural_relatedness."_s);
+        "pairs,dams,sires,nb,nb_sex_ratio,mean_relatedness,mean_natural_relatedness (nb weighs "
+        "each parent by its recorded pairs, nb_sex_ratio counts dams and sires)."_s);
     QCommandLineParser& parser = commandLine.parser();
     const QCommandLineOption settingsDir(
         u"settings-dir"_s, u"The settings folder (default: the per-user one)."_s, u"DIR"_s);

@@ -4,6 +4,7 @@
 #include "database/screens/FileChooser.h"
 #include "ui/Prompter.h"
 
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QDialogButtonBox>
@@ -11,8 +12,10 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -103,11 +106,15 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     m_heterozygosity = new QChart;
     m_relatedness = new QChart;
     m_seasonChart = new QChart;
+    m_effectiveSizeChart = new QChart;
     auto* charts = new QTabWidget;
     charts->setObjectName(u"tabSummaryCharts"_s);
     charts->addTab(chartView(m_heterozygosity, u"chartHeterozygosity"_s), u"Heterozygosity"_s);
     charts->addTab(chartView(m_relatedness, u"chartRelatedness"_s), u"Relatedness"_s);
     charts->addTab(chartView(m_seasonChart, u"chartSeasons"_s), u"Seasons"_s);
+    charts->addTab(chartView(m_effectiveSizeChart, u"chartEffectiveSize"_s), u"Effective size"_s);
+    // Below the plot: a line per population and metric would leave the plot too narrow.
+    m_effectiveSizeChart->legend()->setAlignment(Qt::AlignBottom);
 
     auto* left = new QVBoxLayout;
     left->addWidget(metricLabel);
@@ -156,13 +163,18 @@ bool GeneticSummaryDialog::calculate() {
 void GeneticSummaryDialog::showGroups() {
     const QStringList headers{u"Population"_s, u"Cohort"_s,        u"Animals"_s, u"Genotyped"_s,
                               u"Loci"_s,       u"Alleles/locus"_s, u"Ho"_s,      u"He"_s,
-                              u"Fis"_s,        u"Mean r"_s,        u"Pairs"_s};
+                              u"Fis"_s,        u"Mean r"_s,        u"Pairs"_s,   u"Ne(LD)"_s,
+                              u"Ne 95% CI"_s};
     m_table->clear();
     m_table->setColumnCount(int(headers.size()));
     m_table->setHorizontalHeaderLabels(headers);
     m_table->setRowCount(int(m_groups.rows.size()));
     for (int r = 0; r < m_groups.rows.size(); ++r) {
         const GeneticSummary::GroupRow& g = m_groups.rows[r];
+        const LinkageDisequilibriumNe::Estimate ld = m_groups.effectiveSizes.value(r).estimate;
+        const QString interval = ld.ne ? u"%1 to %2"_s.arg(GeneticSummary::neText(ld.neLow),
+                                                           GeneticSummary::neText(ld.neHigh))
+                                       : QString();
         const QStringList cells{g.population,
                                 GeneticSummary::cohortText(g.cohort),
                                 QString::number(g.animals),
@@ -173,7 +185,9 @@ void GeneticSummaryDialog::showGroups() {
                                 cell(g.he),
                                 cell(g.fis()),
                                 cell(g.meanRelatedness),
-                                QString::number(g.pairs)};
+                                QString::number(g.pairs),
+                                GeneticSummary::neText(ld.ne),
+                                interval};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c >= 2)
@@ -256,24 +270,28 @@ void GeneticSummaryDialog::showCharts() {
     m_seasonChart->addAxis(nbAxis, Qt::AlignRight);
     double sLow = std::numeric_limits<double>::infinity(), sHigh = -sLow;
     double vLow = sLow, vHigh = -sLow, nbHigh = 1.0;
-    QHash<QString, std::array<QLineSeries*, 3>> byMetric;
+    QHash<QString, std::array<QLineSeries*, 4>> byMetric;
     for (const GeneticSummary::SeasonRow& s : m_seasons) {
         if (!s.season)
             continue;
         auto& series = byMetric[s.metric];
         if (!series[0]) {
             const QString metric = s.metric.isEmpty() ? u"no metric"_s : s.metric;
-            series = {new QLineSeries, new QLineSeries, new QLineSeries};
+            series = {new QLineSeries, new QLineSeries, new QLineSeries, new QLineSeries};
             series[0]->setName(u"Recorded (%1)"_s.arg(metric));
             series[1]->setName(u"Natural (%1)"_s.arg(metric));
-            series[2]->setName(u"Nb (%1)"_s.arg(metric));
+            series[2]->setName(u"Nb by families (%1)"_s.arg(metric));
+            series[3]->setName(u"Nb by sex ratio (%1)"_s.arg(metric));
             QPen dashed = series[1]->pen();
             dashed.setStyle(Qt::DashLine);
             series[1]->setPen(dashed);
             QPen dotted = series[2]->pen();
             dotted.setStyle(Qt::DotLine);
             series[2]->setPen(dotted);
-            for (int i = 0; i < 3; ++i) {
+            QPen dashDotted = series[3]->pen();
+            dashDotted.setStyle(Qt::DashDotLine);
+            series[3]->setPen(dashDotted);
+            for (int i = 0; i < 4; ++i) {
                 m_seasonChart->addSeries(series[size_t(i)]);
                 series[size_t(i)]->attachAxis(sx);
                 series[size_t(i)]->attachAxis(i < 2 ? sy : nbAxis);
@@ -290,14 +308,109 @@ void GeneticSummaryDialog::showCharts() {
             vLow = std::min(vLow, *v);
             vHigh = std::max(vHigh, *v);
         }
-        if (const auto nb = s.nb()) {
-            series[2]->append(x, *nb);
-            nbHigh = std::max(nbHigh, *nb);
+        for (int i = 2; i < 4; ++i) {
+            if (const auto nb = i == 2 ? s.nb() : s.nbSexRatio()) {
+                series[size_t(i)]->append(x, *nb);
+                nbHigh = std::max(nbHigh, *nb);
+            }
         }
     }
     fitAxis(sx, sLow, sHigh, true);
     fitAxis(sy, vLow, vHigh, false);
     nbAxis->setRange(0.0, std::ceil(nbHigh * 1.1));
+    showEffectiveSizeChart();
+}
+
+void GeneticSummaryDialog::showEffectiveSizeChart() {
+    // Ne from linkage disequilibrium by cohort, one line per population with its 95% interval as
+    // a band, and on the same axes Nb by season: a cohort's Ne(LD) estimates the parents of the
+    // season it was spawned in. An infinite Ne is no point; an infinite bound runs off the top.
+    const auto [x, y] =
+        resetChart(m_effectiveSizeChart, u"Cohort / season"_s, u"Effective number"_s);
+    y->setLabelFormat(u"%.0f"_s);
+    m_effectiveSizeChart->setTitle(u"Ne(LD) by cohort (95% interval) and Nb by season"_s);
+    double xLow = std::numeric_limits<double>::infinity(), xHigh = -xLow, top = 1.0;
+    struct Band {
+        QLineSeries* ne;
+        QLineSeries* low;
+        QLineSeries* high;
+    };
+    QList<Band> bands;
+    QString current;
+    for (const GeneticSummary::EffectiveSizeRow& row : m_groups.effectiveSizes) {
+        if (bands.isEmpty() || row.population != current) {
+            current = row.population;
+            auto* ne = new QLineSeries;
+            ne->setName(current.isEmpty() ? u"Ne(LD)"_s : current); // short: the legend is below
+            ne->setPointsVisible(true);
+            bands.append({ne, new QLineSeries, new QLineSeries});
+        }
+        const LinkageDisequilibriumNe::Estimate& e = row.estimate;
+        if (!row.cohort || !e.ne || std::isinf(*e.ne))
+            continue;
+        xLow = std::min(xLow, *row.cohort);
+        xHigh = std::max(xHigh, *row.cohort);
+        top = std::max(top, *e.ne);
+        bands.last().ne->append(*row.cohort, *e.ne);
+        bands.last().low->append(*row.cohort, e.neLow.value_or(*e.ne));
+        bands.last().high->append(*row.cohort, e.neHigh.value_or(*e.ne));
+    }
+    QList<QLineSeries*> nbSeries;
+    QHash<QString, QLineSeries*> nbByMetric;
+    QSet<QString> metrics;
+    for (const GeneticSummary::SeasonRow& s : m_seasons)
+        metrics.insert(s.metric);
+    for (const GeneticSummary::SeasonRow& s : m_seasons) {
+        const auto nb = s.nb();
+        if (!s.season || !nb)
+            continue;
+        QLineSeries*& series = nbByMetric[s.metric];
+        if (!series) {
+            series = new QLineSeries;
+            series->setName(metrics.size() == 1
+                                ? u"Nb"_s
+                                : u"Nb (%1)"_s.arg(s.metric.isEmpty() ? u"no metric"_s : s.metric));
+            series->setPointsVisible(true);
+            series->setMarkerSize(8.0); // one season is one point
+            QPen dotted = series->pen();
+            dotted.setStyle(Qt::DotLine);
+            series->setPen(dotted);
+            nbSeries.append(series);
+        }
+        series->append(*s.season, *nb);
+        xLow = std::min(xLow, double(*s.season));
+        xHigh = std::max(xHigh, double(*s.season));
+        top = std::max(top, *nb);
+    }
+    // Room above the estimates for the lower part of wide intervals, which are the rule with few
+    // animals; the upper bounds beyond it are cut off.
+    top = std::ceil(top * 1.6);
+    for (const Band& b : std::as_const(bands)) {
+        m_effectiveSizeChart->addSeries(b.ne);
+        b.ne->attachAxis(x);
+        b.ne->attachAxis(y);
+        auto* band = new QAreaSeries(b.high, b.low);
+        b.high->setParent(band); // the chart owns the band only
+        b.low->setParent(band);
+        QColor fill = b.ne->color();
+        fill.setAlpha(50);
+        band->setBrush(fill);
+        band->setPen(Qt::NoPen);
+        for (int i = 0; i < b.high->count(); ++i)
+            b.high->replace(i, b.high->at(i).x(), std::min(b.high->at(i).y(), top));
+        m_effectiveSizeChart->addSeries(band);
+        band->attachAxis(x);
+        band->attachAxis(y);
+        for (QLegendMarker* marker : m_effectiveSizeChart->legend()->markers(band))
+            marker->setVisible(false);
+    }
+    for (QLineSeries* s : std::as_const(nbSeries)) {
+        m_effectiveSizeChart->addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    fitAxis(x, xLow, xHigh, true);
+    y->setRange(0.0, top);
 }
 
 void GeneticSummaryDialog::exportCsv() {

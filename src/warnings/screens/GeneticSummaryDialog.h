@@ -14,7 +14,9 @@ class QTableWidget;
 
 // Options > Genetic Summary: per population and cohort how diverse the broodstock is and how
 // related, with charts by cohort, and per season the recorded matings against the pairs as they
-// came. The work is GeneticSummary's; the screen shows it and exports it.
+// came; the effective number of parents of each cohort from linkage disequilibrium beside the
+// effective number of breeders of each season. The work is GeneticSummary's; the screen shows it
+// and exports it.
 class GeneticSummaryDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,10 +34,12 @@ public:
     QChart* heterozygosityChart() const { return m_heterozygosity; }
     QChart* relatednessChart() const { return m_relatedness; }
     QChart* seasonsChart() const { return m_seasonChart; }
+    QChart* effectiveSizeChart() const { return m_effectiveSizeChart; }
 
 private:
     void showGroups();
     void showCharts();
+    void showEffectiveSizeChart();
 
     const DatabaseSettings& m_settings;
     RelatednessMetric m_metric;
@@ -47,5 +51,6 @@ private:
     QChart* m_heterozygosity = nullptr;
     QChart* m_relatedness = nullptr;
     QChart* m_seasonChart = nullptr;
+    QChart* m_effectiveSizeChart = nullptr;
     WorkProgress m_progress;
 };
