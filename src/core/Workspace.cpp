@@ -135,6 +135,14 @@ TaskResult<QList<GeneticSummary::SeasonRow>> Workspace::seasons() {
     }
 }
 
+TaskResult<QList<GeneticSummary::EffectiveSizeRow>> Workspace::effectiveSizes(double cutOff) {
+    try {
+        return GeneticSummary::calculateEffectiveSizes(m_settings, cutOff);
+    } catch (const DatabaseError& e) {
+        return databaseFailure(e);
+    }
+}
+
 TaskResult<ReportDocument> Workspace::report(std::optional<qint64> batch) {
     try {
         if (!batch) {

@@ -64,6 +64,9 @@ public:
     // The Genetic Summary: per population and cohort, and the matings table season by season.
     TaskResult<GeneticSummary::Groups> summarize(RelatednessMetric metric);
     TaskResult<QList<GeneticSummary::SeasonRow>> seasons();
+    // The effective number of parents from linkage disequilibrium per summary group, alleles
+    // rarer than `cutOff` at their locus left out.
+    TaskResult<QList<GeneticSummary::EffectiveSizeRow>> effectiveSizes(double cutOff);
 
     // The Batch Report of `batch`, or of the newest batch when none is given.
     TaskResult<ReportDocument> report(std::optional<qint64> batch);

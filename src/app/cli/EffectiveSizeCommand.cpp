@@ -1,9 +1,7 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/GeneticsSettings.h"
+#include "app/cli/CommandWorkspace.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
 #include "files/NumberText.h"
 #include "warnings/GeneticSummary.h"
 
@@ -44,19 +42,13 @@ int runEffectiveSizeCommand(const QStringList& args, QTextStream& out, QTextStre
         cutOff = *value;
     }
 
-    DatabaseSettings settings;
-    if (const auto refused = loadGeneticsSettings(commandLine, folder, settings, err))
+    Workspace workspace(folder);
+    if (const auto refused = openWorkspace(commandLine, workspace, Workspace::Needs::Genetics, err))
         return *refused;
-
-    QString csv;
-    try {
-        csv = GeneticSummary::effectiveSizesCsv(
-            GeneticSummary::calculateEffectiveSizes(settings, cutOff));
-    } catch (const DatabaseError& e) {
-        err << "effective-size: " << QString(e.report()).replace(u'\n', u' ') << Qt::endl;
-        return 1;
-    }
-    out << csv;
+    const auto sizes = workspace.effectiveSizes(cutOff);
+    if (!sizes)
+        return printRefusal(commandLine, sizes.refusal(), err);
+    out << GeneticSummary::effectiveSizesCsv(*sizes);
     out.flush();
     return 0;
 }
