@@ -29,6 +29,8 @@ const QList<CliCommand>& cliCommands() {
         {u"report"_s, u"writes the report of a recorded batch as text or CSV"_s, runReportCommand},
         {u"summary"_s, u"prints the genetic diversity of every population and cohort"_s,
          runSummaryCommand},
+        {u"parentage"_s, u"finds the recorded cross each genotyped offspring came from"_s,
+         runParentageCommand},
     };
     return commands;
 }
