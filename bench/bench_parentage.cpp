@@ -71,8 +71,7 @@ Population makePopulation(bool microsatellites, int offspringCount, bool fromUnr
         }
         parents.push_back(g);
         pop.panel->addAnimal(QString::fromLatin1("A%1").arg(a, 4, 10, QLatin1Char('0')),
-                             a < 1000 ? ParentagePanel::Sex::Female : ParentagePanel::Sex::Male,
-                             g);
+                             a < 1000 ? ParentagePanel::Sex::Female : ParentagePanel::Sex::Male, g);
     }
     pop.panel->finish();
     for (int c = 0; c < 1000; ++c) {
@@ -98,7 +97,8 @@ Population makePopulation(bool microsatellites, int offspringCount, bool fromUnr
         for (int l = 0; l < loci; ++l) {
             const bool gone = missing();
             for (int parent : {dam, sire}) {
-                AlleleValue v = parents[std::size_t(parent)][std::size_t(2 * l) + random.bounded(2)];
+                AlleleValue v =
+                    parents[std::size_t(parent)][std::size_t(2 * l) + random.bounded(2)];
                 if (!v.isPresent() || random.generateDouble() < 0.01)
                     v = AlleleValue::number(draw(l));
                 g.push_back(gone ? AlleleValue::missing() : v);
@@ -175,8 +175,8 @@ void fromFile(benchmark::State& state) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             state.SkipWithError("cannot write the offspring file");
-        QByteArray text = "offspring\n" + pop.panel->loci().join(QLatin1Char(',')).toLatin1() +
-                          "\nPop\n";
+        QByteArray text =
+            "offspring\n" + pop.panel->loci().join(QLatin1Char(',')).toLatin1() + "\nPop\n";
         for (std::size_t o = 0; o < pop.offspring.size(); ++o) {
             text += "O" + QByteArray::number(qulonglong(o)) + ",";
             const auto& g = pop.offspring[o];

@@ -40,7 +40,7 @@ bool GenePopReader::isPopLine(QStringView line, QString* name) {
 }
 
 GenotypeRead GenePopReader::parse(const QString& input, const QStringList& populationNames,
-                                   const GenotypeSink& sink) {
+                                  const GenotypeSink& sink) {
     QStringView text = input;
     if (text.startsWith(QChar(0xFEFF)))
         text = text.mid(1);

@@ -173,9 +173,9 @@ int ParentageEngine::maxMismatchesFor(int compared) const {
 
 // What one offspring needs while its crosses are scored, kept per thread between offspring.
 struct ParentageEngine::Work {
-    int stride = 8;             // parent states per locus: 8 relative, 4 on SNP panels
-    std::vector<qint64> locus;  // per locus, stride x stride scores [dam state][sire state]
-    std::vector<qint64> pairs;  // SNP panels: per pair of loci, 256 scores by joined byte
+    int stride = 8;                   // parent states per locus: 8 relative, 4 on SNP panels
+    std::vector<qint64> locus;        // per locus, stride x stride scores [dam state][sire state]
+    std::vector<qint64> pairs;        // SNP panels: per pair of loci, 256 scores by joined byte
     std::vector<std::uint8_t> states; // per animal and locus, its state
 };
 
@@ -316,8 +316,7 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         if (snp) {
             int relative[4] = {0, 0, 0, untyped};
             for (int a = 0; a < 3; ++a)
-                relative[a] =
-                    relativeState(absoluteAlleles[a][0], absoluteAlleles[a][1], x, y);
+                relative[a] = relativeState(absoluteAlleles[a][0], absoluteAlleles[a][1], x, y);
             for (int a = 0; a < 4; ++a)
                 for (int b = 0; b < 4; ++b)
                     table[a * 4 + b] = relativeScore(relative[a], relative[b]);

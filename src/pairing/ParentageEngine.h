@@ -79,9 +79,9 @@ struct ParentageCross {
     int dam = -1;
     int sire = -1;
     bool recorded = false;
-    QString batch;            // as the matings table holds it; empty for a pair never recorded
-    double batchOrder = 0.0;  // earlier batches first
-    QString family;           // the recorded family ID
+    QString batch;             // as the matings table holds it; empty for a pair never recorded
+    double batchOrder = 0.0;   // earlier batches first
+    QString family;            // the recorded family ID
     std::optional<int> season; // the year of the recorded date
 };
 
@@ -156,9 +156,9 @@ private:
     const ParentagePanel& m_panel;
     std::vector<ParentageCross> m_recorded;
     ParentageOptions m_options;
-    std::vector<int> m_dams;  // females of the panel, with allParents
-    std::vector<int> m_sires; // males of the panel, with allParents
-    std::vector<int> m_recordedParents; // every dam and sire of a recorded cross, once
+    std::vector<int> m_dams;             // females of the panel, with allParents
+    std::vector<int> m_sires;            // males of the panel, with allParents
+    std::vector<int> m_recordedParents;  // every dam and sire of a recorded cross, once
     QHash<quint64, int> m_recordedPairs; // dam << 32 | sire -> a recorded cross
     // SNP panels: per animal, two loci per byte (two bits each); per recorded cross, the
     // dam's and sire's bytes joined per pair of loci.

@@ -89,8 +89,9 @@ Broodstock readBroodstock(MatingDatabase& db, const DatabaseSettings& settings,
         return position >= 0 && position < row.size() ? row.at(position) : QVariant();
     };
     {
-        const QList<DbRow> rows = db.query(u"SELECT * FROM "_s + db.quoteName(settings.geneticsTable) +
-                                           u" ORDER BY "_s + db.storageOrder());
+        const QList<DbRow> rows =
+            db.query(u"SELECT * FROM "_s + db.quoteName(settings.geneticsTable) + u" ORDER BY "_s +
+                     db.storageOrder());
         std::vector<AlleleValue> alleles(std::size_t(2 * loci));
         for (const DbRow& row : rows) {
             const QString id = cell(row, settings.uniqueIdColumn.position).toString().trimmed();
@@ -110,7 +111,8 @@ Broodstock readBroodstock(MatingDatabase& db, const DatabaseSettings& settings,
 
     bool anyOfBatch = false;
     if (!settings.matingsTable.isEmpty()) {
-        const QList<DbRow> rows = db.query(u"SELECT * FROM "_s + db.quoteName(settings.matingsTable));
+        const QList<DbRow> rows =
+            db.query(u"SELECT * FROM "_s + db.quoteName(settings.matingsTable));
         auto column = [&](MatingsColumn c) { return settings.matingsColumn(c).position; };
         QSet<QString> named; // parents already reported missing
         QSet<QString> seen;  // dam, sire and batch of the crosses kept
@@ -121,7 +123,8 @@ Broodstock readBroodstock(MatingDatabase& db, const DatabaseSettings& settings,
             cross.batch = batch.isNull() ? QString() : batchText(batch, &cross.batchOrder);
             if (batch.isNull())
                 cross.batchOrder = std::numeric_limits<double>::infinity();
-            const QDateTime date = MatingDatabase::toDateTime(cell(row, column(MatingsColumn::Date)));
+            const QDateTime date =
+                MatingDatabase::toDateTime(cell(row, column(MatingsColumn::Date)));
             if (date.isValid())
                 cross.season = date.date().year();
             if (limits.batch && cross.batchOrder != *limits.batch)
@@ -135,8 +138,8 @@ Broodstock readBroodstock(MatingDatabase& db, const DatabaseSettings& settings,
             const QString sireId = cell(row, column(MatingsColumn::SireId)).toString().trimmed();
             const auto dam = panel.animalNamed(damId);
             const auto sire = panel.animalNamed(sireId);
-            for (const auto& [found, id, role] :
-                 {std::tuple{bool(dam), damId, u"dam"_s}, std::tuple{bool(sire), sireId, u"sire"_s}}) {
+            for (const auto& [found, id, role] : {std::tuple{bool(dam), damId, u"dam"_s},
+                                                  std::tuple{bool(sire), sireId, u"sire"_s}}) {
                 if (!found && !named.contains(id.toLower())) {
                     named.insert(id.toLower());
                     out.notices << u"the recorded %1 \"%2\" (batch %3) is not in the genetics "
@@ -316,9 +319,8 @@ QString readOffspring(const OffspringSource& source, MatingDatabase* db,
             if (!refusal.isEmpty())
                 return refusal;
             if (!read.ok() && read.problem != u"stopped"_s)
-                return read.line > 0 ? u"%1 line %2: %3"_s.arg(source.path,
-                                                              QString::number(read.line),
-                                                              read.problem)
+                return read.line > 0 ? u"%1 line %2: %3"_s.arg(
+                                           source.path, QString::number(read.line), read.problem)
                                      : u"%1: %2"_s.arg(source.path, read.problem);
         }
     }
@@ -327,8 +329,7 @@ QString readOffspring(const OffspringSource& source, MatingDatabase* db,
     if (!refusal.isEmpty())
         return refusal;
     if (count == 0)
-        return u"%1 holds no offspring"_s.arg(source.table.isEmpty() ? source.path
-                                                                     : source.table);
+        return u"%1 holds no offspring"_s.arg(source.table.isEmpty() ? source.path : source.table);
     return {};
 }
 
@@ -468,8 +469,7 @@ QString summaryCsv(const Summary& summary, const ParentagePanel& panel) {
     for (const FamilyCount& f : summary.families) {
         out += CsvFile::field(f.cross.batch) + u',' + CsvFile::field(f.cross.family) + u',' +
                CsvFile::field(panel.id(f.cross.dam)) + u',' +
-               CsvFile::field(panel.id(f.cross.sire)) + u',' + QString::number(f.offspring) +
-               u'\n';
+               CsvFile::field(panel.id(f.cross.sire)) + u',' + QString::number(f.offspring) + u'\n';
     }
     out += u"\nseason,families,dams,sires,offspring,nb_realized,nb_recorded\n"_s;
     for (const SeasonCount& s : summary.seasons) {
@@ -484,11 +484,16 @@ QString summaryCsv(const Summary& summary, const ParentagePanel& panel) {
 void save(MatingDatabase& db, const QList<Row>& rows, const ParentagePanel& panel) {
     const QString table = QString::fromUtf16(tableName);
     const QList<ColumnDef> columns{
-        {u"Offspring"_s, u"Text"_s},          {u"Dam"_s, u"Text"_s},
-        {u"Sire"_s, u"Text"_s},               {u"Batch"_s, u"Text"_s},
-        {u"Family"_s, u"Text"_s},             {u"Loci_Compared"_s, u"Long Integer"_s},
-        {u"Mismatches"_s, u"Long Integer"_s}, {u"LOD"_s, u"Double"_s},
-        {u"Delta"_s, u"Double"_s},            {u"Status"_s, u"Text"_s},
+        {u"Offspring"_s, u"Text"_s},
+        {u"Dam"_s, u"Text"_s},
+        {u"Sire"_s, u"Text"_s},
+        {u"Batch"_s, u"Text"_s},
+        {u"Family"_s, u"Text"_s},
+        {u"Loci_Compared"_s, u"Long Integer"_s},
+        {u"Mismatches"_s, u"Long Integer"_s},
+        {u"LOD"_s, u"Double"_s},
+        {u"Delta"_s, u"Double"_s},
+        {u"Status"_s, u"Text"_s},
     };
     db.runTransaction([&] {
         if (db.tableExists(table))
@@ -497,17 +502,18 @@ void save(MatingDatabase& db, const QList<Row>& rows, const ParentagePanel& pane
         for (const Row& row : rows) {
             const ParentageAssignment& a = row.assignment;
             auto text = [&](const QString& s) { return a.found ? QVariant(s) : QVariant(); };
-            db.addRecord(table,
-                         DbValues{{u"Offspring"_s, row.offspring},
-                                  {u"Dam"_s, text(a.found ? panel.id(a.cross.dam) : QString())},
-                                  {u"Sire"_s, text(a.found ? panel.id(a.cross.sire) : QString())},
-                                  {u"Batch"_s, a.cross.batch.isEmpty() ? QVariant() : a.cross.batch},
-                                  {u"Family"_s, a.cross.family.isEmpty() ? QVariant() : a.cross.family},
-                                  {u"Loci_Compared"_s, a.score.compared()},
-                                  {u"Mismatches"_s, a.score.mismatches()},
-                                  {u"LOD"_s, a.found ? QVariant(a.score.lod()) : QVariant()},
-                                  {u"Delta"_s, a.delta ? QVariant(*a.delta) : QVariant()},
-                                  {u"Status"_s, parentageStatusText(a.status)}});
+            db.addRecord(
+                table,
+                DbValues{{u"Offspring"_s, row.offspring},
+                         {u"Dam"_s, text(a.found ? panel.id(a.cross.dam) : QString())},
+                         {u"Sire"_s, text(a.found ? panel.id(a.cross.sire) : QString())},
+                         {u"Batch"_s, a.cross.batch.isEmpty() ? QVariant() : a.cross.batch},
+                         {u"Family"_s, a.cross.family.isEmpty() ? QVariant() : a.cross.family},
+                         {u"Loci_Compared"_s, a.score.compared()},
+                         {u"Mismatches"_s, a.score.mismatches()},
+                         {u"LOD"_s, a.found ? QVariant(a.score.lod()) : QVariant()},
+                         {u"Delta"_s, a.delta ? QVariant(*a.delta) : QVariant()},
+                         {u"Status"_s, parentageStatusText(a.status)}});
         }
     });
 }

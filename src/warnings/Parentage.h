@@ -45,7 +45,7 @@ struct Offspring {
 
 // Where the offspring come from, read one row at a time.
 struct OffspringSource {
-    QString path; // a genotype file, or
+    QString path;  // a genotype file, or
     QString table; // a table of the database
     std::optional<GenotypeImport::Format> format;
 };

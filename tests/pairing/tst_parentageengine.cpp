@@ -103,7 +103,8 @@ void TestParentageEngine::statuses_data() {
     QTest::newRow("unrecorded pair best") << QList<int>{104, 100, 9, 9} << true << -1 << "S"
                                           << "not-recorded";
     QTest::newRow("one mismatch within the default K")
-        << QList<int>{100, 106, 7, 9} << false << -1 << "X2" << "recorded";
+        << QList<int>{100, 106, 7, 9} << false << -1 << "X2"
+        << "recorded";
     QTest::newRow("no mismatch allowed") << QList<int>{100, 106, 7, 9} << false << 0 << "X2"
                                          << "no-match";
     QTest::newRow("no locus typed") << QList<int>{0, 0, 0, 0} << false << -1 << "X2"
@@ -140,8 +141,8 @@ void TestParentageEngine::fastPathMatchesEveryCross_data() {
     QTest::addColumn<quint32>("seed");
     for (quint32 seed : {1u, 2u, 3u}) {
         for (bool all : {false, true}) {
-            const QByteArray tag = QByteArray(all ? "all parents" : "recorded") + " seed " +
-                                   QByteArray::number(seed);
+            const QByteArray tag =
+                QByteArray(all ? "all parents" : "recorded") + " seed " + QByteArray::number(seed);
             QTest::newRow("SNPs, " + tag) << 37 << 2 << all << seed;
             QTest::newRow("microsatellites, " + tag) << 6 << 5 << all << seed;
         }
@@ -201,8 +202,8 @@ void TestParentageEngine::fastPathMatchesEveryCross() {
                                         : females + int(random.bounded(males));
             for (int l = 0; l < loci; ++l) {
                 for (int parent : {dam, sire}) {
-                    AlleleValue v = genotypes[std::size_t(parent)][std::size_t(2 * l) +
-                                                                    random.bounded(2)];
+                    AlleleValue v =
+                        genotypes[std::size_t(parent)][std::size_t(2 * l) + random.bounded(2)];
                     if (random.generateDouble() < 0.03)
                         v = AlleleValue::number(1 + random.bounded(allelesPerLocus + 1));
                     child.push_back(v);

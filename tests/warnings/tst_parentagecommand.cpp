@@ -59,8 +59,8 @@ void TestParentageCommand::initTestCase() {
     MatingDatabase db;
     db.open(m_database);
     const QString matings = db.tableNames().filter("matings", Qt::CaseInsensitive).first();
-    const QList<DbRow> crosses = db.query("SELECT \"Dam\", \"Sire\" FROM " +
-                                          db.quoteName(matings) + " ORDER BY \"Batch\"");
+    const QList<DbRow> crosses =
+        db.query("SELECT \"Dam\", \"Sire\" FROM " + db.quoteName(matings) + " ORDER BY \"Batch\"");
     QString csv = "ID";
     for (int l = 1; l <= 12; ++l)
         csv += QString(",L%1_1,L%1_2").arg(l, 2, 10, QChar('0'));
@@ -76,8 +76,8 @@ void TestParentageCommand::initTestCase() {
         int typedLoci = 0;
         for (int l = 0; l < 12; ++l) {
             const QVariant a = d[4 + 2 * l], b = s[4 + 2 * l + 1];
-            const bool typed = !a.isNull() && !b.isNull() && !d[5 + 2 * l].isNull() &&
-                               !s[4 + 2 * l].isNull();
+            const bool typed =
+                !a.isNull() && !b.isNull() && !d[5 + 2 * l].isNull() && !s[4 + 2 * l].isNull();
             typedLoci += typed;
             line += typed ? QString(",%1,%2").arg(a.toInt()).arg(b.toInt()) : QString(",,");
         }
@@ -140,18 +140,17 @@ void TestParentageCommand::refused_data() {
     QTest::addColumn<QString>("fileText"); // the offspring file; empty: the good one
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("message");
-    QTest::newRow("loci matching nothing")
-        << "ID,Z1_1,Z1_2\nx,1,2\n" << QStringList{} << "none of the offspring's 1 loci";
-    QTest::newRow("a misspelt locus")
-        << "ID,L01_1,L01_2,L2_1,L2_2\nx,1,2,3,4\n" << QStringList{} << "offspring loci L2 are";
+    QTest::newRow("loci matching nothing") << "ID,Z1_1,Z1_2\nx,1,2\n"
+                                           << QStringList{} << "none of the offspring's 1 loci";
+    QTest::newRow("a misspelt locus") << "ID,L01_1,L01_2,L2_1,L2_2\nx,1,2,3,4\n"
+                                      << QStringList{} << "offspring loci L2 are";
     QTest::newRow("empty file") << "\n" << QStringList{} << "is empty";
     QTest::newRow("no offspring") << "ID,L01_1,L01_2\n" << QStringList{} << "holds no offspring";
     QTest::newRow("batch never recorded")
         << "" << QStringList{"--batch", "999"} << "no recorded batch 999";
     QTest::newRow("error rate 0") << "" << QStringList{"--error-rate", "0"} << "--error-rate";
     QTest::newRow("error rate 0.5") << "" << QStringList{"--error-rate", "0.5"} << "--error-rate";
-    QTest::newRow("error rate text") << "" << QStringList{"--error-rate", "low"}
-                                     << "--error-rate";
+    QTest::newRow("error rate text") << "" << QStringList{"--error-rate", "low"} << "--error-rate";
     QTest::newRow("negative K") << "" << QStringList{"--max-mismatches", "-1"}
                                 << "--max-mismatches";
     QTest::newRow("batch and season")
@@ -178,8 +177,8 @@ void TestParentageCommand::refused() {
 void TestParentageCommand::breederNumbers() {
     // Families D1 x S1, D1 x S2, D2 x S3, by hand: dams' shares 2/3 and 1/3, 1 / (4/9 + 1/9) =
     // 1.8; sires' 1/3 each, 3; Nb = 4 * 1.8 * 3 / 4.8 = 4.5.
-    const auto recorded = BreederNumbers::fromRecordedFamilies(
-        {{"D1", "S1"}, {"D1", "S2"}, {"D2", "S3"}});
+    const auto recorded =
+        BreederNumbers::fromRecordedFamilies({{"D1", "S1"}, {"D1", "S2"}, {"D2", "S3"}});
     QVERIFY(recorded);
     QCOMPARE(*recorded, 4.5);
     // Dams with 4 and 0 offspring: N = 2, k = 2, V = 4, Ne = (4 - 1) / (2 - 1 + 4 / 2) = 1.

@@ -38,13 +38,12 @@ int runParentageCommand(const QStringList& args, QTextStream& out, QTextStream& 
     const QCommandLineOption format(
         u"format"_s, u"genepop, genalex or csv; guessed from the content when not given."_s,
         u"FORMAT"_s);
-    const QCommandLineOption table(u"table"_s,
-                                   u"Read the offspring from this table of the database."_s,
-                                   u"NAME"_s);
+    const QCommandLineOption table(
+        u"table"_s, u"Read the offspring from this table of the database."_s, u"NAME"_s);
     const QCommandLineOption batch(u"batch"_s, u"Only the crosses of this recorded batch."_s,
                                    u"N"_s);
-    const QCommandLineOption season(
-        u"season"_s, u"Only the crosses recorded in this year."_s, u"YEAR"_s);
+    const QCommandLineOption season(u"season"_s, u"Only the crosses recorded in this year."_s,
+                                    u"YEAR"_s);
     const QCommandLineOption allParents(
         u"all-parents"_s,
         u"Every female x male of the genetics table is a candidate too; only crosses of the "
@@ -61,8 +60,8 @@ int runParentageCommand(const QStringList& args, QTextStream& out, QTextStream& 
         u"summary"_s, u"Print offspring per recorded family and each season's breeders "
                       "instead: batch,family,dam,sire,offspring, then season,families,dams,"
                       "sires,offspring,nb_realized,nb_recorded."_s);
-    parser.addOptions({format, table, batch, season, allParents, errorRate, maxMismatches,
-                       summary});
+    parser.addOptions(
+        {format, table, batch, season, allParents, errorRate, maxMismatches, summary});
     if (const auto status = commandLine.parse(args, out, err))
         return *status;
 
@@ -87,7 +86,8 @@ int runParentageCommand(const QStringList& args, QTextStream& out, QTextStream& 
         source.format = GenotypeImport::formatNamed(parser.value(format));
         if (!source.format)
             return commandLine.refuse(
-                err, u"--format takes genepop, genalex or csv, not \"%1\""_s.arg(parser.value(format)));
+                err,
+                u"--format takes genepop, genalex or csv, not \"%1\""_s.arg(parser.value(format)));
     }
     if (parser.isSet(batch) && parser.isSet(season))
         return commandLine.refuse(err, u"give --batch or --season, not both"_s);

@@ -101,16 +101,15 @@ ParentageDialog::ParentageDialog(const DatabaseSettings& settings, Prompter& pro
     m_filterEdit->setPlaceholderText(u"Filter by offspring, dam, sire or family"_s);
     m_statusFilter = new QComboBox;
     m_statusFilter->setObjectName(u"statusFilterCombo"_s);
-    m_statusFilter->addItems({u"All statuses"_s, u"recorded"_s, u"not-recorded"_s, u"no-match"_s,
-                              u"too-few-loci"_s});
+    m_statusFilter->addItems(
+        {u"All statuses"_s, u"recorded"_s, u"not-recorded"_s, u"no-match"_s, u"too-few-loci"_s});
     auto* filters = new QHBoxLayout;
     filters->addWidget(m_filterEdit, 1);
     filters->addWidget(m_statusFilter);
 
     m_table = new QTableWidget(0, 10);
     m_table->setObjectName(u"resultsTable"_s);
-    m_table->setHorizontalHeaderLabels(
-        Parentage::csvHeader().trimmed().split(u','));
+    m_table->setHorizontalHeaderLabels(Parentage::csvHeader().trimmed().split(u','));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSortingEnabled(true);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -156,10 +155,10 @@ ParentageDialog::ParentageDialog(const DatabaseSettings& settings, Prompter& pro
 ParentageDialog::~ParentageDialog() = default;
 
 void ParentageDialog::chooseFile() {
-    const QString path = m_chooser.openFileName(
-        this, u"Select Offspring Genotypes"_s, QString(),
-        {u"Genotype files (*.gen *.txt *.csv)"_s, u"All files (*)"_s},
-        u"Genotype files (*.gen *.txt *.csv)"_s);
+    const QString path =
+        m_chooser.openFileName(this, u"Select Offspring Genotypes"_s, QString(),
+                               {u"Genotype files (*.gen *.txt *.csv)"_s, u"All files (*)"_s},
+                               u"Genotype files (*.gen *.txt *.csv)"_s);
     if (!path.isEmpty()) {
         m_fileEdit->setText(path);
         m_fromFile->setChecked(true);
@@ -188,15 +187,14 @@ bool ParentageDialog::runCheck() {
             m_prompter.inform(title, broodstock.refusal);
             return false;
         }
-        auto engine = std::make_unique<ParentageEngine>(*broodstock.panel, broodstock.recorded,
-                                                        options);
-        const qint64 total =
-            source.table.isEmpty()
-                ? linesOf(source.path)
-                : db.query(u"SELECT COUNT(*) FROM "_s + db.quoteName(source.table))
-                      .value(0)
-                      .value(0)
-                      .toLongLong();
+        auto engine =
+            std::make_unique<ParentageEngine>(*broodstock.panel, broodstock.recorded, options);
+        const qint64 total = source.table.isEmpty()
+                                 ? linesOf(source.path)
+                                 : db.query(u"SELECT COUNT(*) FROM "_s + db.quoteName(source.table))
+                                       .value(0)
+                                       .value(0)
+                                       .toLongLong();
         progress.start();
         Parentage::Run run = Parentage::run(*engine, source, &db, [&](qint64 done) {
             return progress.report(done, std::max(total, done + 1));
@@ -255,8 +253,8 @@ void ParentageDialog::showRows() {
 
 void ParentageDialog::applyFilter() {
     const QString text = m_filterEdit->text().trimmed();
-    const QString status = m_statusFilter->currentIndex() > 0 ? m_statusFilter->currentText()
-                                                              : QString();
+    const QString status =
+        m_statusFilter->currentIndex() > 0 ? m_statusFilter->currentText() : QString();
     for (int r = 0; r < m_table->rowCount(); ++r) {
         bool show = status.isEmpty() || m_table->item(r, 9)->text() == status;
         if (show && !text.isEmpty()) {
@@ -284,10 +282,9 @@ void ParentageDialog::showChart() {
     QStringList families;
     int most = 0;
     for (const Parentage::FamilyCount& f : summary.families) {
-        families << (f.cross.family.isEmpty()
-                         ? m_broodstock.panel->id(f.cross.dam) + u" x "_s +
-                               m_broodstock.panel->id(f.cross.sire)
-                         : f.cross.family);
+        families << (f.cross.family.isEmpty() ? m_broodstock.panel->id(f.cross.dam) + u" x "_s +
+                                                    m_broodstock.panel->id(f.cross.sire)
+                                              : f.cross.family);
         *set << f.offspring;
         most = std::max(most, f.offspring);
     }
@@ -314,10 +311,10 @@ void ParentageDialog::exportCsv() {
     if (path.isEmpty())
         return;
     QSaveFile file(path);
-    Result written = file.open(QIODevice::WriteOnly)
-                         ? SafeFile::writeAll(file, Parentage::csv(m_rows, *m_broodstock.panel)
-                                                        .toUtf8())
-                         : Result::failed(file.errorString());
+    Result written =
+        file.open(QIODevice::WriteOnly)
+            ? SafeFile::writeAll(file, Parentage::csv(m_rows, *m_broodstock.panel).toUtf8())
+            : Result::failed(file.errorString());
     if (written && !file.commit())
         written = Result::failed(file.errorString());
     if (!written)
