@@ -13,9 +13,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <thread>
 
 namespace {
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 struct Population {
     std::unique_ptr<ParentagePanel> panel;
@@ -30,7 +39,7 @@ struct Population {
 Population makePopulation(bool microsatellites, int offspringCount, bool fromUnrecorded) {
     QRandomGenerator random(42);
     const int loci = microsatellites ? 20 : 400;
-    std::vector<std::vector<double>> frequencies(std::size_t(loci));
+    std::vector<std::vector<double>> frequencies(static_cast<std::size_t>(loci));
     for (auto& f : frequencies) {
         if (microsatellites) {
             double sum = 0.0;
@@ -132,7 +141,9 @@ void assign(benchmark::State& state) {
     const ParentageEngine engine(*pop.panel, pop.recorded, options);
     state.SetLabel(microsatellites ? "20 microsatellites" : "400 SNPs");
     std::vector<ParentageAssignment> answers(pop.codes.size());
+    double cpu = 0.0;
     for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
         auto work = [&](int first) {
             for (std::size_t i = std::size_t(first); i < pop.codes.size();
                  i += std::size_t(threads))
@@ -144,7 +155,9 @@ void assign(benchmark::State& state) {
         work(0);
         for (std::thread& t : pool)
             t.join();
+        cpu += processCpuSeconds() - cpuBefore;
     }
+    state.counters["cpu_s_all_threads"] = cpu / double(state.iterations());
     int right = 0;
     for (std::size_t i = 0; i < answers.size(); ++i)
         right += answers[i].cross.dam == pop.trueDam[i] && answers[i].cross.sire == pop.trueSire[i];
@@ -194,12 +207,16 @@ void fromFile(benchmark::State& state) {
     const ParentageEngine engine(*pop.panel, pop.recorded, {});
     Parentage::OffspringSource source;
     source.path = path;
+    double cpu = 0.0;
     for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
         const Parentage::Run run = Parentage::run(engine, source, nullptr, {}, 2);
         if (!run.refusal.isEmpty())
             state.SkipWithError(run.refusal.toStdString().c_str());
         benchmark::DoNotOptimize(run.rows.size());
+        cpu += processCpuSeconds() - cpuBefore;
     }
+    state.counters["cpu_s_all_threads"] = cpu / double(state.iterations());
     state.SetLabel(microsatellites ? "20 microsatellites" : "400 SNPs");
 }
 BENCHMARK(fromFile)

@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 ParentagePanel::ParentagePanel(QStringList loci)
     : m_loci(std::move(loci))
     , m_alleleCodes(std::size_t(m_loci.size()))
+    , m_numberCodes(std::size_t(m_loci.size()))
     , m_counts(std::size_t(m_loci.size()))
     , m_frequencies(std::size_t(m_loci.size()))
     , m_typed(std::size_t(m_loci.size()), 0) {}
@@ -48,11 +49,15 @@ int ParentagePanel::addAnimal(const QString& id, Sex sex, const std::vector<Alle
         }
         QHash<QString, int>& codes = m_alleleCodes[std::size_t(l)];
         std::vector<int>& counts = m_counts[std::size_t(l)];
-        for (const QString& key : {*a, *b}) {
+        for (int k = 0; k < 2; ++k) {
+            const QString& key = k == 0 ? *a : *b;
             auto it = codes.constFind(key);
             if (it == codes.cend()) {
                 it = codes.insert(key, int(counts.size()));
                 counts.push_back(0);
+                const AlleleValue& value = alleles.at(std::size_t(2 * l + k));
+                if (value.kind() == AlleleValue::Kind::Number)
+                    m_numberCodes[std::size_t(l)].insert(value.numberValue() + 0.0, *it);
             }
             ++counts[std::size_t(*it)];
             m_codes.push_back(std::int16_t(*it));
@@ -96,18 +101,29 @@ double ParentagePanel::frequency(int locus, int code) const {
     return 1.0 / (2.0 * m_typed[std::size_t(locus)] + 1.0);
 }
 
+std::optional<int> ParentagePanel::knownCode(int locus, const AlleleValue& value) const {
+    if (value.kind() == AlleleValue::Kind::Number)
+        return m_numberCodes[std::size_t(locus)].value(value.numberValue() + 0.0, -1);
+    const auto key = alleleKey(value);
+    if (!key)
+        return std::nullopt;
+    return m_alleleCodes[std::size_t(locus)].value(*key, -1);
+}
+
 std::vector<std::int16_t>
 ParentagePanel::offspringCodes(const std::vector<AlleleValue>& alleles) const {
     std::vector<std::int16_t> out(std::size_t(2 * lociCount()), -1);
     for (int l = 0; l < lociCount(); ++l) {
-        const auto a = alleleKey(alleles.at(std::size_t(2 * l)));
-        const auto b = alleleKey(alleles.at(std::size_t(2 * l + 1)));
+        const AlleleValue& va = alleles.at(std::size_t(2 * l));
+        const AlleleValue& vb = alleles.at(std::size_t(2 * l + 1));
+        const auto a = knownCode(l, va);
+        const auto b = knownCode(l, vb);
         if (!a || !b)
             continue;
-        const QHash<QString, int>& codes = m_alleleCodes[std::size_t(l)];
+        // Alleles the table lacks take codes from `known` up, one per value.
         const int known = int(m_counts[std::size_t(l)].size());
-        const int ca = codes.value(*a, known);
-        const int cb = codes.value(*b, *a == *b ? ca : known + 1);
+        const int ca = *a >= 0 ? *a : known;
+        const int cb = *b >= 0 ? *b : (*a < 0 && va.sameAs(vb) ? ca : known + 1);
         out[std::size_t(2 * l)] = std::int16_t(ca);
         out[std::size_t(2 * l + 1)] = std::int16_t(cb);
     }

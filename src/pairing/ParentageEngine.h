@@ -66,7 +66,11 @@ private:
     std::vector<int> m_ranks;
     QHash<QString, int> m_byLowerId;
     std::vector<std::int16_t> m_codes;
-    std::vector<QHash<QString, int>> m_alleleCodes; // per locus
+    // The code of a present allele at a locus, -1 when the table lacks it; none when missing.
+    std::optional<int> knownCode(int locus, const AlleleValue& value) const;
+
+    std::vector<QHash<QString, int>> m_alleleCodes; // per locus, by alleleKey
+    std::vector<QHash<double, int>> m_numberCodes;  // per locus, the numbers among them
     std::vector<std::vector<int>> m_counts;         // per locus, per code
     std::vector<std::vector<double>> m_frequencies; // per locus, per code
     std::vector<int> m_typed;                       // animals with both alleles, per locus

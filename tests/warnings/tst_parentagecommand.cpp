@@ -113,6 +113,7 @@ void TestParentageCommand::offspringOfRecordedCrosses() {
         QCOMPARE(f[9], QString("recorded"));
     }
 
+    out.clear();
     QCOMPARE(run({m_offspring, "--settings-dir", m_settings, "--summary"}, &out, &err), 0);
     QVERIFY(out.startsWith("batch,family,dam,sire,offspring\n"));
     QVERIFY(out.contains("\nseason,families,dams,sires,offspring,nb_realized,nb_recorded\n2024,"));
