@@ -485,18 +485,55 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         const auto dams = bounds(m_dams, bestForDamState);
         const auto sires = bounds(m_sires, bestForSireState);
 
+        // A pair is given up as soon as what it has plus the dam's best over the loci left
+        // falls below the best other pair.
+        std::vector<qint64> left(std::size_t(loci) + 1, 0);
+        auto scoreUnlessBelow = [&](int dam, int sire) -> std::optional<ParentageScore> {
+            if (!lead.runnerLod)
+                return scorePair(dam, sire);
+            const qint64 floor = *lead.runnerLod;
+            qint64 sum = 0;
+            if (snp) {
+                const std::uint8_t* d = m_animalNibbles.data() + std::size_t(dam) * m_locusPairs;
+                const std::uint8_t* s = m_animalNibbles.data() + std::size_t(sire) * m_locusPairs;
+                const qint64* table = work.pairs.data();
+                for (int i = 0; i < m_locusPairs; ++i, table += 256) {
+                    sum += table[d[i] | (s[i] << 4)];
+                    const int next = std::min(loci, 2 * i + 2);
+                    if (ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() < floor)
+                        return std::nullopt;
+                }
+            } else {
+                const std::uint8_t* d = stateRow(dam);
+                const std::uint8_t* s = stateRow(sire);
+                const qint64* table = work.locus.data();
+                for (int l = 0; l < loci; ++l, table += 64) {
+                    sum += table[d[l] * 8 + s[l]];
+                    if (ParentageScore{sum + left[std::size_t(l + 1)]}.lodMillionths() < floor)
+                        return std::nullopt;
+                }
+            }
+            return ParentageScore{sum};
+        };
         ParentageCross cross;
         for (const auto& [damBound, dam] : dams) {
             if (lead.runnerLod && damBound < *lead.runnerLod)
                 break;
+            const std::uint8_t* row = stateRow(dam);
+            for (int l = loci - 1; l >= 0; --l)
+                left[std::size_t(l)] =
+                    left[std::size_t(l + 1)] + bestForDamState[std::size_t(l * stride + row[l])];
             for (const auto& [sireBound, sire] : sires) {
                 if (lead.runnerLod && sireBound < *lead.runnerLod)
                     break;
-                if (m_recordedPairs.contains((quint64(quint32(dam)) << 32) | quint32(sire)))
+                const auto score = scoreUnlessBelow(dam, sire);
+                // Recorded pairs were scored above; looked up only for the few that score well.
+                if (!score ||
+                    m_recordedPairs.contains((quint64(quint32(dam)) << 32) | quint32(sire)))
                     continue;
                 cross.dam = dam;
                 cross.sire = sire;
-                consider(cross, scorePair(dam, sire), true);
+                consider(cross, *score, true);
             }
         }
     }
