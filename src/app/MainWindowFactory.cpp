@@ -22,6 +22,7 @@
 #include "warnings/MetricSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/GeneticSummaryDialog.h"
+#include "warnings/screens/ParentageDialog.h"
 #include "warnings/screens/frmFlags.h"
 
 #include <QDir>
@@ -251,6 +252,7 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
         session->chooser, session->folder, &session->flags);
     connectDatabaseSettingsScreen(*window, *session->dataSpec, session->prompter);
     connectGeneticSummary(*window, session->settings, session->prompter, session->chooser);
+    connectParentage(*window, session->settings, session->prompter, session->chooser);
     window->setSettingsMenuEnabled(true, true);
     // The Individual Input screen asks through inputPrompter, which holds back a tag that
     // arrives while one of its boxes is open.
@@ -312,6 +314,21 @@ void connectGeneticSummary(frmMain& window, const DatabaseSettings& settings, Pr
                                                      chooser, &window);
                          if (dialog.calculate())
                              dialog.exec();
+                     });
+}
+
+void connectParentage(frmMain& window, const DatabaseSettings& settings, Prompter& prompter,
+                      FileChooser& chooser) {
+    QObject::connect(&window, &frmMain::parentageRequested, &window,
+                     [&window, &settings, &prompter, &chooser] {
+                         if (settings.geneticsTable.isEmpty()) {
+                             prompter.inform(QStringLiteral("Parentage"),
+                                             QStringLiteral("Specify the genetics table in the "
+                                                            "Database Settings first."));
+                             return;
+                         }
+                         ParentageDialog dialog(settings, prompter, chooser, &window);
+                         dialog.exec();
                      });
 }
 

@@ -68,6 +68,9 @@ void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
 // metric.
 void connectGeneticSummary(frmMain& window, const DatabaseSettings& settings, Prompter& prompter,
                            FileChooser& chooser);
+// Options > Parentage... opens the Parentage screen on the configured database.
+void connectParentage(frmMain& window, const DatabaseSettings& settings, Prompter& prompter,
+                      FileChooser& chooser);
 // Connects the database settings screen to the main screen: the Database Settings menu
 // entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
 // its Save (or closing it once a mapping that waited for its server was loaded) reconnects the

@@ -294,6 +294,9 @@ void frmMain::buildMenu() {
     QAction* geneticSummary = options->addAction(QStringLiteral("&Genetic Summary"));
     geneticSummary->setObjectName(QStringLiteral("geneticSummary"));
     connect(geneticSummary, &QAction::triggered, this, &frmMain::geneticSummaryRequested);
+    QAction* parentage = options->addAction(QStringLiteral("&Parentage..."));
+    parentage->setObjectName(QStringLiteral("parentage"));
+    connect(parentage, &QAction::triggered, this, &frmMain::parentageRequested);
 
     options->addSeparator()->setObjectName(QStringLiteral("sep1"));
     QAction* about = options->addAction(QStringLiteral("&About"));

@@ -107,6 +107,7 @@ signals:
     void flagSettingsRequested();
     // Options > Genetic Summary.
     void geneticSummaryRequested();
+    void parentageRequested();
     // The mated pairs were recorded and the board emptied: the Individual Input screen's slots
     // go too, and its Optimize Matings state is remembered with setOptimizeMatings().
     void matingsRecorded();

@@ -48,7 +48,7 @@ bool GenAlExReader::looksLikeGenAlEx(const QString& text) {
            wholeNumber(first[2]);
 }
 
-GenotypeRead GenAlExReader::parse(const QString& text) {
+GenotypeRead GenAlExReader::parse(const QString& text, const GenotypeSink& sink) {
     QList<CsvFile::Record> records;
     if (const auto problem = CsvFile::splitRecords(text, separatorOf(text), records))
         return GenotypeRead::failed(problem->line, problem->text);
@@ -146,6 +146,7 @@ GenotypeRead GenAlExReader::parse(const QString& text) {
     // The samples.
     const qsizetype alleleCount = 2 * qsizetype(lociCount);
     QList<int> found(popCount, 0);
+    qsizetype samples = 0;
     for (qsizetype r = 3; r < records.size(); ++r) {
         const int line = records[r].line;
         const QStringList cells = trimmedCells(records[r].cells);
@@ -171,15 +172,19 @@ GenotypeRead GenAlExReader::parse(const QString& text) {
                                                       .arg(cells[c]));
             individual.alleles << (*code == 0 ? std::nullopt : code);
         }
-        table.individuals << individual;
+        ++samples;
+        if (!sink)
+            table.individuals << individual;
+        else if (!sink(table.loci, std::move(individual)))
+            return GenotypeRead::failed(line, u"stopped"_s);
     }
-    if (table.individuals.isEmpty())
+    if (samples == 0)
         return GenotypeRead::failed(columnsLine + 1,
                                     u"expected the samples, found the end of the file"_s);
-    if (table.individuals.size() != sampleCount)
+    if (samples != sampleCount)
         return GenotypeRead::failed(countsLine, u"the first row gives %1 as the number of "
                                                 "samples, the file holds %2"_s.arg(sampleCount)
-                                                    .arg(table.individuals.size()));
+                                                    .arg(samples));
     for (int p = 0; p < popCount; ++p) {
         if (found[p] != sizes[p])
             return GenotypeRead::failed(

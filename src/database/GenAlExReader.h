@@ -12,7 +12,8 @@
 // The counts of row 1 are checked against the rows, never trusted.
 class GenAlExReader {
 public:
-    static GenotypeRead parse(const QString& text);
+    // With a `sink` the samples go to it one by one and IDs are not checked for repeats.
+    static GenotypeRead parse(const QString& text, const GenotypeSink& sink = {});
 
     // Whether `text` begins as a GenAlEx sheet does: three whole numbers in its first row.
     static bool looksLikeGenAlEx(const QString& text);

@@ -39,7 +39,8 @@ bool GenePopReader::isPopLine(QStringView line, QString* name) {
     return true;
 }
 
-GenotypeRead GenePopReader::parse(const QString& input, const QStringList& populationNames) {
+GenotypeRead GenePopReader::parse(const QString& input, const QStringList& populationNames,
+                                  const GenotypeSink& sink) {
     QStringView text = input;
     if (text.startsWith(QChar(0xFEFF)))
         text = text.mid(1);
@@ -135,8 +136,11 @@ GenotypeRead GenePopReader::parse(const QString& input, const QStringList& popul
             const QStringView codes = genotype;
             individual.alleles << allele(codes.left(width / 2)) << allele(codes.mid(width / 2));
         }
-        table.individuals.append(individual);
         ++blockSize;
+        if (!sink)
+            table.individuals.append(individual);
+        else if (!sink(table.loci, std::move(individual)))
+            return GenotypeRead::failed(lineNumber, u"stopped"_s);
     }
     if (blocks == 0)
         return GenotypeRead::failed(lastLine, u"expected a Pop line, found the end of the file"_s);

@@ -16,8 +16,10 @@
 // on its line, else "Pop N" after its place in the file, unless the caller names every block.
 class GenePopReader {
 public:
-    // `populationNames`, when given, names the blocks in order, one name for each.
-    static GenotypeRead parse(const QString& text, const QStringList& populationNames = {});
+    // `populationNames`, when given, names the blocks in order, one name for each. With a
+    // `sink` the individuals go to it one by one and IDs are not checked for repeats.
+    static GenotypeRead parse(const QString& text, const QStringList& populationNames = {},
+                              const GenotypeSink& sink = {});
 
     // A line that begins a block: "Pop" alone or followed by blanks and a name without a comma,
     // which goes to `name` (empty without one).

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Genotypes as a geneticist's file holds them, whatever its format: loci, and for each individual
@@ -25,6 +26,12 @@ struct GenotypeTable {
     // an empty Comments (Text) column, which the program writes when it adds an individual.
     ImportedTable toTable() const;
 };
+
+// Takes each individual as a reader reaches it, with the file's loci, instead of the reader
+// keeping them all: a large file is then never held as genotypes. Returning false stops the
+// reading (the reader then fails with "stopped").
+using GenotypeSink =
+    std::function<bool(const QStringList& loci, GenotypeTable::Individual&& individual)>;
 
 // What a genotype file reader gives: the genotypes, or the line the file goes wrong on (1-based;
 // 0 for the file as a whole) and what was expected there.

@@ -18,17 +18,6 @@ const QString changesNothing = u"No changes nothing."_s;
 
 } // namespace
 
-QString sexDisplay(const QVariant& stored) {
-    if (stored.isNull())
-        return {};
-    const QString s = stored.toString().toUpper();
-    if (s == u"M"_s || s == u"MALE"_s)
-        return male;
-    if (s == u"F"_s || s == u"FEMALE"_s)
-        return female;
-    return {};
-}
-
 CurrentIdLookup::CurrentIdLookup(MatingDatabase& db, const DatabaseSettings& settings,
                                  Prompter& prompter, const IdTemplates& templates)
     : m_db(db)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/SexCoding.h"
 #include "entry/AddIndividual.h"
 
 #include <QString>
@@ -120,6 +121,3 @@ private:
     int m_queries = 0;
 };
 
-// The sex coding of the genetics table: "M"/"MALE" is "Male", "F"/"FEMALE" is "Female" (any
-// letter case); anything else, empty included, is no sex.
-QString sexDisplay(const QVariant& stored);

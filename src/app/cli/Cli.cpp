@@ -31,6 +31,8 @@ const QList<CliCommand>& cliCommands() {
          runSummaryCommand},
         {u"effective-size"_s, u"estimates each cohort's effective number of parents from LD"_s,
          runEffectiveSizeCommand},
+        {u"parentage"_s, u"finds the recorded cross each genotyped offspring came from"_s,
+         runParentageCommand},
     };
     return commands;
 }

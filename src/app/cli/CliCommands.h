@@ -20,6 +20,7 @@ int runImportGenotypesCommand(const QStringList& args, QTextStream& out, QTextSt
 int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runEffectiveSizeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runParentageCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
     QString name;
