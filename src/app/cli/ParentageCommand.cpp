@@ -1,9 +1,7 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
-#include "app/cli/GeneticsSettings.h"
+#include "app/cli/CommandWorkspace.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
 #include "files/NumberText.h"
 #include "warnings/Parentage.h"
@@ -127,13 +125,13 @@ int runParentageCommand(const QStringList& args, QTextStream& out, QTextStream& 
     if (parser.isSet(u"settings-dir"_s) && dir.isEmpty())
         return commandLine.refuse(err, u"--settings-dir needs a folder"_s);
     const SettingsFolder folder = dir.isEmpty() ? SettingsFolder() : SettingsFolder(dir);
-    DatabaseSettings settings;
-    if (const auto refused = loadGeneticsSettings(commandLine, folder, settings, err))
+    Workspace workspace(folder);
+    if (const auto refused = openWorkspace(commandLine, workspace, Workspace::Needs::Genetics, err))
         return *refused;
 
     try {
-        MatingDatabase db;
-        db.open(settings.databasePath);
+        MatingDatabase& db = workspace.database();
+        const DatabaseSettings& settings = workspace.settings();
         const Parentage::Broodstock broodstock =
             Parentage::readBroodstock(db, settings, limits, options.allParents);
         if (!broodstock.refusal.isEmpty())
