@@ -19,6 +19,7 @@ int runImportCsvCommand(const QStringList& args, QTextStream& out, QTextStream& 
 int runImportGenotypesCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runPlanCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
     QString name;

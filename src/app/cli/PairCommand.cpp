@@ -107,14 +107,8 @@ std::optional<InputError> parseOptions(PairCommandLine& cl, PairOptions* options
     if (options->genotypesFile.isEmpty())
         return InputError{QStringLiteral("--genotypes needs a file name")};
     const QString designName = values.value(QStringLiteral("--design"));
-    options->design = MatingDesign::byName(designName);
-    if (!options->design) {
-        QStringList names;
-        for (int i = 0; i < MatingDesign::count; ++i)
-            names << QLatin1Char('"') + MatingDesign::byIndex(i).name() + QLatin1Char('"');
-        return InputError{QStringLiteral("unknown design \"%1\"; the designs are %2")
-                              .arg(designName, names.join(QStringLiteral(", ")))};
-    }
+    if (auto e = readDesign(designName, &options->design))
+        return InputError{*e};
     if (auto e = readIdList(QStringLiteral("--females"), values.value(QStringLiteral("--females")),
                             &options->females))
         return InputError{*e};

@@ -114,14 +114,8 @@ std::optional<Problem> parseOptions(ProposeCommandLine& cl, ProposeOptions* opti
         options->metric = *metric;
     }
 
-    options->design = MatingDesign::byName(parser.value(design));
-    if (!options->design) {
-        QStringList names;
-        for (int i = 0; i < MatingDesign::count; ++i)
-            names << u'"' + MatingDesign::byIndex(i).name() + u'"';
-        return Problem{u"unknown design \"%1\"; the designs are %2"_s.arg(parser.value(design),
-                                                                          names.join(u", "_s))};
-    }
+    if (auto p = readDesign(parser.value(design), &options->design))
+        return Problem{*p};
     if (auto p = readIdList(u"--females"_s, parser.value(females), &options->females))
         return Problem{*p};
     if (auto p = readIdList(u"--males"_s, parser.value(males), &options->males))
