@@ -53,7 +53,7 @@ struct DayPlan {
 struct DayPlanLimits {
     // The group search ("2 to 2", "3 to 3") stops after this many nodes and keeps the best plan
     // found with the gap to its bound.
-    long long groupSearchNodes = 200000;
+    long long groupSearchNodes = 20000;
 };
 
 // Plans the whole day: `distances` holds one row per female (not per position) and one column
