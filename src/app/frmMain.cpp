@@ -294,6 +294,8 @@ void frmMain::buildMenu() {
     QAction* geneticSummary = options->addAction(QStringLiteral("&Genetic Summary"));
     geneticSummary->setObjectName(QStringLiteral("geneticSummary"));
     connect(geneticSummary, &QAction::triggered, this, &frmMain::geneticSummaryRequested);
+    connect(options->addAction(QStringLiteral("Plan the Spawn &Day...")), &QAction::triggered, this,
+            &frmMain::spawnDayPlanRequested);
 
     options->addSeparator()->setObjectName(QStringLiteral("sep1"));
     QAction* about = options->addAction(QStringLiteral("&About"));

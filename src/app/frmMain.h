@@ -107,6 +107,8 @@ signals:
     void flagSettingsRequested();
     // Options > Genetic Summary.
     void geneticSummaryRequested();
+    // Options > Plan the Spawn Day...
+    void spawnDayPlanRequested();
     // The mated pairs were recorded and the board emptied: the Individual Input screen's slots
     // go too, and its Optimize Matings state is remembered with setOptimizeMatings().
     void matingsRecorded();
