@@ -2,6 +2,7 @@
 
 #include "app/FirstStart.h"
 #include "app/QuitOnSignal.h"
+#include "app/SpawnDayPlanHook.h"
 #include "app/frmMain.h"
 #include "board/BoardJournal.h"
 #include "database/DatabaseRights.h"
@@ -253,6 +254,8 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     connectDatabaseSettingsScreen(*window, *session->dataSpec, session->prompter);
     connectGeneticSummary(*window, session->settings, session->prompter, session->chooser);
     connectParentage(*window, session->settings, session->prompter, session->chooser);
+    connectSpawnDayPlan(*window, session->settings, session->flags, session->popRelVals,
+                        session->folder, session->prompter, session->chooser);
     window->setSettingsMenuEnabled(true, true);
     // The Individual Input screen asks through inputPrompter, which holds back a tag that
     // arrives while one of its boxes is open.

@@ -297,6 +297,8 @@ void frmMain::buildMenu() {
     QAction* parentage = options->addAction(QStringLiteral("&Parentage..."));
     parentage->setObjectName(QStringLiteral("parentage"));
     connect(parentage, &QAction::triggered, this, &frmMain::parentageRequested);
+    connect(options->addAction(QStringLiteral("Plan the Spawn &Day...")), &QAction::triggered, this,
+            &frmMain::spawnDayPlanRequested);
 
     options->addSeparator()->setObjectName(QStringLiteral("sep1"));
     QAction* about = options->addAction(QStringLiteral("&About"));

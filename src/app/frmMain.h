@@ -108,6 +108,8 @@ signals:
     // Options > Genetic Summary.
     void geneticSummaryRequested();
     void parentageRequested();
+    // Options > Plan the Spawn Day...
+    void spawnDayPlanRequested();
     // The mated pairs were recorded and the board emptied: the Individual Input screen's slots
     // go too, and its Optimize Matings state is remembered with setOptimizeMatings().
     void matingsRecorded();

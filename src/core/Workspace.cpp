@@ -248,3 +248,23 @@ TaskResult<ProceedProposal> Workspace::propose(const ProposeRequest& request) {
         return Refusal::failure(QString::fromUtf8(e.what()));
     }
 }
+
+TaskResult<SpawnDayPlan> Workspace::planSpawnDay(SpawnDayRequest request) {
+    FlagSettings flags(m_settings);
+    PopulationThresholds thresholds;
+    NoticeList notices;
+    if (m_folder.fileExists(SettingsFolder::flagSettingsFile))
+        flags.importFlagSettings(m_folder, notices);
+    if (m_folder.fileExists(SettingsFolder::percSettingsFile))
+        flags.importPercSettings(m_folder, thresholds);
+    request.thresholdsMetric = metrics().thresholdsMetric;
+    try {
+        const SpawnDayPlanner planner(m_db, m_settings, flags, thresholds,
+                                      PairWarnings::Style::Portable);
+        if (const auto refusal = planner.check(request))
+            return Refusal::badInput(refusal->message);
+        return planner.plan(request);
+    } catch (const DatabaseError& e) {
+        return databaseFailure(e);
+    }
+}

@@ -5,6 +5,7 @@
 #include "database/MatingDatabase.h"
 #include "database/SettingsFolder.h"
 #include "entry/ProceedAction.h"
+#include "entry/SpawnDayPlanner.h"
 #include "pairing/RelatednessMetric.h"
 #include "warnings/GeneticSummary.h"
 #include "warnings/MetricSettings.h"
@@ -82,6 +83,10 @@ public:
         RelatednessMetric metric = RelatednessMetrics::defaultMetric;
     };
     TaskResult<ProceedProposal> propose(const ProposeRequest& request);
+
+    // The whole spawn day planned at once, under the warning settings of the folder when there
+    // are any (without them no warning is on).
+    TaskResult<SpawnDayPlan> planSpawnDay(SpawnDayRequest request);
 
 private:
     std::optional<Refusal> loadWarnings();

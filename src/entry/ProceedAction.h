@@ -77,10 +77,9 @@ public:
     // when it is to be ticked again. Ticking it asks nothing.
     static bool confirmDisableOptimization(Prompter& prompter);
 
-private:
     // Distances and relatedness of every pairing position (whose female's population is
     // `populations`[p]) and enabled male under `metric`; the estimators weigh alleles by their
-    // frequencies in the female's population.
+    // frequencies in the female's population. The day's plan scores its pairs with it too.
     MetricMatrices metricMatricesOf(RelatednessMetric metric, const CandidateGenotypes& genotypes,
                                     const QStringList& populations,
                                     const GenotypeLayout& layout) const;
@@ -88,6 +87,7 @@ private:
     AlleleFrequencies readFrequencies(const QString& population,
                                       const GenotypeLayout& layout) const;
 
+private:
     MatingDatabase& m_db;
     const DatabaseSettings& m_settings;
     const FlagSettings& m_flags;

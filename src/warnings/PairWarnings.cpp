@@ -36,11 +36,35 @@ QString PairWarnings::flagText(const QStringList& messages) {
     return text;
 }
 
-bool PairWarnings::looksUpEarlierMatings() const {
-    return m_flags.prevMating && m_db && !m_settings.matingsTable.isEmpty() &&
+bool PairWarnings::canLookUpEarlierMatings() const {
+    return m_db && !m_settings.matingsTable.isEmpty() &&
            m_settings.matingsColumn(MatingsColumn::DamId).isSet() &&
            m_settings.matingsColumn(MatingsColumn::SireId).isSet() &&
            m_settings.matingsColumn(MatingsColumn::Date).isSet();
+}
+
+bool PairWarnings::looksUpEarlierMatings() const {
+    return m_flags.prevMating && canLookUpEarlierMatings();
+}
+
+QString PairWarnings::earlierMatesKey(const QString& femaleId, const QString& maleId) {
+    return femaleId.toLower() + u'\n' + maleId.toLower();
+}
+
+QSet<QString> PairWarnings::earlierMates() const {
+    QSet<QString> mates;
+    if (!canLookUpEarlierMatings())
+        return mates;
+    const MatingDatabase& db = *m_db;
+    const QString table = db.quoteName(m_settings.matingsTable);
+    const auto column = [&](MatingsColumn c) {
+        return table + u'.' + db.quoteName(m_settings.matingsColumn(c).name);
+    };
+    const QString sql = u"SELECT "_s + column(MatingsColumn::DamId) + u", "_s +
+                        column(MatingsColumn::SireId) + u" FROM "_s + table;
+    for (const DbRow& row : db.query(sql))
+        mates.insert(earlierMatesKey(row.value(0).toString(), row.value(1).toString()));
+    return mates;
 }
 
 QString PairWarnings::earlierMatingsOffTitle() {
@@ -125,22 +149,38 @@ QString PairWarnings::missingThresholdsText(const QStringList& populations) {
            u"Calculate the thresholds again in Warning Flag Settings."_s.arg(which);
 }
 
+std::optional<float> PairWarnings::thresholdOf(const WarningPair& pair) const {
+    if (const PopulationThreshold* row = m_popRelVals.find(thresholdPopulation(pair))) {
+        if (const auto threshold = row->value())
+            return static_cast<float>(*threshold);
+    }
+    return std::nullopt;
+}
+
+bool PairWarnings::exceedsThreshold(const WarningPair& pair) const {
+    if (pair.femaleLoci <= 0 || pair.maleLoci <= 0)
+        return false;
+    const auto limit = thresholdOf(pair);
+    return limit && pair.relatedness > *limit;
+}
+
+bool PairWarnings::differentPopulations(const WarningPair& pair) const {
+    return m_settings.usePopulation &&
+           pair.femalePopulation.toUpper() != pair.malePopulation.toUpper();
+}
+
+bool PairWarnings::differentCohorts(const WarningPair& pair) const {
+    return m_settings.useCohort && pair.femaleCohort != pair.maleCohort;
+}
+
 QStringList PairWarnings::messages(const WarningPair& pair) const {
     QStringList out;
 
-    if (m_flags.percentileWarning && pair.femaleLoci > 0 && pair.maleLoci > 0) {
-        const QString population = thresholdPopulation(pair);
-        if (const PopulationThreshold* row = m_popRelVals.find(population)) {
-            if (const auto threshold = row->value()) {
-                const auto limit = static_cast<float>(*threshold);
-                if (pair.relatedness > limit)
-                    out << u"The pair-wise genetic relatedness for this mating ("_s +
-                               numberText(pair.relatedness) +
-                               u") exceeds the threshold value for the "_s + population +
-                               u" population (>"_s + numberText(limit) + u")."_s;
-            }
-        }
-    }
+    if (m_flags.percentileWarning && exceedsThreshold(pair))
+        out << u"The pair-wise genetic relatedness for this mating ("_s +
+                   numberText(pair.relatedness) + u") exceeds the threshold value for the "_s +
+                   thresholdPopulation(pair) + u" population (>"_s +
+                   numberText(*thresholdOf(pair)) + u")."_s;
 
     if (m_flags.minLociWarning) {
         bool ok = false;
@@ -162,12 +202,11 @@ QStringList PairWarnings::messages(const WarningPair& pair) const {
             out << u"This female and male pairing was previously mated on "_s + date;
     }
 
-    if (m_settings.usePopulation && m_flags.diffPops &&
-        pair.femalePopulation.toUpper() != pair.malePopulation.toUpper())
+    if (m_flags.diffPops && differentPopulations(pair))
         out << u"The female ("_s + pair.femalePopulation + u") and male ("_s + pair.malePopulation +
                    u") for this mating pair come from two different populations."_s;
 
-    if (m_settings.useCohort && m_flags.diffCohorts && pair.femaleCohort != pair.maleCohort)
+    if (m_flags.diffCohorts && differentCohorts(pair))
         out << u"The female (%1) and male (%2) for this mating pair are from two different "
                u"cohorts."_s.arg(pair.femaleCohort)
                    .arg(pair.maleCohort);

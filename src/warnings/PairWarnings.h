@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class MatingDatabase;
 struct DatabaseSettingsFields;
@@ -53,6 +56,21 @@ public:
     // The notice for the populations (as the females spell them) that lack a threshold row.
     static QString missingThresholdsText(const QStringList& populations);
 
+    // The conditions of the warnings, tested whatever the warning settings say, for a plan that
+    // avoids such pairs. Over the threshold: the pair's relatedness exceeds the value of its
+    // female's population (both animals scored). Different populations and cohorts: only when
+    // the database settings use those columns.
+    bool exceedsThreshold(const WarningPair& pair) const;
+    bool differentPopulations(const WarningPair& pair) const;
+    bool differentCohorts(const WarningPair& pair) const;
+    // True when the matings table and its dam ID, sire ID and date columns are mapped.
+    bool canLookUpEarlierMatings() const;
+    // The female and male IDs (as earlierMatesKey makes them) of every earlier mating, read in one
+    // query, for testing many pairs at once. Throws DatabaseError.
+    QSet<QString> earlierMates() const;
+    // The IDs in lower case, as the lookup compares them, one a line.
+    static QString earlierMatesKey(const QString& femaleId, const QString& maleId);
+
     // The flag text of a row: each message followed by a blank line; empty without messages.
     static QString flagText(const QStringList& messages);
 
@@ -69,6 +87,8 @@ public:
 
 private:
     QString numberText(float value) const;
+    // The threshold of the pair's female's population, when it has one with a value.
+    std::optional<float> thresholdOf(const WarningPair& pair) const;
     QString dateText(const QVariant& cell) const;
     QStringList earlierMatings(const QString& femaleId, const QString& maleId) const;
 

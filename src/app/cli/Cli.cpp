@@ -14,6 +14,7 @@ const QList<CliCommand>& cliCommands() {
         {u"pair"_s, u"pairs candidates from a genotypes CSV file"_s, runPairCommand},
         {u"propose"_s, u"pairs candidates as Proceed does, on the configured database"_s,
          runProposeCommand},
+        {u"plan"_s, u"plans a whole spawn day, every ripe animal at once"_s, runPlanCommand},
         {u"demo-database"_s, u"writes the demo database and the settings that map it"_s,
          runDemoDatabaseCommand},
         {u"import-access"_s, u"copies an Access file into a new SQLite file"_s,

@@ -21,6 +21,7 @@ int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err
 int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runEffectiveSizeCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runParentageCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runPlanCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 
 struct CliCommand {
     QString name;

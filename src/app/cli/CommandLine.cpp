@@ -1,5 +1,7 @@
 #include "app/cli/CommandLine.h"
 
+#include "pairing/MatingDesign.h"
+
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -70,4 +72,14 @@ std::optional<QString> readIdList(const QString& option, const QString& value, Q
         ids->append(id);
     }
     return std::nullopt;
+}
+
+std::optional<QString> readDesign(const QString& value, const MatingDesign** design) {
+    *design = MatingDesign::byName(value);
+    if (*design)
+        return std::nullopt;
+    QStringList names;
+    for (int i = 0; i < MatingDesign::count; ++i)
+        names << u'"' + MatingDesign::byIndex(i).name() + u'"';
+    return u"unknown design \"%1\"; the designs are %2"_s.arg(value, names.join(u", "_s));
 }

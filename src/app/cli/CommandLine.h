@@ -42,6 +42,11 @@ private:
     QCommandLineParser m_parser;
 };
 
+class MatingDesign;
+
+// The design named by --design ("1 to 1", ...); the problem (naming the designs) or nothing.
+std::optional<QString> readDesign(const QString& value, const MatingDesign** design);
+
 // The IDs of an option such as --females: separated by commas, each trimmed and in upper case,
 // none empty and none twice. Appends them to `ids`; the problem ("--females: ...") or nothing.
 std::optional<QString> readIdList(const QString& option, const QString& value, QStringList* ids);

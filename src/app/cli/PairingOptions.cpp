@@ -57,14 +57,8 @@ std::optional<QString> PairingOptions::read(const QCommandLineParser& parser,
             return RelatednessMetrics::unknownNameText(parser.value(metric));
         values->metric = *named;
     }
-    values->design = MatingDesign::byName(parser.value(design));
-    if (!values->design) {
-        QStringList names;
-        for (int i = 0; i < MatingDesign::count; ++i)
-            names << u'"' + MatingDesign::byIndex(i).name() + u'"';
-        return u"unknown design \"%1\"; the designs are %2"_s.arg(parser.value(design),
-                                                                  names.join(u", "_s));
-    }
+    if (auto unknown = readDesign(parser.value(design), &values->design))
+        return unknown;
     if (auto p = readIdList(u"--females"_s, parser.value(females), &values->females))
         return p;
     if (auto p = readIdList(u"--males"_s, parser.value(males), &values->males))
@@ -77,8 +71,8 @@ std::optional<QString> PairingOptions::read(const QCommandLineParser& parser,
     const auto femaleCount = int(values->females.size());
     const auto maleCount = int(values->males.size());
     if (!d.femaleCounts().contains(femaleCount))
-        return u"the %1 design takes %2 females, not %3"_s.arg(d.name(),
-                                                              countsText(d.femaleCounts()))
+        return u"the %1 design takes %2 females, not %3"_s
+            .arg(d.name(), countsText(d.femaleCounts()))
             .arg(femaleCount);
     if (!d.maleCounts().contains(maleCount))
         return u"the %1 design takes %2 males, not %3"_s.arg(d.name(), countsText(d.maleCounts()))

@@ -44,7 +44,8 @@ struct ProposeCommandLine {
     }
 };
 
-std::optional<QString> parseOptions(const ProposeCommandLine& cl, Workspace::ProposeRequest* request) {
+std::optional<QString> parseOptions(const ProposeCommandLine& cl,
+                                    Workspace::ProposeRequest* request) {
     const QCommandLineParser& parser = cl.line.parser();
     PairingOptions::Values values;
     if (auto problem = cl.pairing.read(parser, &values))

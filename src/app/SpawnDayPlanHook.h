@@ -1,0 +1,15 @@
+#pragma once
+
+class FileChooser;
+class FlagSettings;
+class PopulationThresholds;
+class Prompter;
+class SettingsFolder;
+class DatabaseSettings;
+class frmMain;
+
+// Opens the Plan the Spawn Day screen when the main screen asks for it, with the program's
+// settings, the metric chosen on the main screen and the main screen's board.
+void connectSpawnDayPlan(frmMain& window, const DatabaseSettings& settings,
+                         const FlagSettings& flags, const PopulationThresholds& thresholds,
+                         const SettingsFolder& folder, Prompter& prompter, FileChooser& chooser);

@@ -1,0 +1,101 @@
+#include "app/cli/CliCommands.h"
+#include "board/MatingBoard.h"
+#include "database/DatabaseSettingsFile.h"
+#include "database/MatingDatabase.h"
+#include "database/SettingsFolder.h"
+#include "entry/screens/SpawnDayPlanDialog.h"
+#include "warnings/FlagSettings.h"
+#include "warnings/PopulationThresholds.h"
+
+#include "ScriptedChooser.h"
+#include "ScriptedPrompter.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The Plan the Spawn Day screen on the demo database: pick, plan, send to the board.
+class tst_SpawnDayPlanDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void planFromPickedAnimalsAndSendToBoard();
+
+private:
+    QTemporaryDir m_dir;
+    DatabaseSettings m_settings;
+};
+
+void tst_SpawnDayPlanDialog::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
+    QCOMPARE(runDemoDatabaseCommand(
+                 {m_dir.filePath(u"demo.sqlite"_s), u"--settings-dir"_s, m_dir.path()}, o, e),
+             0);
+    ScriptedPrompter prompter;
+    MatingDatabase db;
+    m_settings = loadDbaseSettings(SettingsFolder(m_dir.path()), db, prompter).settings;
+    QVERIFY(!m_settings.geneticsTable.isEmpty());
+}
+
+void tst_SpawnDayPlanDialog::planFromPickedAnimalsAndSendToBoard() {
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    FlagSettings flags(m_settings);
+    PopulationThresholds thresholds;
+    MatingBoard board;
+    SpawnDayPlanDialog dialog({m_settings, flags, thresholds, RelatednessMetric::SharedAlleles,
+                               RelatednessMetric::SharedAlleles, board, prompter, chooser});
+    QVERIFY(dialog.load());
+
+    // Twelve females and twelve males of the first population, picked from the table.
+    auto* table = dialog.findChild<QTableWidget*>(u"candidateTable"_s);
+    auto* sex = dialog.findChild<QComboBox*>(u"sexFilter"_s);
+    auto* population = dialog.findChild<QComboBox*>(u"populationFilter"_s);
+    QVERIFY(table && sex && population);
+    population->setCurrentIndex(1);
+    for (const auto& [sexIndex, button] :
+         {std::pair{1, u"addFemalesButton"_s}, std::pair{2, u"addMalesButton"_s}}) {
+        sex->setCurrentIndex(sexIndex);
+        QVERIFY(table->rowCount() >= 12);
+        table->clearSelection();
+        for (int r = 0; r < 12; ++r)
+            table->selectionModel()->select(table->model()->index(r, 0),
+                                            QItemSelectionModel::Select |
+                                                QItemSelectionModel::Rows);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+    QCOMPARE(dialog.findChild<QPlainTextEdit*>(u"femaleIdsEdit"_s)->toPlainText().count(u'\n'), 11);
+    QCOMPARE(dialog.findChild<QPlainTextEdit*>(u"maleIdsEdit"_s)->toPlainText().count(u'\n'), 11);
+
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"planButton"_s), Qt::LeftButton);
+    auto* plan = dialog.findChild<QTableWidget*>(u"planTable"_s);
+    QCOMPARE(plan->rowCount(), 12);
+    QVERIFY(dialog.currentPlan() && dialog.currentPlan()->provenOptimal);
+
+    // Ten pairs go to the board, two stay in the plan.
+    const BoardPair first = dialog.currentPlan()->pairs.at(0).pair;
+    const BoardPair tenth = dialog.currentPlan()->pairs.at(9).pair;
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"sendToBoardButton"_s), Qt::LeftButton);
+    QCOMPARE(board.rowsInUse(), 10);
+    QCOMPARE(board.matingDesign(), u"1 to 1"_s);
+    QCOMPARE(plan->rowCount(), 2);
+    QCOMPARE(board.row(0).shown, first);
+    QCOMPARE(board.row(9).shown, tenth);
+    // A mated row not yet recorded stops the next sending.
+    board.setMated(0, true);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"sendToBoardButton"_s), Qt::LeftButton);
+    QCOMPARE(prompter.last().title, u"Send to Board"_s);
+    QCOMPARE(plan->rowCount(), 2);
+}
+
+QTEST_MAIN(tst_SpawnDayPlanDialog)
+#include "tst_spawndayplandialog.moc"
