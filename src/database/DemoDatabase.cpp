@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -401,6 +402,41 @@ ExistingFile existingDatabase(const QString& path) {
 
 } // namespace
 
+// The tables of a SQLite file and their numbers of rows.
+QMap<QString, qint64> tableRows(const QString& path) {
+    MatingDatabase db;
+    db.open(path);
+    QMap<QString, qint64> rows;
+    for (const DbRow& table : db.query(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))) {
+        const QString name = table.at(0).toString();
+        rows.insert(name, db.query(QStringLiteral("SELECT count(*) FROM ") + db.quoteName(name))
+                              .at(0)
+                              .at(0)
+                              .toLongLong());
+    }
+    return rows;
+}
+
+// What a demo database holds beyond what the demo writes (`written`): a table of the operator's,
+// or rows added to or taken from one of the demo's; empty when it holds the demo alone.
+QString usedSince(const QMap<QString, qint64>& written, const QMap<QString, qint64>& existing) {
+    for (auto it = existing.cbegin(); it != existing.cend(); ++it) {
+        if (!written.contains(it.key()))
+            return QStringLiteral("the table '%1', which the demo does not write").arg(it.key());
+        if (written.value(it.key()) != it.value())
+            return QStringLiteral("%1 rows in the table '%2', where the demo writes %3")
+                .arg(it.value())
+                .arg(it.key())
+                .arg(written.value(it.key()));
+    }
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (!existing.contains(it.key()))
+            return QStringLiteral("no table '%1'").arg(it.key());
+    }
+    return {};
+}
+
 bool isDemoDatabase(const QString& path) {
     return existingDatabase(path).kind == Existing::Demo;
 }
@@ -471,6 +507,22 @@ void write(const QString& path) {
     } catch (...) {
         removePartial();
         throw;
+    }
+    // A demo the operator has used since (a table of their own, a batch recorded) is theirs now.
+    if (QFileInfo::exists(path)) {
+        QString used;
+        try {
+            used = usedSince(tableRows(partial), tableRows(path));
+        } catch (const DatabaseError& e) {
+            used = e.description();
+        }
+        if (!used.isEmpty()) {
+            removePartial();
+            throw DatabaseError(3010, source,
+                                QStringLiteral("'%1' is a demo database that has been used since: "
+                                               "it holds %2; it is left as it is.")
+                                    .arg(path, used));
+        }
     }
     // rename() replaces an earlier demo database in one step.
     if (const Result mode = SafeFile::setMode(partial, SafeFile::modeFor(path)); !mode) {

@@ -44,7 +44,9 @@ GenotypeRead GenePopReader::parse(const QString& input, const QStringList& popul
     QStringView text = input;
     if (text.startsWith(QChar(0xFEFF)))
         text = text.mid(1);
-    const QList<QStringView> lines = text.split(u'\n');
+    // CR LF, LF and the CR alone of old Mac files all end a line.
+    static const QRegularExpression lineEnd(u"\r\n|\r|\n"_s);
+    const QList<QStringView> lines = text.split(lineEnd);
     static const QRegularExpression blanks(u"\\s+"_s);
 
     GenotypeRead read;

@@ -1,9 +1,13 @@
 #include "database/GenotypeImport.h"
 
+#include <QRegularExpression>
+
 #include "database/CsvImport.h"
 #include "database/GenAlExReader.h"
 #include "database/GenePopReader.h"
 #include "files/CsvFile.h"
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +25,9 @@ std::optional<GenotypeImport::Format> GenotypeImport::formatNamed(const QString&
 GenotypeImport::Format GenotypeImport::guessFormat(const QString& text) {
     if (GenAlExReader::looksLikeGenAlEx(text))
         return Format::GenAlEx;
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    // Any line end: a GenePop file may come from an old Mac (CR alone).
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QList<QStringView> lines = QStringView(text).split(lineEnd);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (GenePopReader::isPopLine(lines.at(i)))
             return Format::GenePop;

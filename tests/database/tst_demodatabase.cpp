@@ -179,6 +179,49 @@ private Q_SLOTS:
         QCOMPARE(left, (QStringList{"again.sqlite", "again.sqlite.partial"}));
     }
 
+    // A demo the operator has used since is theirs: writing the demo again leaves it as it is.
+    void usedDemoIsKept_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("a table of the operator's")
+            << "CREATE TABLE mine (x TEXT)"
+            << "it holds the table 'mine', which the demo does not write";
+        // The demo records 15 pairs in three batches.
+        QTest::newRow("a batch recorded")
+            << "INSERT INTO matings (Batch, Dam, Sire) VALUES (99, 'A', 'B')"
+            << "it holds 16 rows in the table 'matings', where the demo writes 15";
+    }
+    void usedDemoIsKept() {
+        QFETCH(QString, change);
+        QFETCH(QString, holds);
+        QTemporaryDir dir;
+        const QString demo = dir.filePath(QStringLiteral("demo.sqlite"));
+        DemoDatabase::write(demo);
+        {
+            MatingDatabase db;
+            db.open(demo);
+            db.execute(change);
+        }
+        try {
+            DemoDatabase::write(demo);
+            QFAIL("a used demo database was replaced");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("has been used since: ") + holds),
+                     qPrintable(e.description()));
+        }
+        MatingDatabase db;
+        db.open(demo);
+        if (change.startsWith(QStringLiteral("CREATE")))
+            QVERIFY(db.tableNames().contains(QStringLiteral("mine")));
+        else
+            QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM matings WHERE Batch = 99"))
+                         .at(0)
+                         .at(0)
+                         .toInt(),
+                     1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"demo.sqlite"});
+    }
+
     void settingsFileLines() {
         const QStringList lines =
             DemoDatabase::databaseSettingsLines(DemoDatabase::settingsFor(m_path));

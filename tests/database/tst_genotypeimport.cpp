@@ -81,6 +81,8 @@ private slots:
     void init() { QVERIFY(m_dir.isValid()); }
     void genePopFixture_data() { addEngineColumn(); }
     void genePopFixture();
+    void genePopLineEnds_data();
+    void genePopLineEnds();
     void genAlExFixture_data();
     void genAlExFixture();
     void formatGuessed_data();
@@ -128,6 +130,28 @@ void TestGenotypeImport::genePopFixture() {
     QVERIFY2(named.ok, qPrintable(named.message));
     QCOMPARE(db.query("SELECT DISTINCT \"Population\" FROM \"Named\" ORDER BY 1"),
              (QList<DbRow>{{"Hatchery"}, {"Lake"}, {"Wild"}}));
+}
+
+// Old Mac files end lines with CR alone; Windows ones with CR LF: both read as LF does.
+void TestGenotypeImport::genePopLineEnds_data() {
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("CR") << QByteArray("\r");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+}
+
+void TestGenotypeImport::genePopLineEnds() {
+    QFETCH(QByteArray, lineEnd);
+    QFile original(fixture("trout.gen"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QByteArray content = original.readAll().replace("\r\n", "\n");
+    const QString converted = write("converted.gen", QByteArray(content).replace("\n", lineEnd));
+    ScratchDatabase scratch(QStringLiteral("sqlite"));
+    MatingDatabase db;
+    db.open(scratch.location());
+    const TableImport::Result asLf = GenotypeImport::import(db, fixture("trout.gen"), "Lf", {});
+    const TableImport::Result result = GenotypeImport::import(db, converted, "Converted", {});
+    QVERIFY2(asLf.ok && result.ok, qPrintable(result.message));
+    QCOMPARE(rowsOf(db, "Converted"), rowsOf(db, "Lf"));
 }
 
 void TestGenotypeImport::genAlExFixture_data() {

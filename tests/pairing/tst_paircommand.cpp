@@ -177,6 +177,15 @@ void tst_PairCommand::badInput_data() {
     QTest::newRow("no female in the file")
         << QStringList{"--design", "1 to 2", "--females", "F9", "--males", "M1,M2"} << QByteArray()
         << "has no row for F9; no pair can be compared";
+    // A row without a single allele compares nothing, as a missing row does.
+    QTest::newRow("no female has an allele")
+        << good << QByteArray("ID,a,b,c,d\nF1,,,,\nM1,120,122,88,90\n")
+        << "has no allele for F1; no pair can be compared";
+    QTest::newRow("no female typed, one missing")
+        << QStringList{"--design", "1 to 1", "--females", "F1,F2", "--males", "M1,M2"}
+        << QByteArray("ID,a,b\nF1,,\nM1,120,122\nM2,120,120\n")
+        << "has no row for F2; " + m_dir.filePath("bad.csv") +
+               " has no allele for F1; no pair can be compared";
     QTest::newRow("NUL bytes") << good << QByteArray("ID,a,b\nF1,1,2\n\0\0\0\0", 18)
                                << "is not a text file";
     QTest::newRow("escape sequence")
@@ -214,7 +223,7 @@ void tst_PairCommand::missingIdsAreNamed() {
     // Pairs with an animal that is not in the file show "NA" and are named once on standard
     // error; the others are paired as usual. NOBODY shares nothing with M3 (distance 10) and so
     // is paired with him; F1 and M3 compare at loci 1 and 3 only and share one allele of four;
-    // EMPTY is in the file without a scored locus.
+    // EMPTY is in the file without a single allele, which is named as a missing row is.
     QString out, err;
     const int status = run({"--genotypes", m_genotypes, "--design", "1 to 1", "--females",
                             "F1,NOBODY", "--males", "M3,EMPTY"},
@@ -226,7 +235,9 @@ void tst_PairCommand::missingIdsAreNamed() {
                           "1,NOBODY,M3,NA,NOBODY,EMPTY,NA\n"));
     QCOMPARE(
         err,
-        QString("pair: warning: %1 has no row for NOBODY; their pairs show NA\n").arg(m_genotypes));
+        QString("pair: warning: %1 has no row for NOBODY; %1 has no allele for EMPTY; their pairs "
+                "show NA\n")
+            .arg(m_genotypes));
 }
 
 // Allele codes that are long digit strings differ in their last digits only; as doubles they

@@ -98,7 +98,8 @@ struct GenotypeFile {
     // The first row of each candidate found, and of no other animal: a large file is not held
     // as cells.
     QList<QVariantList> rows;
-    QSet<QString> found; // upper case, as the lookup compares IDs
+    QSet<QString> found;   // upper case, as the lookup compares IDs
+    QSet<QString> untyped; // candidates whose row holds no allele at all
     // The estimators' reference population: every animal in the file, each counted once by its
     // first row (as the lookup reads it), when the metric asks for it.
     AlleleFrequencies frequencies;
@@ -153,6 +154,10 @@ std::optional<InputError> readGenotypeFile(const QString& path, const QSet<QStri
         if (candidate) {
             file->found.insert(id);
             file->rows << row;
+            // A row without a single allele compares nothing: it is named as a missing row is.
+            if (std::none_of(row.cbegin() + 1, row.cend(),
+                             [](const QVariant& cell) { return !cell.isNull(); }))
+                file->untyped.insert(id);
         }
     }
     file->frequencies.finish();
@@ -181,22 +186,33 @@ int runPairCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     // Without a female or without a male in the file no pair can be compared, and the search
     // would only shuffle the pairs.
     QStringList missing;
+    QStringList untyped;
     for (const QString& id : candidates) {
-        if (!file.found.contains(id))
+        if (file.untyped.contains(id))
+            untyped << id;
+        else if (!file.found.contains(id))
             missing << id;
     }
+    QStringList absent;
+    if (!missing.isEmpty())
+        absent << options.genotypesFile + QStringLiteral(" has no row for ") +
+                      missing.join(QStringLiteral(", "));
+    if (!untyped.isEmpty())
+        absent << options.genotypesFile + QStringLiteral(" has no allele for ") +
+                      untyped.join(QStringLiteral(", "));
     auto anyFound = [&file](const QStringList& ids) {
-        return std::any_of(ids.cbegin(), ids.cend(),
-                           [&file](const QString& id) { return file.found.contains(id); });
+        return std::any_of(ids.cbegin(), ids.cend(), [&file](const QString& id) {
+            return file.found.contains(id) && !file.untyped.contains(id);
+        });
     };
     if (!anyFound(options.females) || !anyFound(options.males)) {
-        err << "pair: " << options.genotypesFile << " has no row for "
-            << missing.join(QStringLiteral(", ")) << "; no pair can be compared" << Qt::endl;
+        err << "pair: " << absent.join(QStringLiteral("; ")) << "; no pair can be compared"
+            << Qt::endl;
         return 2;
     }
-    if (!missing.isEmpty())
-        err << "pair: warning: " << options.genotypesFile << " has no row for "
-            << missing.join(QStringLiteral(", ")) << "; their pairs show NA" << Qt::endl;
+    if (!absent.isEmpty())
+        err << "pair: warning: " << absent.join(QStringLiteral("; ")) << "; their pairs show NA"
+            << Qt::endl;
 
     const MatingDesign& design = *options.design;
     const int k = design.malesPerFemale();
