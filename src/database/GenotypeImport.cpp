@@ -1,7 +1,5 @@
 #include "database/GenotypeImport.h"
 
-#include <QRegularExpression>
-
 #include "database/CsvImport.h"
 #include "database/GenAlExReader.h"
 #include "database/GenePopReader.h"
