@@ -28,7 +28,7 @@ QString userGuidePath() {
 UserGuideWindow::UserGuideWindow(const QString& guidePath, QWidget* parent)
     : QDialog(parent)
     , m_browser(new QTextBrowser(this)) {
-    setObjectName(u"frmUserGuide"_s);
+    setObjectName(u"userGuideWindow"_s);
     setWindowTitle(u"Pairloom User Guide"_s);
     m_browser->setObjectName(u"txtGuide"_s);
     m_browser->setOpenExternalLinks(true);

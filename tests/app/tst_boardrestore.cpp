@@ -1,6 +1,6 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
-#include "app/frmMain.h"
 #include "board/BoardJournal.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"
@@ -37,7 +37,7 @@ struct Run {
     MatingDatabase screenDb;
     FlagSettings flags{settings};
     BoardJournal journal{folder};
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
 
     void start() {
         StartupReaders readers;
@@ -48,7 +48,7 @@ struct Run {
         readers.importFlagSettings = [this] {
             return flags.importFlagSettings(folder, prompter).ok;
         };
-        window = std::make_unique<frmMain>(prompter, settings, folder, readers);
+        window = std::make_unique<MainWindow>(prompter, settings, folder, readers);
         window->setQuitAction({});
         window->show();
         window->startUp();

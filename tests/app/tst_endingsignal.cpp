@@ -3,7 +3,7 @@
 #include "database/SettingsFolder.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include "ScriptedPrompter.h"
 
@@ -143,7 +143,7 @@ void TestEndingSignal::flagScreenWithATypedMinimumEndsWithoutChecking() {
     PopulationThresholds popRelVals;
     QuitOnSignal quitOnSignal;
 
-    auto screen = std::make_unique<frmFlags>(flags, folder, popRelVals, prompter);
+    auto screen = std::make_unique<WarningSettingsDialog>(flags, folder, popRelVals, prompter);
     ModalWatch watch(screen.get());
     QTimer::singleShot(0, [&] {
         QApplication::setActiveWindow(screen.get());

@@ -1,10 +1,10 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
-#include "app/frmMain.h"
 #include "database/DemoDatabase.h"
 #include "database/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include "ModalWaiter.h"
 #include "ScriptedPrompter.h"
@@ -57,8 +57,8 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     readers.importFlagSettings = [&] { return flags.importFlagSettings(folder, prompter).ok; };
     readers.importPercSettings = [&] { return flags.importPercSettings(folder, popRelVals).ok; };
     readers.percentileWarningOn = [&] { return flags.percentileWarningOn(); };
-    frmMain window(prompter, settings, folder, readers);
-    auto* screen = new frmFlags(flags, folder, popRelVals, prompter, &window);
+    MainWindow window(prompter, settings, folder, readers);
+    auto* screen = new WarningSettingsDialog(flags, folder, popRelVals, prompter, &window);
     connectFlagSettingsScreen(window, *screen);
     window.setSettingsMenuEnabled(false, true);
     QAction* menuEntry = window.findChild<QAction*>("flagSettings");
@@ -66,7 +66,7 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     window.show();
 
     QStringList seen;
-    onNextModal<frmFlags>([&](frmFlags* modal) {
+    onNextModal<WarningSettingsDialog>([&](WarningSettingsDialog* modal) {
         if (modal != screen)
             return;
         seen << window.findChild<QWidget*>("lblDbaseConnection")->property("text").toString();
@@ -84,7 +84,7 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
 
     // From the menu: the screen opens showing the saved percentile; Cancel closes it.
     bool opened = false;
-    onNextModal<frmFlags>([&](frmFlags* modal) {
+    onNextModal<WarningSettingsDialog>([&](WarningSettingsDialog* modal) {
         opened = modal == screen;
         if (opened)
             QTest::mouseClick(screen->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
@@ -100,7 +100,7 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     prompter.clear();
     prompter.queueAnswer(Prompter::Answer::Yes); // overwrite the saved thresholds
     QString before;
-    onNextModal<frmFlags>([&](frmFlags* modal) {
+    onNextModal<WarningSettingsDialog>([&](WarningSettingsDialog* modal) {
         if (modal != screen)
             return;
         before = screen->findChild<QLabel*>("lblThresholdsMetric")->text();

@@ -1,18 +1,18 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
-#include "app/frmMain.h"
 #include "database/DatabaseSettingsFile.h"
+#include "database/screens/DatabaseSettingsDialog.h"
 #include "database/screens/FileChooser.h"
-#include "database/screens/frmDataSpec.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
-#include "entry/screens/frmInput.h"
+#include "entry/screens/IndividualInputDialog.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/GeneticSummaryDialog.h"
 #include "warnings/screens/RelatednessValuesDialog.h"
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include "PtyPair.h"
 #include "ScriptedChooser.h"
@@ -82,8 +82,8 @@ private slots:
 
     void databaseSettingsScreen() {
         ScriptedChooser chooser;
-        frmDataSpec screen(m_settings, m_state, m_screenDb, m_prompter, chooser,
-                           SettingsFolder(m_dir.path()));
+        DatabaseSettingsDialog screen(m_settings, m_state, m_screenDb, m_prompter, chooser,
+                                      SettingsFolder(m_dir.path()));
         screen.formShow();
         save(screen, "database-settings");
     }
@@ -93,7 +93,7 @@ private slots:
         FlagSettings flags(m_settings);
         QVERIFY(flags.importFlagSettings(folder, m_prompter).ok);
         PopulationThresholds popRelVals;
-        frmFlags screen(flags, folder, popRelVals, m_prompter);
+        WarningSettingsDialog screen(flags, folder, popRelVals, m_prompter);
         screen.refresh();
         // The relatedness warning at the 90th percentile, calculated over the demo populations.
         QCheckBox* percentile = screen.findChild<QCheckBox*>("chkUppQuart");
@@ -141,7 +141,7 @@ private slots:
         TagReader reader;
         QVERIFY(reader.openForProgram(pty.portPath()));
         reader.keepLooking(true);
-        frmMain window(m_prompter, m_settings, folder, StartupReaders{});
+        MainWindow window(m_prompter, m_settings, folder, StartupReaders{});
         QVERIFY(!setDBase(window.database(), m_settings));
         connectTagReader(reader, router, window);
         connectInputScreen(window, m_prompter, m_settings, folder,
@@ -159,7 +159,7 @@ private slots:
         constexpr int patience = 20000; // looked for every two seconds, on a busy machine
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+            auto* input = qobject_cast<IndividualInputDialog*>(QApplication::activeModalWidget());
             QVERIFY(input);
             const auto close = qScopeGuard([input] { input->reject(); });
             QVERIFY(QTest::qWaitForWindowExposed(input));
@@ -193,7 +193,7 @@ private slots:
     void addIndividual() {
         MatingDatabase db;
         db.open(m_settings.databasePath);
-        frmAddTag dialog(db, m_settings, m_prompter, "985.0000099999");
+        AddIndividualDialog dialog(db, m_settings, m_prompter, "985.0000099999");
         save(dialog, "add-individual");
     }
 };

@@ -1,7 +1,7 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
-#include "app/frmMain.h"
 #include "database/DemoDatabase.h"
-#include "entry/screens/frmInput.h"
+#include "entry/screens/IndividualInputDialog.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
@@ -26,9 +26,9 @@ namespace {
 
 // Runs `action` on the Individual Input screen once "Add Mating Individuals" has shown it
 // modally, then closes it with Cancel.
-void whileShown(std::function<void(frmInput*)> action) {
+void whileShown(std::function<void(IndividualInputDialog*)> action) {
     QTimer::singleShot(0, [action] {
-        auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        auto* input = qobject_cast<IndividualInputDialog*>(QApplication::activeModalWidget());
         QVERIFY(input);
         action(input);
         QTest::mouseClick(input->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
@@ -63,7 +63,7 @@ class TestInputFromMain : public QObject {
     DatabaseSettings m_settings;
     FlagSettings m_flags{m_settings};
     PopulationThresholds m_popRelVals;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QStringList m_females, m_males; // demo animals with a sex and no flag
 
     void choose(int design, int females, int males) {
@@ -72,11 +72,11 @@ class TestInputFromMain : public QObject {
         m_window->findChild<QComboBox*>("cmbFem")->setCurrentText(QString::number(females));
         m_window->findChild<QComboBox*>("cmbMale")->setCurrentText(QString::number(males));
     }
-    void open(std::function<void(frmInput*)> action) {
+    void open(std::function<void(IndividualInputDialog*)> action) {
         whileShown(std::move(action));
         QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
     }
-    static void addCurrent(frmInput* input, const QString& id) {
+    static void addCurrent(IndividualInputDialog* input, const QString& id) {
         child<QLineEdit>(input, "txtTagCur2")->setText(id);
         QTest::mouseClick(child<QPushButton>(input, "cmdAddCurTag"), Qt::LeftButton);
     }
@@ -105,8 +105,8 @@ private slots:
     }
     void init() {
         m_prompter.clear();
-        m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir.path()),
-                                             StartupReaders{});
+        m_window = std::make_unique<MainWindow>(m_prompter, m_settings,
+                                                SettingsFolder(m_dir.path()), StartupReaders{});
         QVERIFY(!setDBase(m_window->database(), m_settings));
         connectInputScreen(*m_window, m_prompter, m_settings, SettingsFolder(m_dir.path()),
                            {m_flags, m_popRelVals, nullptr});
@@ -131,7 +131,8 @@ private slots:
         QTimer closer; // goes with this test, so it never fires in another
         closer.setSingleShot(true);
         connect(&closer, &QTimer::timeout, [&screenShown] {
-            if (auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget())) {
+            if (auto* input =
+                    qobject_cast<IndividualInputDialog*>(QApplication::activeModalWidget())) {
                 screenShown = true;
                 QTest::mouseClick(input->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
             }
@@ -149,7 +150,7 @@ private slots:
     void oneToTwoShowsEveryOtherFemaleBox() {
         choose(1, 3, 6);
         bool ran = false;
-        open([&](frmInput* input) {
+        open([&](IndividualInputDialog* input) {
             ran = true;
             QCOMPARE(child<QLabel>(input, "lblMD")->text(), QString("1 to 2 Mating Design"));
             for (const QString& id : m_females.mid(0, 3))
@@ -171,7 +172,7 @@ private slots:
     void readerTagsFollowTheMainScreensPrefixOption() {
         QTest::mouseClick(m_window->findChild<QCheckBox*>("chkPrefix"), Qt::LeftButton);
         QString shownId;
-        open([&](frmInput* input) {
+        open([&](IndividualInputDialog* input) {
             input->receiveTag(m_males[0]);
             shownId = child<QLineEdit>(input, "txtTagCur2")->text();
         });
@@ -180,7 +181,7 @@ private slots:
 
     void matedPairsAreLockedAndCancelKeepsTheSlots() {
         choose(0, 5, 6);
-        open([&](frmInput* input) {
+        open([&](IndividualInputDialog* input) {
             for (int r = 0; r < 5; ++r) {
                 addCurrent(input, m_females[r]);
                 addCurrent(input, m_males[r]);
@@ -205,7 +206,7 @@ private slots:
         QCOMPARE(board.maleColour(2), BoxColour::Orange);
 
         bool ran = false;
-        open([&](frmInput* input) {
+        open([&](IndividualInputDialog* input) {
             ran = true;
             // Cancel kept the slots.
             QCOMPARE(child<QLineEdit>(input, "txtTagFem_4")->text(), m_females[4]);
@@ -227,7 +228,9 @@ private slots:
             QVERIFY(!enabled(input, "txtTagMale_1"));
         });
         QVERIFY(ran);
-        open([&](frmInput* input) { QVERIFY(child<QCheckBox>(input, "chkUse_1")->isChecked()); });
+        open([&](IndividualInputDialog* input) {
+            QVERIFY(child<QCheckBox>(input, "chkUse_1")->isChecked());
+        });
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/frmMain.h"
+#include "app/MainWindow.h"
 #include "database/DatabaseSettings.h"
 #include "database/SettingsFolder.h"
 
@@ -21,7 +21,7 @@ void TestMainScreenshot::filledBoard() {
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     DatabaseSettings settings;
-    frmMain window(prompter, settings, SettingsFolder(dir.path()), StartupReaders{});
+    MainWindow window(prompter, settings, SettingsFolder(dir.path()), StartupReaders{});
     window.show();
     window.startUp();
     window.setReadiness(Readiness::Ready);

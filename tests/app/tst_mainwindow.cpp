@@ -1,7 +1,7 @@
-#include "app/frmAbout.h"
-#include "app/frmMain.h"
+#include "app/AboutDialog.h"
+#include "app/MainWindow.h"
 #include "board/screens/BoardStyle.h"
-#include "board/screens/frmComment.h"
+#include "board/screens/CommentDialog.h"
 #include "database/DatabaseSettings.h"
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
@@ -87,7 +87,7 @@ private slots:
     void aboutScreen();
 
 private:
-    frmMain& startWindow(StartupReaders readers = {});
+    MainWindow& startWindow(StartupReaders readers = {});
     template <typename T>
     T* find(const QString& name) const {
         T* w = m_window->findChild<T*>(name);
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedPrompter m_prompter;
     DatabaseSettings m_settings;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
     int m_inputOpened = 0;
 };
 
@@ -118,17 +118,18 @@ void TestMainWindow::cleanup() {
 }
 
 // Notes which settings screen the main screen asks for.
-void recordSettingsRequests(frmMain& window, QStringList* opened) {
-    QObject::connect(&window, &frmMain::databaseSettingsRequested,
+void recordSettingsRequests(MainWindow& window, QStringList* opened) {
+    QObject::connect(&window, &MainWindow::databaseSettingsRequested,
                      [opened] { *opened << QStringLiteral("database"); });
-    QObject::connect(&window, &frmMain::flagSettingsRequested,
+    QObject::connect(&window, &MainWindow::flagSettingsRequested,
                      [opened] { *opened << QStringLiteral("flags"); });
 }
 
-frmMain& TestMainWindow::startWindow(StartupReaders readers) {
-    m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir->path()),
-                                         std::move(readers));
-    QObject::connect(m_window.get(), &frmMain::inputScreenRequested, [this] { ++m_inputOpened; });
+MainWindow& TestMainWindow::startWindow(StartupReaders readers) {
+    m_window = std::make_unique<MainWindow>(m_prompter, m_settings, SettingsFolder(m_dir->path()),
+                                            std::move(readers));
+    QObject::connect(m_window.get(), &MainWindow::inputScreenRequested,
+                     [this] { ++m_inputOpened; });
     m_window->show();
     m_window->startUp();
     return *m_window;
@@ -141,7 +142,7 @@ void TestMainWindow::writeFile(const QString& name) {
 }
 
 void TestMainWindow::controlsAndMenu() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     QCOMPARE(w.windowTitle(), QStringLiteral("Pairloom: Mating Optimization Software"));
     QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -286,8 +287,8 @@ void TestMainWindow::startUpOpensTheSettingsScreen() {
     writeFile(SettingsFolder::dbaseSettingsFile);
     StartupReaders readers;
     readers.importDbaseSettings = [] { return true; };
-    m_window =
-        std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir->path()), readers);
+    m_window = std::make_unique<MainWindow>(m_prompter, m_settings, SettingsFolder(m_dir->path()),
+                                            readers);
     QStringList opened;
     recordSettingsRequests(*m_window, &opened);
     m_window->show();
@@ -296,7 +297,7 @@ void TestMainWindow::startUpOpensTheSettingsScreen() {
 }
 
 void TestMainWindow::settingsSavedMovesToReady() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     QStringList opened;
     recordSettingsRequests(w, &opened);
     // Saving the database settings on a first run asks for the flag settings next.
@@ -361,7 +362,7 @@ void TestMainWindow::designOptionSetsLists() {
     QFETCH(QString, defaultMales);
     QFETCH(QString, caption);
 
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 3);
     const BoardRow before = w.board().row(0);
     // Start from another design so that every row changes the selection.
@@ -379,7 +380,7 @@ void TestMainWindow::designOptionSetsLists() {
 }
 
 void TestMainWindow::designLabelSelectsOption() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     QTest::mouseClick(find<QLabel>("lblMatDes_3"), Qt::LeftButton);
     QVERIFY(find<QRadioButton>("optMatDes_3")->isChecked());
     QVERIFY(!find<QRadioButton>("optMatDes_0")->isChecked());
@@ -447,7 +448,7 @@ void TestMainWindow::openingChecks() {
     QFETCH(QString, title);
     QFETCH(QString, textStart);
 
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     w.setReadiness(Readiness::Ready);
     fillTestBoard(w.board(), 4);
     if (matedRow >= 0)
@@ -472,7 +473,7 @@ void TestMainWindow::openingChecks() {
 }
 
 void TestMainWindow::currentIdUpperCasesAndHighlights() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 3);
     w.board().setMated(2, true);
     auto* current = find<QLineEdit>("txtPitCur2");
@@ -574,7 +575,7 @@ void TestMainWindow::untickingThePrefixNamesATemplateThatNeedsIt() {
 }
 
 void TestMainWindow::matedAndReleasedMarks() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 3);
     find<QLineEdit>("txtPitCur2")->setText(QStringLiteral("F001"));
     auto* mated = find<QCheckBox>("chkSpawned_0");
@@ -598,7 +599,7 @@ void TestMainWindow::matedAndReleasedMarks() {
 }
 
 void TestMainWindow::flagShowsWarnings() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 2);
     BoardRow flagged = w.board().row(1);
     flagged.flagText = QStringLiteral("Pair mated before\n\nDifferent populations\n\n");
@@ -612,13 +613,13 @@ void TestMainWindow::flagShowsWarnings() {
 }
 
 void TestMainWindow::commentDialog() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 3);
 
     // Empty text: the dialog stays open with a message; then Cancel.
     bool checkedEmpty = false;
     onNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<frmComment*>(modal);
+        auto* dialog = qobject_cast<CommentDialog*>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Comment"));
         QCOMPARE(dialog->findChild<QPlainTextEdit*>("txtComment")->toPlainText(), QString());
@@ -664,7 +665,7 @@ void TestMainWindow::commentDialog() {
 }
 
 void TestMainWindow::emptyBoardRecordsNothing() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     QTest::mouseClick(find<QPushButton>("cmdSpawnUp"), Qt::LeftButton);
     QCOMPARE(m_prompter.last().title, QStringLiteral("No Matings"));
     QCOMPARE(m_prompter.last().text, QStringLiteral("There are no matings selected to update."));
@@ -679,13 +680,13 @@ void TestMainWindow::recordingFromTheScreen() {
     m_settings.databasePath = scratch.location();
     m_settings.newMatingsTableName = QStringLiteral("Matings");
     m_settings.matingsTableMode = MatingsTableMode::CreateNew;
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     QVERIFY(!setDBase(w.database(), m_settings));
     QCOMPARE(MatingsTables::makeMatTable(w.database(), m_settings, m_prompter).code, Outcome::Done);
     MatingsTables::makeMatNonoptTable(w.database(), m_settings);
     m_prompter.clear();
     int discarded = 0;
-    QObject::connect(&w, &frmMain::matingsRecorded, [&] {
+    QObject::connect(&w, &MainWindow::matingsRecorded, [&] {
         w.setOptimizeMatings(false);
         ++discarded;
     });
@@ -708,7 +709,7 @@ void TestMainWindow::recordingFromTheScreen() {
 }
 
 void TestMainWindow::exitQuestion() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 2);
     w.board().setMated(0, true);
     w.board().setMated(1, true);
@@ -744,7 +745,7 @@ void TestMainWindow::aboutScreen() {
     startWindow();
     bool seen = false;
     onNextModal([&](QWidget* modal) {
-        auto* about = qobject_cast<frmAbout*>(modal);
+        auto* about = qobject_cast<AboutDialog*>(modal);
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("Pairloom: Mating Optimization Software"));
         QCOMPARE(about->findChild<QLabel*>("lblVersion")->text(), QStringLiteral("Version 1.0"));
@@ -759,7 +760,7 @@ void TestMainWindow::aboutScreen() {
 
     seen = false;
     onNextModal([&](QWidget* modal) {
-        QVERIFY(qobject_cast<frmAbout*>(modal));
+        QVERIFY(qobject_cast<AboutDialog*>(modal));
         QTest::mouseClick(modal, Qt::LeftButton);
         seen = true;
     });

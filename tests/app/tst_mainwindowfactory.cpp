@@ -1,9 +1,9 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
-#include "app/frmMain.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/screens/GeneticSummaryDialog.h"
@@ -41,8 +41,8 @@ struct Program {
     DatabaseScreenState state;
     MatingDatabase screenDb;
     FlagSettings flags{settings};
-    std::unique_ptr<frmMain> window;
-    std::unique_ptr<frmDataSpec> screen;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<DatabaseSettingsDialog> screen;
     int flagScreenOpened = 0;
 
     void start() {
@@ -54,11 +54,11 @@ struct Program {
         readers.importFlagSettings = [this] {
             return flags.importFlagSettings(folder, prompter).ok;
         };
-        window = std::make_unique<frmMain>(prompter, settings, folder, readers);
-        screen = std::make_unique<frmDataSpec>(settings, state, screenDb, prompter, chooser, folder,
-                                               &flags);
+        window = std::make_unique<MainWindow>(prompter, settings, folder, readers);
+        screen = std::make_unique<DatabaseSettingsDialog>(settings, state, screenDb, prompter,
+                                                          chooser, folder, &flags);
         connectDatabaseSettingsScreen(*window, *screen, prompter);
-        QObject::connect(window.get(), &frmMain::flagSettingsRequested, window.get(), [this] {
+        QObject::connect(window.get(), &MainWindow::flagSettingsRequested, window.get(), [this] {
             ++flagScreenOpened;
             LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile), {"0"});
             window->flagSettingsSaved();
@@ -72,8 +72,8 @@ struct Program {
 
 // Runs `action` on the database settings screen once start-up has opened it modally;
 // closes it afterwards if the action left it open, so that a failing step cannot hang the test.
-void onDataSpecScreen(std::function<void(frmDataSpec*)> action) {
-    onNextModal<frmDataSpec>([action](frmDataSpec* screen) {
+void onDataSpecScreen(std::function<void(DatabaseSettingsDialog*)> action) {
+    onNextModal<DatabaseSettingsDialog>([action](DatabaseSettingsDialog* screen) {
         action(screen);
         if (screen->isVisible())
             screen->close();
@@ -119,7 +119,7 @@ void TestMainWindowFactory::firstRunLeadsToReadyMainScreen() {
     const QString demo = p.dir.filePath("demo.sqlite");
     DemoDatabase::write(demo);
     bool screenOpened = false;
-    onDataSpecScreen([&](frmDataSpec* s) {
+    onDataSpecScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         QCOMPARE(p.status(), QString("Specify 'Database Settings' under the 'Options' menu"));
         QVERIFY(!child<QWidget>(s, "frameGenetics")->isEnabled());
@@ -161,7 +161,7 @@ void TestMainWindowFactory::failedLoadOpensScreenWithSidesDisabled() {
     QVERIFY(LineFile::writeValues(p.folder.filePath(SettingsFolder::dbaseSettingsFile),
                                   DemoDatabase::databaseSettingsLines(gone)));
     bool screenOpened = false;
-    onDataSpecScreen([&](frmDataSpec* s) {
+    onDataSpecScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         QVERIFY(!child<QWidget>(s, "frameGenetics")->isEnabled());
         QVERIFY(!child<QWidget>(s, "frameMatings")->isEnabled());
@@ -188,7 +188,7 @@ void TestMainWindowFactory::minimumLociWarningOutlastsAFailedLoad() {
     const QString flagFile = p.folder.filePath(SettingsFolder::flagSettingsFile);
     QVERIFY(LineFile::writeValues(flagFile, {"0", "1", "10", "1", "0", "0"}));
     bool screenOpened = false;
-    onDataSpecScreen([&](frmDataSpec* s) {
+    onDataSpecScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         QCOMPARE(p.prompter.titles(), QStringList());
         QVERIFY(p.flags.values().minLociWarning);
@@ -237,7 +237,7 @@ void TestMainWindowFactory::missingRightsAtStartupOpenTheScreen() {
     QVERIFY(LineFile::writeValues(p.folder.filePath(SettingsFolder::dbaseSettingsFile),
                                   DemoDatabase::databaseSettingsLines(mapped)));
     bool screenOpened = false;
-    onDataSpecScreen([&](frmDataSpec* s) {
+    onDataSpecScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         click(s, "cmdCancel");
     });
@@ -254,7 +254,7 @@ void TestMainWindowFactory::missingRightsAtStartupOpenTheScreen() {
 // the summary under the metric chosen on the main screen.
 void TestMainWindowFactory::geneticSummaryFromTheMenu() {
     Program p;
-    p.window = std::make_unique<frmMain>(p.prompter, p.settings, p.folder, StartupReaders{});
+    p.window = std::make_unique<MainWindow>(p.prompter, p.settings, p.folder, StartupReaders{});
     connectGeneticSummary(*p.window, p.settings, p.prompter, p.chooser);
     QAction* entry = p.window->findChild<QAction*>("geneticSummary");
     QVERIFY(entry);

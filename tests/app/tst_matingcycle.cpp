@@ -1,13 +1,13 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
-#include "app/frmMain.h"
 #include "board/BoardSheet.h"
 #include "board/screens/ReportPrinter.h"
 #include "database/DatabaseScreenState.h"
 #include "database/DatabaseSettingsFile.h"
 #include "database/DemoDatabase.h"
 #include "database/MatingDatabase.h"
-#include "entry/screens/frmInput.h"
+#include "entry/screens/IndividualInputDialog.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 
@@ -44,7 +44,7 @@ class TestMatingCycle : public QObject {
     MatingDatabase m_screenDb;
     FlagSettings m_flags{m_settings};
     PopulationThresholds m_popRelVals;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QStringList m_females, m_males;
 
     template <typename T>
@@ -57,10 +57,10 @@ class TestMatingCycle : public QObject {
 
     // Shows the Individual Input screen through "Add Mating Individuals" and runs `action` on
     // it; the action ends with Proceed (which hides the screen) or Cancel.
-    void onInputScreen(std::function<void(frmInput*)> action) {
+    void onInputScreen(std::function<void(IndividualInputDialog*)> action) {
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+            auto* input = qobject_cast<IndividualInputDialog*>(QApplication::activeModalWidget());
             QVERIFY(input);
             ran = true;
             action(input);
@@ -70,11 +70,11 @@ class TestMatingCycle : public QObject {
         QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
         QVERIFY(ran);
     }
-    static void addCurrent(frmInput* input, const QString& id) {
+    static void addCurrent(IndividualInputDialog* input, const QString& id) {
         child<QLineEdit>(input, "txtTagCur2")->setText(id);
         QTest::mouseClick(child<QPushButton>(input, "cmdAddCurTag"), Qt::LeftButton);
     }
-    static void setFamilyId(frmInput* input, int i, const QString& text) {
+    static void setFamilyId(IndividualInputDialog* input, int i, const QString& text) {
         QLineEdit* box = child<QLineEdit>(input, QStringLiteral("txtFamID_%1").arg(i));
         box->setFocus();
         box->selectAll();
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(m_females.size(), 6);
         QCOMPARE(m_males.size(), 6);
 
-        m_window = std::make_unique<frmMain>(m_prompter, m_settings, folder, StartupReaders{});
+        m_window = std::make_unique<MainWindow>(m_prompter, m_settings, folder, StartupReaders{});
         QVERIFY(!setDBase(m_window->database(), m_settings));
         connectInputScreen(*m_window, m_prompter, m_settings, folder,
                            {m_flags, m_popRelVals, nullptr});
@@ -154,7 +154,7 @@ private slots:
         m_window->findChild<QComboBox*>("cmbMale")->setCurrentText("5");
         const QStringList females = m_females.mid(0, 5);
         const QStringList males = m_males.mid(0, 5);
-        onInputScreen([&](frmInput* input) {
+        onInputScreen([&](IndividualInputDialog* input) {
             for (int i = 0; i < 5; ++i) {
                 addCurrent(input, females[i].toLower());
                 addCurrent(input, males[i]);
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(metricList->currentText(), boardMetric);
         m_prompter.clear();
         const QString replaced = m_window->board().row(1).shown.maleId;
-        onInputScreen([&](frmInput* input) {
+        onInputScreen([&](IndividualInputDialog* input) {
             int slot = -1;
             for (int j = 0; j < 5; ++j) {
                 if (child<QLineEdit>(input, QStringLiteral("txtTagMale_%1").arg(j))->text() ==
@@ -263,7 +263,7 @@ private slots:
         QComboBox* metricList = child<QComboBox>(m_window.get(), "cmbRelMetric");
         metricList->setCurrentText("Proportion of Shared Alleles");
         m_prompter.clear();
-        onInputScreen([&](frmInput* input) {
+        onInputScreen([&](IndividualInputDialog* input) {
             for (int i = 0; i < 2; ++i) {
                 addCurrent(input, m_females[i]);
                 addCurrent(input, m_males[i]);
@@ -304,7 +304,7 @@ private slots:
         QTest::mouseClick(m_window->findChild<QLabel*>("lblMatDes_0"), Qt::LeftButton);
         m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("1");
         m_window->findChild<QComboBox*>("cmbMale")->setCurrentText("2");
-        onInputScreen([&](frmInput* input) {
+        onInputScreen([&](IndividualInputDialog* input) {
             addCurrent(input, m_females[0]);
             addCurrent(input, m_males[0]);
             addCurrent(input, m_males[1]);
@@ -316,7 +316,7 @@ private slots:
 
         m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("2");
         m_prompter.clear();
-        onInputScreen([&](frmInput* input) {
+        onInputScreen([&](IndividualInputDialog* input) {
             addCurrent(input, m_females[1]);
             setFamilyId(input, 1, "22");
             QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);

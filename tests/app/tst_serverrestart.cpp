@@ -9,7 +9,7 @@
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
 #include "database/SettingsFolder.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
 #include "entry/CurrentIdLookup.h"
 #include "entry/IdTemplates.h"
 
@@ -219,7 +219,7 @@ void TestServerRestart::mappingWaitsForTheServer() {
     MatingDatabase screenDb;
     QVERIFY(!importDbaseSettings(folder, settings, state, screenDb, prompter).ok);
     ScriptedChooser chooser;
-    frmDataSpec screen(settings, state, screenDb, prompter, chooser, folder);
+    DatabaseSettingsDialog screen(settings, state, screenDb, prompter, chooser, folder);
     prompter.clear();
     screen.formShow();
     QCOMPARE(prompter.last().title, QStringLiteral("Database Not Opened"));
@@ -243,7 +243,7 @@ void TestServerRestart::mappingWaitsForTheServer() {
     QCOMPARE(shown("cmbSex"), QStringLiteral("Sex"));
     QCOMPARE(shown("cmbDamID"), QStringLiteral("Dam"));
     // Closed without Save, the loaded mapping stays and the other screens connect.
-    QSignalSpy loadedLate(&screen, &frmDataSpec::loadedLate);
+    QSignalSpy loadedLate(&screen, &DatabaseSettingsDialog::loadedLate);
     screen.reject();
     QCOMPARE(loadedLate.count(), 1);
     QCOMPARE(settings.fields(), expected);

@@ -1,4 +1,4 @@
-#include "app/frmSplash.h"
+#include "app/SplashScreen.h"
 #include "pairing/PermutationTables.h"
 
 #include <QApplication>
@@ -17,7 +17,7 @@ private slots:
 };
 
 void tst_Splash::startsAtZero() {
-    frmSplash splash;
+    SplashScreen splash;
     auto* progress = splash.findChild<QLabel*>("lblProgress");
     auto* bar = splash.findChild<QProgressBar*>("proBar");
     auto* version = splash.findChild<QLabel*>("lblVersion");
@@ -38,14 +38,14 @@ void tst_Splash::startsAtZero() {
 }
 
 void tst_Splash::showsEveryStep() {
-    frmSplash splash;
+    SplashScreen splash;
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     auto* progress = splash.findChild<QLabel*>("lblProgress");
     auto* bar = splash.findChild<QProgressBar*>("proBar");
     QStringList captions;
     QList<int> values;
-    connect(&splash, &frmSplash::progressShown, this, [&](int) {
+    connect(&splash, &SplashScreen::progressShown, this, [&](int) {
         captions << progress->text();
         values << bar->value();
     });
@@ -61,11 +61,11 @@ void tst_Splash::showsEveryStep() {
 }
 
 void tst_Splash::keyClosesButLoadingGoesOn() {
-    frmSplash splash;
+    SplashScreen splash;
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     QList<bool> visibleAfterStep;
-    connect(&splash, &frmSplash::progressShown, this, [&](int) {
+    connect(&splash, &SplashScreen::progressShown, this, [&](int) {
         visibleAfterStep << splash.isVisible();
         // A key pressed while the third table is built reaches the screen at the next step.
         if (visibleAfterStep.size() == 2)
@@ -88,7 +88,7 @@ void tst_Splash::mainScreenOpensAfterLoading() {
     bool keySent = false;
     QTimer::singleShot(0, this, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("frmSplash") && w->isVisible()) {
+            if (w->objectName() == QLatin1String("splashScreen") && w->isVisible()) {
                 QTest::keyClick(w, Qt::Key_Space);
                 keySent = true;
             }
@@ -107,7 +107,7 @@ void tst_Splash::mainScreenOpensAfterLoading() {
     QCOMPARE(main->objectName(), QString("mainStandIn"));
     QCOMPARE(tenAtOpen, std::size_t(3628800));
     for (QWidget* w : QApplication::topLevelWidgets())
-        QVERIFY(w->objectName() != QLatin1String("frmSplash"));
+        QVERIFY(w->objectName() != QLatin1String("splashScreen"));
     delete main;
 }
 

@@ -1,5 +1,5 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
-#include "app/frmMain.h"
 #include "database/DatabaseSettings.h"
 #include "database/SettingsFolder.h"
 #include "entry/TagReader.h"
@@ -45,7 +45,7 @@ private:
     std::unique_ptr<PtyPair> m_pty;
     std::unique_ptr<TagRouter> m_router;
     std::unique_ptr<TagReader> m_reader;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 void TestTagReading::init() {
@@ -55,8 +55,8 @@ void TestTagReading::init() {
     m_reader = std::make_unique<TagReader>();
     QVERIFY(m_reader->openForProgram(m_pty->portPath()));
     m_reader->keepLooking(true);
-    m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir.path()),
-                                         StartupReaders{});
+    m_window = std::make_unique<MainWindow>(m_prompter, m_settings, SettingsFolder(m_dir.path()),
+                                            StartupReaders{});
     connectTagReader(*m_reader, *m_router, *m_window);
     m_window->show();
 }

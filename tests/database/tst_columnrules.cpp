@@ -1,6 +1,6 @@
 #include "database/ColumnRules.h"
 #include "database/LociWarningLink.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
 
 #include "ScriptedPrompter.h"
 
@@ -74,7 +74,7 @@ public:
 // The objectName of the widget the screen focuses for the rules' request; empty when none.
 QString focusedWidget(DatabaseScreenState& state) {
     const auto field = state.takeFocusRequest();
-    return field ? frmDataSpec::widgetName(*field) : QString();
+    return field ? DatabaseSettingsDialog::widgetName(*field) : QString();
 }
 
 } // namespace
@@ -130,7 +130,7 @@ void TestColumnRules::typeRules() {
     bool stands = false;
     const ColumnRef* ref = nullptr;
     if (r.matings >= 0) {
-        QCOMPARE(frmDataSpec::widgetName(DatabaseField::of(MatingsColumn(r.matings))),
+        QCOMPARE(DatabaseSettingsDialog::widgetName(DatabaseField::of(MatingsColumn(r.matings))),
                  QString(r.control));
         QCOMPARE(ColumnRules::acceptedTypes(MatingsColumn(r.matings)), r.accepted);
         stands = rules.selectMatingsColumn(MatingsColumn(r.matings), position);

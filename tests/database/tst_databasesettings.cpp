@@ -1,5 +1,5 @@
 #include "database/DatabaseSettings.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
 
 #include <QSet>
 #include <QTest>
@@ -82,14 +82,14 @@ private Q_SLOTS:
         QFETCH(QString, created);
         const auto c = MatingsColumn(column);
         QCOMPARE(DatabaseSettings::matingsColumnCaption(c), caption);
-        QCOMPARE(frmDataSpec::widgetName(DatabaseField::of(c)), control);
+        QCOMPARE(DatabaseSettingsDialog::widgetName(DatabaseField::of(c)), control);
         QCOMPARE(DatabaseSettings::createdMatingsColumnName(c), created);
     }
 
     void controlsAndCreatedNamesAreDistinct() {
         QSet<QString> controls, created;
         for (int i = 0; i < matingsColumnCount; ++i) {
-            controls << frmDataSpec::widgetName(DatabaseField::of(MatingsColumn(i)));
+            controls << DatabaseSettingsDialog::widgetName(DatabaseField::of(MatingsColumn(i)));
             created << DatabaseSettings::createdMatingsColumnName(MatingsColumn(i));
         }
         QCOMPARE(controls.size(), matingsColumnCount);

@@ -2,7 +2,7 @@
 #include "database/DemoDatabase.h"
 #include "database/MatingDatabase.h"
 #include "database/MatingsTables.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
 #include "files/LineFile.h"
 
 #include "ScriptedChooser.h"
@@ -38,11 +38,12 @@ struct Screen {
     MatingDatabase db;
     ScriptedPrompter prompter;
     ScriptedChooser chooser;
-    std::unique_ptr<frmDataSpec> screen;
+    std::unique_ptr<DatabaseSettingsDialog> screen;
 
     Screen() { make(); }
     void make() {
-        screen = std::make_unique<frmDataSpec>(settings, state, db, prompter, chooser, folder);
+        screen = std::make_unique<DatabaseSettingsDialog>(settings, state, db, prompter, chooser,
+                                                          folder);
     }
     // A demo database in a folder of its own.
     QString demo(const QString& subfolder = "data") {
@@ -146,11 +147,12 @@ void TestDataSpecScreen::firstRun() {
     QVERIFY(!s.w<QWidget>("txtMatingsTable")->isVisible());
     QVERIFY(!s.w<QWidget>("txtMatingsNonopt")->isVisible());
     for (int i = 0; i < matingsColumnCount; ++i) {
-        const QString name = frmDataSpec::widgetName(DatabaseField::of(MatingsColumn(i)));
+        const QString name =
+            DatabaseSettingsDialog::widgetName(DatabaseField::of(MatingsColumn(i)));
         QCOMPARE(s.screen->findChildren<QComboBox*>(name).size(), 1);
     }
 
-    QSignalSpy saved(s.screen.get(), &frmDataSpec::saved);
+    QSignalSpy saved(s.screen.get(), &DatabaseSettingsDialog::saved);
     s.click("cmdSave");
     QCOMPARE(s.prompter.titles(), QStringList{"Missing Data"});
     QVERIFY(s.screen->isVisible());
@@ -189,7 +191,7 @@ void TestDataSpecScreen::chooseMapCreateAndSave() {
     QVERIFY(!s.w<QWidget>("frameMatings")->isEnabled());
     s.type("txtMatingsTable", "Recorded");
 
-    QSignalSpy saved(s.screen.get(), &frmDataSpec::saved);
+    QSignalSpy saved(s.screen.get(), &DatabaseSettingsDialog::saved);
     s.click("cmdSave");
     QCOMPARE(s.prompter.shown().size(), 0);
     QCOMPARE(saved.count(), 1);
@@ -531,7 +533,7 @@ void TestDataSpecScreen::newDatabaseImportAndCreateNew() {
     s.pick("cmbCohort", "Cohort");
     s.click("optMatingsTable_1");
     s.type("txtMatingsTable", "Matings");
-    QSignalSpy saved(s.screen.get(), &frmDataSpec::saved);
+    QSignalSpy saved(s.screen.get(), &DatabaseSettingsDialog::saved);
     s.click("cmdSave");
     QCOMPARE(s.prompter.shown().size(), 1);
     QCOMPARE(saved.count(), 1);

@@ -2,7 +2,7 @@
 #include "database/DemoDatabase.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
-#include "entry/screens/frmInput.h"
+#include "entry/screens/IndividualInputDialog.h"
 #include "files/LineFile.h"
 #include "pairing/MatingDesign.h"
 
@@ -64,12 +64,13 @@ class TestInputScreen : public QObject {
     DatabaseSettings m_settings;
     MatingBoard m_board;
     std::unique_ptr<ScratchDatabase> m_scratch;
-    std::unique_ptr<frmInput> m_screen;
+    std::unique_ptr<IndividualInputDialog> m_screen;
     MatingDatabase m_check; // a second connection to look at what the screen wrote
 
-    frmInput& openScreen(const DatabaseSettings& settings, const QString& folder) {
+    IndividualInputDialog& openScreen(const DatabaseSettings& settings, const QString& folder) {
         m_settings = settings;
-        m_screen = std::make_unique<frmInput>(m_prompter, m_settings, SettingsFolder(folder));
+        m_screen =
+            std::make_unique<IndividualInputDialog>(m_prompter, m_settings, SettingsFolder(folder));
         if (const auto error = setDBase(m_screen->database(), m_settings))
             qWarning("setDBase: %s", qPrintable(error->report()));
         m_screen->prepare(m_board, MatingDesign::byIndex(0), 5, 5, true);
@@ -77,7 +78,7 @@ class TestInputScreen : public QObject {
         return *m_screen;
     }
     // The demo database with its settings, template in force.
-    frmInput& openDemo() {
+    IndividualInputDialog& openDemo() {
         const QString path = m_dir.filePath("demo.sqlite");
         if (!QFile::exists(path))
             DemoDatabase::write(path);
@@ -89,7 +90,7 @@ class TestInputScreen : public QObject {
         return openScreen(DemoDatabase::settingsFor(path), folder);
     }
     // The test tables on `engine`, no template.
-    frmInput& openFixture(const QString& engine) {
+    IndividualInputDialog& openFixture(const QString& engine) {
         m_scratch = std::make_unique<ScratchDatabase>(engine);
         m_check.open(m_scratch->location());
         EntryFixture::create(m_check);
@@ -126,7 +127,7 @@ private slots:
     }
 
     void controls() {
-        frmInput& s = openDemo();
+        IndividualInputDialog& s = openDemo();
         QCOMPARE(s.windowTitle(), QString("Individual Input"));
         QCOMPARE(find<QLabel>("lblMD")->text(), QString("1 to 1 Mating Design"));
         QCOMPARE(find<QPushButton>("cmdOpt")->text(), QString("Proceed"));
@@ -215,7 +216,7 @@ private slots:
         bool sawDialog = false;
         onNextModal([&](QDialog* d) {
             sawDialog = true;
-            QCOMPARE(d->objectName(), QString("frmAddTag"));
+            QCOMPARE(d->objectName(), QString("addIndividualDialog"));
             QCOMPARE(d->windowTitle(), QString("Add Individual"));
             QCOMPARE(child<QLineEdit>(d, "txtTagAdd")->text(), id.toUpper());
             QComboBox* pops = child<QComboBox>(d, "cmbPop");
@@ -293,7 +294,7 @@ private slots:
     void partialDialogWritesNothing() {
         openFixture("sqlite");
         onNextModal([&](QDialog* d) {
-            QCOMPARE(d->objectName(), QString("frmPartialAddTag"));
+            QCOMPARE(d->objectName(), QString("partialAddIndividualDialog"));
             QVERIFY(!d->findChild<QLineEdit*>("txtComment"));
             QCOMPARE(child<QPushButton>(d, "cmdAddTag")->text(), QString("Add"));
             child<QComboBox>(d, "cmbGender")->setCurrentIndex(1);
@@ -370,7 +371,7 @@ private slots:
 
         onNextModal([&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QString("Add Reason"));
-            QCOMPARE(qobject_cast<frmAddReason*>(d)->individualId(), EntryFixture::f1);
+            QCOMPARE(qobject_cast<AddReasonDialog*>(d)->individualId(), EntryFixture::f1);
             child<QComboBox>(d, "cmbReason")->setEditText("Spent");
             QTest::mouseClick(child<QPushButton>(d, "cmdAddReason"), Qt::LeftButton);
         });
@@ -383,7 +384,7 @@ private slots:
     }
 
     void templateListLeftOnAnEntryChangesNothing() {
-        frmInput& s = openDemo();
+        IndividualInputDialog& s = openDemo();
         QComboBox* box = find<QComboBox>("cmbTemplate");
         box->setEditText("AB#");
         leave(box->lineEdit());
@@ -401,7 +402,7 @@ private slots:
     }
 
     void readerTag() {
-        frmInput& s = openDemo();
+        IndividualInputDialog& s = openDemo();
         s.setIncludePrefix([] { return false; });
         s.receiveTag("999.0000012345");
         QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString("0000012345"));
@@ -412,7 +413,7 @@ private slots:
     // A scanned tag that the template in force never takes shows, with a line that says so
     // and names the template, until the box changes.
     void scanThatFitsNoTemplateIsSaid() {
-        frmInput& s = openDemo();
+        IndividualInputDialog& s = openDemo();
         QLabel* line = find<QLabel>("lblTemplateFit");
         s.receiveTag("12345");
         QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString("12345"));
@@ -461,7 +462,7 @@ private slots:
 
     // The same tag scanned again after Clear or Cancel is looked up again.
     void sameTagAgainAfterClearOrCancel() {
-        frmInput& s = openFixture("sqlite");
+        IndividualInputDialog& s = openFixture("sqlite");
         for (const char* leave : {"cmdClearTag", "cmdCancel"}) {
             s.receiveTag(EntryFixture::f1);
             QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Female"));

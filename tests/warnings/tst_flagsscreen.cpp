@@ -4,7 +4,7 @@
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
 #include "warnings/screens/RelatednessValuesDialog.h"
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include "ScriptedPrompter.h"
 
@@ -95,7 +95,7 @@ private:
     ScriptedPrompter m_prompter;
     PopulationThresholds m_popRelVals;
     std::unique_ptr<FlagSettings> m_flags;
-    std::unique_ptr<frmFlags> m_screen;
+    std::unique_ptr<WarningSettingsDialog> m_screen;
 };
 
 void TestFlagsScreen::init() {
@@ -153,7 +153,8 @@ void TestFlagsScreen::makeDatabase(const QStringList& rows, bool cohort) {
     m_settings.firstLocusColumn = {"L1a", 4};
     m_settings.genCommentsColumn = {"Comments", 6};
     m_flags = std::make_unique<FlagSettings>(m_settings);
-    m_screen = std::make_unique<frmFlags>(*m_flags, *m_folder, m_popRelVals, m_prompter);
+    m_screen =
+        std::make_unique<WarningSettingsDialog>(*m_flags, *m_folder, m_popRelVals, m_prompter);
     m_screen->show();
     m_screen->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
@@ -292,7 +293,7 @@ void TestFlagsScreen::inputErrors() {
 }
 
 void TestFlagsScreen::calculateViewAndSave() {
-    QSignalSpy saved(m_screen.get(), &frmFlags::flagSettingsSaved);
+    QSignalSpy saved(m_screen.get(), &WarningSettingsDialog::flagSettingsSaved);
     click("chkUppQuart");
     type("txtMaxPerc", "50");
     click("chkPrevMating");

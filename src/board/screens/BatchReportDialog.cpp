@@ -17,7 +17,7 @@ BatchReportDialog::BatchReportDialog(MatingDatabase& db, const DatabaseSettings&
     , m_db(db)
     , m_settings(settings)
     , m_prompter(prompter) {
-    setObjectName(u"frmBatchReport"_s);
+    setObjectName(u"batchReportDialog"_s);
     m_cmbBatch = new QComboBox(this);
     m_cmbBatch->setObjectName(u"cmbBatch"_s);
     auto* form = new QFormLayout;

@@ -2,7 +2,7 @@
 
 #include "board/MatingBoard.h"
 #include "board/screens/BoardStyle.h"
-#include "board/screens/frmComment.h"
+#include "board/screens/CommentDialog.h"
 #include "ui/Prompter.h"
 
 #include <QCheckBox>
@@ -265,7 +265,7 @@ void BoardView::refreshEmptyHint() {
 
 void BoardView::openComment(int r) {
     m_board.setCommentRow(r);
-    frmComment dialog(m_board.loadComment(), m_prompter, window());
+    CommentDialog dialog(m_board.loadComment(), m_prompter, window());
     dialog.exec();
     if (const auto& edit = dialog.result()) {
         if (edit->action == CommentEdit::Action::Add)

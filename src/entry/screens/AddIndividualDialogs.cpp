@@ -35,15 +35,16 @@ QLabel* namedLabel(const QString& name, const QString& caption, QWidget* parent)
 
 } // namespace
 
-AddIndividualDialog::AddIndividualDialog(bool full, MatingDatabase& db,
-                                         const DatabaseSettings& settings, Prompter& prompter,
-                                         const QString& id, QWidget* parent)
+IndividualDetailsDialog::IndividualDetailsDialog(bool full, MatingDatabase& db,
+                                                 const DatabaseSettings& settings,
+                                                 Prompter& prompter, const QString& id,
+                                                 QWidget* parent)
     : QDialog(parent, dialogFlags)
     , m_full(full)
     , m_db(db)
     , m_settings(settings)
     , m_prompter(prompter) {
-    setObjectName(full ? u"frmAddTag"_s : u"frmPartialAddTag"_s);
+    setObjectName(full ? u"addIndividualDialog"_s : u"partialAddIndividualDialog"_s);
     setWindowTitle(u"Add Individual"_s);
     setModal(true);
 
@@ -118,11 +119,11 @@ AddIndividualDialog::AddIndividualDialog(bool full, MatingDatabase& db,
     m_txtCohort->setEnabled(settings.useCohort);
     m_lblCohort->setEnabled(settings.useCohort);
 
-    connect(cmdAddTag, &QPushButton::clicked, this, &AddIndividualDialog::add);
+    connect(cmdAddTag, &QPushButton::clicked, this, &IndividualDetailsDialog::add);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-AddIndividualForm AddIndividualDialog::form() const {
+AddIndividualForm IndividualDetailsDialog::form() const {
     AddIndividualForm f;
     f.id = m_txtTagAdd->text();
     f.sex = m_cmbGender->currentIndex() >= 0 ? m_cmbGender->currentText() : QString();
@@ -135,7 +136,7 @@ AddIndividualForm AddIndividualDialog::form() const {
     return f;
 }
 
-void AddIndividualDialog::add() {
+void IndividualDetailsDialog::add() {
     const AddIndividualForm f = form();
     if (const auto refusal = AddIndividual::check(f)) {
         m_prompter.inform(refusal->title, refusal->text);
@@ -164,13 +165,13 @@ void AddIndividualDialog::add() {
     accept();
 }
 
-frmAddReason::frmAddReason(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
-                           QWidget* parent)
+AddReasonDialog::AddReasonDialog(MatingDatabase& db, const DatabaseSettings& settings,
+                                 Prompter& prompter, QWidget* parent)
     : QDialog(parent, dialogFlags)
     , m_db(db)
     , m_settings(settings)
     , m_prompter(prompter) {
-    setObjectName(u"frmAddReason"_s);
+    setObjectName(u"addReasonDialog"_s);
     setWindowTitle(u"Add Reason"_s);
     setModal(true);
 
@@ -203,11 +204,11 @@ frmAddReason::frmAddReason(MatingDatabase& db, const DatabaseSettings& settings,
     m_cmbReason->setCurrentIndex(-1);
     m_cmbReason->setEditText(QString());
 
-    connect(cmdAddReason, &QPushButton::clicked, this, &frmAddReason::addReason);
+    connect(cmdAddReason, &QPushButton::clicked, this, &AddReasonDialog::addReason);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void frmAddReason::addReason() {
+void AddReasonDialog::addReason() {
     try {
         RemovalReasons(m_db, m_settings, m_prompter)
             .addReason(m_individualId, m_cmbReason->currentText());

@@ -1,4 +1,4 @@
-#include "entry/screens/frmInput.h"
+#include "entry/screens/IndividualInputDialog.h"
 
 #include "board/MatingBoard.h"
 #include "database/DatabaseSettings.h"
@@ -77,13 +77,13 @@ QComboBox* typedList(const QString& name, QWidget* parent) {
 
 } // namespace
 
-frmInput::frmInput(Prompter& prompter, const DatabaseSettings& settings, SettingsFolder folder,
-                   QWidget* parent)
+IndividualInputDialog::IndividualInputDialog(Prompter& prompter, const DatabaseSettings& settings,
+                                             SettingsFolder folder, QWidget* parent)
     : QDialog(parent)
     , m_prompter(prompter)
     , m_settings(settings)
     , m_folder(std::move(folder)) {
-    setObjectName(u"frmInput"_s);
+    setObjectName(u"individualInputDialog"_s);
     setWindowTitle(u"Individual Input"_s);
     setModal(true);
     m_lookup = std::make_unique<CurrentIdLookup>(m_db, m_settings, m_prompter, m_templates);
@@ -98,9 +98,9 @@ frmInput::frmInput(Prompter& prompter, const DatabaseSettings& settings, Setting
     showSlots();
 }
 
-frmInput::~frmInput() = default;
+IndividualInputDialog::~IndividualInputDialog() = default;
 
-void frmInput::buildWidgets() {
+void IndividualInputDialog::buildWidgets() {
     // Built in the order of the keyboard focus chain.
     QLayout* current = buildCurrentIndividual();
     QLayout* lists = buildLists();
@@ -127,7 +127,7 @@ void frmInput::buildWidgets() {
 }
 
 // The current individual: its ID, sex, population, cohort and prior matings.
-QLayout* frmInput::buildCurrentIndividual() {
+QLayout* IndividualInputDialog::buildCurrentIndividual() {
     m_lblMD = named(new QLabel(this), u"lblMD"_s);
     QFont big = m_lblMD->font();
     big.setBold(true);
@@ -179,9 +179,9 @@ QLayout* frmInput::buildCurrentIndividual() {
                                u"Add the current ID to the first open female or male slot"_s);
     current->addWidget(cmdAddCurTag, 6, 1, 1, 2);
 
-    connect(m_txtTagCur, &QLineEdit::textChanged, this, &frmInput::rawTagChanged);
-    connect(m_txtTagCur2, &QLineEdit::textChanged, this, &frmInput::currentIdChanged);
-    connect(cmdClearTag, &QPushButton::clicked, this, &frmInput::clearCurrentId);
+    connect(m_txtTagCur, &QLineEdit::textChanged, this, &IndividualInputDialog::rawTagChanged);
+    connect(m_txtTagCur2, &QLineEdit::textChanged, this, &IndividualInputDialog::currentIdChanged);
+    connect(cmdClearTag, &QPushButton::clicked, this, &IndividualInputDialog::clearCurrentId);
     connect(m_txtYear, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_lookup->setCohortText(text); });
     connect(m_cmdSexChange, &QPushButton::clicked, this, [this] {
@@ -196,12 +196,12 @@ QLayout* frmInput::buildCurrentIndividual() {
         m_lookup->updateCohort(m_txtTagCur2->text());
         showCurrent();
     });
-    connect(cmdAddCurTag, &QPushButton::clicked, this, &frmInput::addCurrentId);
+    connect(cmdAddCurTag, &QPushButton::clicked, this, &IndividualInputDialog::addCurrentId);
     return current;
 }
 
 // The ID template and family ID prefix lists.
-QLayout* frmInput::buildLists() {
+QLayout* IndividualInputDialog::buildLists() {
     m_chkTemplate = named(new QCheckBox(u"Use ID Input Template"_s, this), u"chkTemplate"_s,
                           u"Check to use a template to represent the ID format so if you are "
                           u"typing in the ID the program only looks for a match once the number "
@@ -262,7 +262,7 @@ QLayout* frmInput::buildLists() {
 }
 
 // Proceed, Optimize Matings and Cancel.
-QLayout* frmInput::buildActions() {
+QLayout* IndividualInputDialog::buildActions() {
     auto* cmdOpt = named(new QPushButton(u"Proceed"_s, this), u"cmdOpt"_s,
                          u"Create mating pairs based on the 'Optimize Matings' setting"_s);
     setGreen(cmdOpt);
@@ -278,14 +278,14 @@ QLayout* frmInput::buildActions() {
     actions->addWidget(m_chkOptimize);
     actions->addStretch();
     actions->addWidget(cmdCancel);
-    connect(cmdOpt, &QPushButton::clicked, this, &frmInput::proceedRequested);
-    connect(m_chkOptimize, &QCheckBox::clicked, this, &frmInput::optimizeClicked);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmInput::reject);
+    connect(cmdOpt, &QPushButton::clicked, this, &IndividualInputDialog::proceedRequested);
+    connect(m_chkOptimize, &QCheckBox::clicked, this, &IndividualInputDialog::optimizeClicked);
+    connect(cmdCancel, &QPushButton::clicked, this, &IndividualInputDialog::reject);
     return actions;
 }
 
 // The candidate slots: ten females with their family IDs and ten males.
-QWidget* frmInput::buildSlots() {
+QWidget* IndividualInputDialog::buildSlots() {
     auto* slotsGrid = new QGridLayout;
     slotsGrid->addWidget(named(new QLabel(u"Females"_s, this), u"lblFemales"_s,
                                u"PIT tag number for spawning female"_s),
@@ -347,15 +347,15 @@ QWidget* frmInput::buildSlots() {
     slotsGrid->addWidget(cmdClear, CandidateSlots::maleCount + 1, 6, 1, 2);
     auto* slotsBox = new QGroupBox(this);
     slotsBox->setLayout(slotsGrid);
-    connect(cmdClear, &QPushButton::clicked, this, &frmInput::clearAll);
+    connect(cmdClear, &QPushButton::clicked, this, &IndividualInputDialog::clearAll);
     return slotsBox;
 }
 
-void frmInput::setTagReaderStatus(const QString& text, bool lost) {
+void IndividualInputDialog::setTagReaderStatus(const QString& text, bool lost) {
     showReaderStatus(m_lblTagReader, text, lost);
 }
 
-bool frmInput::eventFilter(QObject* watched, QEvent* event) {
+bool IndividualInputDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::FocusOut)
         return QDialog::eventFilter(watched, event);
     if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
@@ -388,8 +388,8 @@ bool frmInput::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmInput::prepare(const MatingBoard& board, const MatingDesign& design, int females, int males,
-                       bool optimize) {
+void IndividualInputDialog::prepare(const MatingBoard& board, const MatingDesign& design,
+                                    int females, int males, bool optimize) {
     m_txtDrainage->setEnabled(m_settings.usePopulation);
     m_cmdPopChange->setEnabled(m_settings.usePopulation);
     m_txtYear->setEnabled(m_settings.useCohort);
@@ -400,11 +400,11 @@ void frmInput::prepare(const MatingBoard& board, const MatingDesign& design, int
     showSlots();
 }
 
-bool frmInput::optimizeMatings() const {
+bool IndividualInputDialog::optimizeMatings() const {
     return m_chkOptimize->isChecked();
 }
 
-void frmInput::saveLists() {
+void IndividualInputDialog::saveLists() {
     // A list that cannot be written is said; Proceed goes on with the lists as they are.
     const std::pair<Result, QString> saves[] = {
         {m_templates.saveTemplates(m_folder),
@@ -417,13 +417,13 @@ void frmInput::saveLists() {
     }
 }
 
-void frmInput::finishProceed() {
+void IndividualInputDialog::finishProceed() {
     hide();
     if (isModal())
         done(QDialog::Accepted);
 }
 
-void frmInput::receiveTag(const QString& tagText) {
+void IndividualInputDialog::receiveTag(const QString& tagText) {
     // The raw box may still hold this tag after Clear, Cancel or "Please enter another ID": a
     // scan is always a change of it, so the same tag scanned again is looked up anew.
     if (m_txtTagCur->text() == tagText) {
@@ -437,7 +437,7 @@ void frmInput::receiveTag(const QString& tagText) {
     m_lblTemplateFit->setVisible(!mismatch.isEmpty());
 }
 
-void frmInput::rawTagChanged(const QString& text) {
+void IndividualInputDialog::rawTagChanged(const QString& text) {
     if (isReaderStatus(text)) {
         m_txtTagCur2->clear();
         m_txtSex->clear();
@@ -447,7 +447,7 @@ void frmInput::rawTagChanged(const QString& text) {
     m_txtTagCur2->setText(prefix ? text : text.right(10));
 }
 
-void frmInput::currentIdChanged(const QString& text) {
+void IndividualInputDialog::currentIdChanged(const QString& text) {
     m_lblTemplateFit->hide();
     const QString upper = text.toUpper();
     if (upper != text) {
@@ -465,7 +465,7 @@ void frmInput::currentIdChanged(const QString& text) {
         m_txtTagCur2->setFocus();
 }
 
-void frmInput::showCurrent() {
+void IndividualInputDialog::showCurrent() {
     const CurrentIndividual& c = m_lookup->current();
     m_txtSex->setText(c.sex);
     m_txtDrainage->setText(c.population);
@@ -474,7 +474,7 @@ void frmInput::showCurrent() {
     m_lstXSpawned->addItems(c.priorMatings);
 }
 
-void frmInput::showSlots() {
+void IndividualInputDialog::showSlots() {
     for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
         const FemalePosition& p = m_slots.female(i);
         const size_t n = size_t(i);
@@ -506,12 +506,12 @@ void frmInput::showSlots() {
     }
 }
 
-void frmInput::showLists() {
+void IndividualInputDialog::showLists() {
     showList(m_chkTemplate, m_cmbTemplate, m_cmdClearTemplate, m_templates.templates());
     showList(m_chkFamIDPrefix, m_cmbFamIDPrefix, m_cmdClearFamIDPrefix, m_templates.prefixes());
 }
 
-void frmInput::addCurrentId() {
+void IndividualInputDialog::addCurrentId() {
     const CurrentIndividual& c = m_lookup->current();
     const AddOutcome outcome = m_slots.addCurrentId(m_txtTagCur2->text(), c.sex, c.population,
                                                     c.cohort, m_templates, m_prompter);
@@ -534,70 +534,71 @@ void frmInput::addCurrentId() {
     m_txtTagCur2->setFocus();
 }
 
-void frmInput::emptyCurrentIndividual() {
+void IndividualInputDialog::emptyCurrentIndividual() {
     m_txtTagCur2->clear();
     m_lookup->clearDisplay();
     showCurrent();
 }
 
-void frmInput::clearCurrentId() {
+void IndividualInputDialog::clearCurrentId() {
     m_txtTagCur2->clear();
     m_txtTagCur2->setFocus();
 }
 
-int frmInput::execHoldingTags(QDialog& dialog) {
+int IndividualInputDialog::execHoldingTags(QDialog& dialog) {
     std::optional<TagRouter::Hold> hold;
     if (m_router)
         hold.emplace(*m_router);
     return dialog.exec();
 }
 
-void frmInput::showAddReason(const QString& id) {
-    frmAddReason dialog(m_db, m_settings, m_prompter, this);
+void IndividualInputDialog::showAddReason(const QString& id) {
+    AddReasonDialog dialog(m_db, m_settings, m_prompter, this);
     dialog.setIndividualId(id);
     execHoldingTags(dialog);
 }
 
-std::optional<IndividualDisplay> frmInput::showAddIndividual(CurrentIdLookup::AddKind kind,
-                                                             const QString& id) {
-    std::unique_ptr<AddIndividualDialog> dialog;
+std::optional<IndividualDisplay>
+IndividualInputDialog::showAddIndividual(CurrentIdLookup::AddKind kind, const QString& id) {
+    std::unique_ptr<IndividualDetailsDialog> dialog;
     if (kind == CurrentIdLookup::AddKind::Full)
-        dialog = std::make_unique<frmAddTag>(m_db, m_settings, m_prompter, id, this);
+        dialog = std::make_unique<AddIndividualDialog>(m_db, m_settings, m_prompter, id, this);
     else
-        dialog = std::make_unique<frmPartialAddTag>(m_db, m_settings, m_prompter, id, this);
+        dialog =
+            std::make_unique<PartialAddIndividualDialog>(m_db, m_settings, m_prompter, id, this);
     if (execHoldingTags(*dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog->result();
 }
 
-void frmInput::clearFemale(int i) {
+void IndividualInputDialog::clearFemale(int i) {
     m_slots.clearFemale(i, m_prompter, [this](const QString& id) { showAddReason(id); });
     showSlots();
 }
 
-void frmInput::clearMale(int i) {
+void IndividualInputDialog::clearMale(int i) {
     m_slots.clearMale(i, m_prompter, [this](const QString& id) { showAddReason(id); });
     showSlots();
 }
 
-void frmInput::clearAll() {
+void IndividualInputDialog::clearAll() {
     if (m_slots.clearAll(m_prompter))
         showSlots();
 }
 
-void frmInput::useClicked(int i, bool checked) {
+void IndividualInputDialog::useClicked(int i, bool checked) {
     m_slots.setUse(i, checked);
     showSlots();
 }
 
-void frmInput::optimizeClicked(bool checked) {
+void IndividualInputDialog::optimizeClicked(bool checked) {
     if (checked)
         return;
     if (!ProceedAction::confirmDisableOptimization(m_prompter))
         m_chkOptimize->setChecked(true);
 }
 
-void frmInput::reject() {
+void IndividualInputDialog::reject() {
     m_txtTagCur2->clear();
     m_lookup->clearDisplay();
     showCurrent();

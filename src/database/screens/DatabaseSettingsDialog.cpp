@@ -1,4 +1,4 @@
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
 
 #include "database/MatingDatabase.h"
 #include "database/screens/FileChooser.h"
@@ -125,24 +125,26 @@ QStringList namesOf(const QList<ColumnInfo>& columns) {
 
 } // namespace
 
-frmDataSpec::frmDataSpec(DatabaseSettings& settings, DatabaseScreenState& state, MatingDatabase& db,
-                         Prompter& prompter, FileChooser& chooser, SettingsFolder folder,
-                         LociWarningLink* flags, QWidget* parent)
+DatabaseSettingsDialog::DatabaseSettingsDialog(DatabaseSettings& settings,
+                                               DatabaseScreenState& state, MatingDatabase& db,
+                                               Prompter& prompter, FileChooser& chooser,
+                                               SettingsFolder folder, LociWarningLink* flags,
+                                               QWidget* parent)
     : QDialog(parent)
     , m_editor(std::make_unique<DatabaseSettingsEditor>(settings, state, db, prompter,
                                                         std::move(folder), flags))
     , m_prompter(prompter)
     , m_chooser(chooser) {
-    setObjectName(u"frmDataSpec"_s);
+    setObjectName(u"databaseSettingsDialog"_s);
     setWindowTitle(u"Database Specifications"_s);
     setModal(true);
     buildWidgets();
     showState();
 }
 
-frmDataSpec::~frmDataSpec() = default;
+DatabaseSettingsDialog::~DatabaseSettingsDialog() = default;
 
-QString frmDataSpec::widgetName(DatabaseField field) {
+QString DatabaseSettingsDialog::widgetName(DatabaseField field) {
     switch (field.kind) {
     case DatabaseField::Kind::GeneticsTable:
         return u"cmbGeneticsTable"_s;
@@ -161,14 +163,14 @@ QString frmDataSpec::widgetName(DatabaseField field) {
 }
 
 template <class Action>
-void frmDataSpec::act(Action action) {
+void DatabaseSettingsDialog::act(Action action) {
     if (m_showing)
         return;
     action();
     showState();
 }
 
-void frmDataSpec::buildWidgets() {
+void DatabaseSettingsDialog::buildWidgets() {
     // Built in the order of the keyboard focus chain.
     auto* top = new QVBoxLayout(this);
     top->addLayout(buildDatabaseRow());
@@ -181,7 +183,7 @@ void frmDataSpec::buildWidgets() {
 }
 
 // The database: its file name, "...", New..., Shared database... and the refresh picture.
-QLayout* frmDataSpec::buildDatabaseRow() {
+QLayout* DatabaseSettingsDialog::buildDatabaseRow() {
     auto* section = new QVBoxLayout;
     section->addWidget(heading(u"Mating Database"_s, this));
     auto* fileRow = new QHBoxLayout;
@@ -217,7 +219,7 @@ QLayout* frmDataSpec::buildDatabaseRow() {
 }
 
 // The genetics table and its column choices.
-QLayout* frmDataSpec::buildGeneticsSide() {
+QLayout* DatabaseSettingsDialog::buildGeneticsSide() {
     auto* genColumn = new QVBoxLayout;
     genColumn->addWidget(heading(u"Genetics Table"_s, this));
     auto* genTableRow = new QHBoxLayout;
@@ -287,7 +289,7 @@ QLayout* frmDataSpec::buildGeneticsSide() {
 }
 
 // The matings table, Open Existing or Create New, and its 19 column choices.
-QLayout* frmDataSpec::buildMatingsSide() {
+QLayout* DatabaseSettingsDialog::buildMatingsSide() {
     auto* matColumn = new QVBoxLayout;
     matColumn->addWidget(heading(u"Matings Table"_s, this));
     auto* modeRow = new QHBoxLayout;
@@ -355,7 +357,7 @@ QLayout* frmDataSpec::buildMatingsSide() {
 }
 
 // Cancel and Save, and the "matings_nonopt" name, held but never shown.
-QLayout* frmDataSpec::buildButtons() {
+QLayout* DatabaseSettingsDialog::buildButtons() {
     auto* nonoptLabel = new QLabel(u"matings_nonopt table"_s, this);
     nonoptLabel->setObjectName(u"lblMatingsNonopt"_s);
     nonoptLabel->hide();
@@ -380,7 +382,7 @@ QLayout* frmDataSpec::buildButtons() {
 }
 
 // What each control does.
-void frmDataSpec::connectControls() {
+void DatabaseSettingsDialog::connectControls() {
     DatabaseSettingsEditor& e = *m_editor;
     connect(m_cmdDBFile, &QPushButton::clicked, this,
             [this] { act([this] { chooseDatabaseFile(); }); });
@@ -438,10 +440,10 @@ void frmDataSpec::connectControls() {
     connect(m_txtMatingsTable, &QLineEdit::textEdited, this,
             [&e](const QString& text) { e.settings().newMatingsTableName = text; });
     connect(m_cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, &frmDataSpec::reject);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &DatabaseSettingsDialog::reject);
 }
 
-void frmDataSpec::showState() {
+void DatabaseSettingsDialog::showState() {
     const DatabaseSettings& s = m_editor->settings();
     DatabaseScreenState& st = m_editor->state();
     m_showing = true;
@@ -515,37 +517,37 @@ void frmDataSpec::showState() {
     m_showing = false;
 }
 
-void frmDataSpec::formShow() {
+void DatabaseSettingsDialog::formShow() {
     m_editor->formShow();
     showState();
 }
 
-int frmDataSpec::showModal() {
+int DatabaseSettingsDialog::showModal() {
     formShow();
     return exec();
 }
 
-void frmDataSpec::disableGenFrame() {
+void DatabaseSettingsDialog::disableGenFrame() {
     m_editor->disableGenFrame();
     showState();
 }
 
-void frmDataSpec::disableMatFrame() {
+void DatabaseSettingsDialog::disableMatFrame() {
     m_editor->disableMatFrame();
     showState();
 }
 
-void frmDataSpec::showEvent(QShowEvent* event) {
+void DatabaseSettingsDialog::showEvent(QShowEvent* event) {
     m_editor->state().visible = true;
     QDialog::showEvent(event);
 }
 
-void frmDataSpec::hideEvent(QHideEvent* event) {
+void DatabaseSettingsDialog::hideEvent(QHideEvent* event) {
     m_editor->state().visible = false;
     QDialog::hideEvent(event);
 }
 
-bool frmDataSpec::eventFilter(QObject* watched, QEvent* event) {
+bool DatabaseSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     // Leaving the entry, not a message box or list popping up over it.
     if (watched == m_txtLoci && event->type() == QEvent::FocusOut && isVisible() &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
@@ -554,14 +556,14 @@ bool frmDataSpec::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QString frmDataSpec::databaseFolder() const {
+QString DatabaseSettingsDialog::databaseFolder() const {
     const QString current = m_editor->settings().databasePath;
     return current.isEmpty() || MatingDatabase::isPostgresLocation(current)
                ? QString()
                : QFileInfo(current).absolutePath();
 }
 
-void frmDataSpec::chooseDatabaseFile() {
+void DatabaseSettingsDialog::chooseDatabaseFile() {
     const QString path = m_chooser.openFileName(
         this, u"Select Mating Database"_s, databaseFolder(),
         {sqliteFilter, u"Access Databases (*.mdb *.accdb)"_s, allFiles}, sqliteFilter);
@@ -588,24 +590,24 @@ void frmDataSpec::chooseDatabaseFile() {
     progress.close();
 }
 
-void frmDataSpec::createDatabaseFile() {
+void DatabaseSettingsDialog::createDatabaseFile() {
     const QString path = m_chooser.saveFileName(this, u"Create Mating Database"_s, databaseFolder(),
                                                 {sqliteFilter}, sqliteFilter);
     if (!path.trimmed().isEmpty())
         m_editor->createDatabase(path);
 }
 
-void frmDataSpec::openExistingDatabase() {
+void DatabaseSettingsDialog::openExistingDatabase() {
     act([this] { chooseDatabaseFile(); });
 }
 
-void frmDataSpec::createNewDatabase() {
+void DatabaseSettingsDialog::createNewDatabase() {
     act([this] { createDatabaseFile(); });
     if (!m_editor->settings().databasePath.isEmpty())
         act([this] { importGenotypes(); });
 }
 
-void frmDataSpec::chooseSharedDatabase() {
+void DatabaseSettingsDialog::chooseSharedDatabase() {
     const QString current = m_editor->settings().databasePath;
     const QString location = m_prompter.promptText(
         u"Shared Database"_s,
@@ -617,7 +619,7 @@ void frmDataSpec::chooseSharedDatabase() {
     m_editor->useSharedDatabase(location);
 }
 
-void frmDataSpec::importGenotypes() {
+void DatabaseSettingsDialog::importGenotypes() {
     // The reader goes by the content; the filters only help to find the file.
     const QString genePop = u"GenePop Files (*.gen *.txt)"_s;
     const QString path = m_chooser.openFileName(
@@ -633,7 +635,7 @@ void frmDataSpec::importGenotypes() {
     m_editor->importGenotypes(path, name);
 }
 
-void frmDataSpec::save() {
+void DatabaseSettingsDialog::save() {
     if (!isDone(m_editor->save())) {
         showState();
         return;
@@ -645,7 +647,7 @@ void frmDataSpec::save() {
     emit saved();
 }
 
-void frmDataSpec::reject() {
+void DatabaseSettingsDialog::reject() {
     QDialog::reject();
     m_editor->doCancel();
     showState();

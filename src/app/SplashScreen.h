@@ -10,10 +10,10 @@ class QProgressBar;
 
 // The start-up screen: the logo, the version and the progress of building the permutation
 // tables. Any key closes it at once; the tables are still built to the end.
-class frmSplash : public QDialog {
+class SplashScreen : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSplash(QWidget* parent = nullptr);
+    explicit SplashScreen(QWidget* parent = nullptr);
 
     // Builds `tables`, showing the progress after every step and letting the window repaint.
     void loadTables(PermutationTables& tables);

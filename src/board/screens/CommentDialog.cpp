@@ -1,4 +1,4 @@
-#include "board/screens/frmComment.h"
+#include "board/screens/CommentDialog.h"
 
 #include "board/screens/BoardStyle.h"
 #include "ui/Prompter.h"
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmComment::frmComment(const QString& comment, Prompter& prompter, QWidget* parent)
+CommentDialog::CommentDialog(const QString& comment, Prompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
     , m_prompter(prompter)
@@ -16,7 +16,7 @@ frmComment::frmComment(const QString& comment, Prompter& prompter, QWidget* pare
     , m_cmdRemove(new QPushButton(QStringLiteral("Remove Comment"), this))
     , m_cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
     , m_cmdAddComment(new QPushButton(QStringLiteral("Add Comment"), this)) {
-    setObjectName(QStringLiteral("frmComment"));
+    setObjectName(QStringLiteral("commentDialog"));
     setWindowTitle(QStringLiteral("Add Comment"));
     setModal(true);
 
@@ -45,14 +45,14 @@ frmComment::frmComment(const QString& comment, Prompter& prompter, QWidget* pare
     layout->addLayout(buttons);
     resize(420, 200);
 
-    connect(m_cmdAddComment, &QPushButton::clicked, this, &frmComment::addClicked);
-    connect(m_cmdRemove, &QPushButton::clicked, this, &frmComment::removeClicked);
+    connect(m_cmdAddComment, &QPushButton::clicked, this, &CommentDialog::addClicked);
+    connect(m_cmdRemove, &QPushButton::clicked, this, &CommentDialog::removeClicked);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_txtComment->setPlainText(comment);
 }
 
-void frmComment::addClicked() {
+void CommentDialog::addClicked() {
     const QString text = m_txtComment->toPlainText();
     if (text.isEmpty()) {
         m_prompter.inform(QStringLiteral("No Comment"),
@@ -65,7 +65,7 @@ void frmComment::addClicked() {
     accept();
 }
 
-void frmComment::removeClicked() {
+void CommentDialog::removeClicked() {
     m_result = CommentEdit{CommentEdit::Action::Remove, QString()};
     m_txtComment->clear();
     accept();

@@ -1,4 +1,4 @@
-#include "app/frmSplash.h"
+#include "app/SplashScreen.h"
 
 #include "pairing/PermutationTables.h"
 #include "ui/Logo.h"
@@ -13,9 +13,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-frmSplash::frmSplash(QWidget* parent)
+SplashScreen::SplashScreen(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("frmSplash"));
+    setObjectName(QStringLiteral("splashScreen"));
     setWindowTitle(QStringLiteral("Pairloom"));
     // Closing it early must not end the program before the main screen opens.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -84,11 +84,11 @@ frmSplash::frmSplash(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QString frmSplash::progressCaption(int percent) {
+QString SplashScreen::progressCaption(int percent) {
     return QStringLiteral("Loading Progress: %1%").arg(percent);
 }
 
-void frmSplash::loadTables(PermutationTables& tables) {
+void SplashScreen::loadTables(PermutationTables& tables) {
     // Let the screen appear with its 0% before the first step.
     QCoreApplication::processEvents();
     tables.build([this](int, int percent) {
@@ -99,7 +99,7 @@ void frmSplash::loadTables(PermutationTables& tables) {
     });
 }
 
-bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
+bool SplashScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         close();
         return true;
@@ -107,7 +107,7 @@ bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmSplash::keyPressEvent(QKeyEvent* event) {
+void SplashScreen::keyPressEvent(QKeyEvent* event) {
     event->accept();
     close();
 }
@@ -115,7 +115,7 @@ void frmSplash::keyPressEvent(QKeyEvent* event) {
 QWidget* startUp(PermutationTables& tables,
                  const std::function<QWidget*(const PermutationTables&)>& openMain) {
     {
-        frmSplash splash;
+        SplashScreen splash;
         splash.show();
         splash.raise();
         splash.activateWindow();

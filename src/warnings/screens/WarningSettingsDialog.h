@@ -22,13 +22,14 @@ class QPushButton;
 // view of the relatedness thresholds, Save and Cancel. The values and rules live in
 // FlagSettings; this screen shows them and forwards what the operator does. It is created
 // once and hidden by Save and Cancel (the close box acts as Cancel).
-class frmFlags : public QDialog {
+class WarningSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     // `popRelVals` is the pairing engine's copy of the thresholds, which Save hands over.
-    frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresholds& popRelVals,
-             Prompter& prompter, QWidget* parent = nullptr);
-    ~frmFlags() override;
+    WarningSettingsDialog(FlagSettings& flags, SettingsFolder folder,
+                          PopulationThresholds& popRelVals, Prompter& prompter,
+                          QWidget* parent = nullptr);
+    ~WarningSettingsDialog() override;
 
     // Shows the state of FlagSettings (after loading, or a change made elsewhere).
     void refresh();

@@ -3,10 +3,10 @@
 #include <QDialog>
 
 // The About screen: the program's picture, its version and credits. A click anywhere hides it.
-class frmAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAbout(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

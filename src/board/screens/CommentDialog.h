@@ -18,10 +18,10 @@ struct CommentEdit {
 
 // The Add Comment dialog for one board row: shows the row's comment and hands back, through
 // result(), what Add Comment or Remove Comment asked for; Cancel and the close box give nothing.
-class frmComment : public QDialog {
+class CommentDialog : public QDialog {
     Q_OBJECT
 public:
-    frmComment(const QString& comment, Prompter& prompter, QWidget* parent = nullptr);
+    CommentDialog(const QString& comment, Prompter& prompter, QWidget* parent = nullptr);
 
     const std::optional<CommentEdit>& result() const { return m_result; }
 

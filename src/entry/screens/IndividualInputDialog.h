@@ -29,12 +29,12 @@ class TagRouter;
 // ID template and family ID prefix lists, and the candidate slots from which Proceed forms the
 // pairs. The rules live in CurrentIdLookup, CandidateSlots and IdTemplates; this screen shows
 // them and forwards the operator's actions. It holds its own database connection.
-class frmInput : public QDialog {
+class IndividualInputDialog : public QDialog {
     Q_OBJECT
 public:
-    frmInput(Prompter& prompter, const DatabaseSettings& settings, SettingsFolder folder,
-             QWidget* parent = nullptr);
-    ~frmInput() override;
+    IndividualInputDialog(Prompter& prompter, const DatabaseSettings& settings,
+                          SettingsFolder folder, QWidget* parent = nullptr);
+    ~IndividualInputDialog() override;
 
     // The screen's own connection, which the database settings connect (setDBase).
     MatingDatabase& database() { return m_db; }

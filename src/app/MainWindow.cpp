@@ -1,7 +1,7 @@
-#include "app/frmMain.h"
+#include "app/MainWindow.h"
 
+#include "app/AboutDialog.h"
 #include "app/UserGuideWindow.h"
-#include "app/frmAbout.h"
 #include "board/BoardJournal.h"
 #include "board/BoardSheet.h"
 #include "board/screens/BatchReportDialog.h"
@@ -52,8 +52,8 @@ void selectText(QComboBox* box, const QString& text) {
 
 } // namespace
 
-frmMain::frmMain(Prompter& prompter, DatabaseSettings& settings, SettingsFolder folder,
-                 StartupReaders readers, Clock clock, QWidget* parent)
+MainWindow::MainWindow(Prompter& prompter, DatabaseSettings& settings, SettingsFolder folder,
+                       StartupReaders readers, Clock clock, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_prompter(prompter)
@@ -69,7 +69,7 @@ frmMain::frmMain(Prompter& prompter, DatabaseSettings& settings, SettingsFolder 
     // exit() rather than quit(): quit() would first offer every window a close, and no other
     // screen may ask anything once the operator said Yes.
     , m_quit([] { QCoreApplication::exit(0); }) {
-    setObjectName(QStringLiteral("frmMain"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Pairloom: Mating Optimization Software"));
     buildWidgets();
     buildMenu();
@@ -77,9 +77,9 @@ frmMain::frmMain(Prompter& prompter, DatabaseSettings& settings, SettingsFolder 
     resize(1120, 600);
 }
 
-frmMain::~frmMain() = default;
+MainWindow::~MainWindow() = default;
 
-void frmMain::buildWidgets() {
+void MainWindow::buildWidgets() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
     // The left column holds the picture, the current ID and the criteria; the right column the
@@ -98,13 +98,13 @@ void frmMain::buildWidgets() {
 }
 
 // The program's picture, then the current ID.
-QLayout* frmMain::buildCurrentId(QWidget* central) {
+QLayout* MainWindow::buildCurrentId(QWidget* central) {
     m_image1 = new ClickableLabel(central);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(programLogo(88));
     m_image1->setCursor(Qt::PointingHandCursor);
     m_image1->setToolTip(QStringLiteral("About Pairloom"));
-    connect(m_image1, &ClickableLabel::clicked, this, &frmMain::showAbout);
+    connect(m_image1, &ClickableLabel::clicked, this, &MainWindow::showAbout);
     auto* programName =
         new QLabel(QStringLiteral("<b>Pairloom</b><br>Mating Optimization"), central);
 
@@ -134,8 +134,8 @@ QLayout* frmMain::buildCurrentId(QWidget* central) {
         m_lblPrefixFit->setText(text);
         m_lblPrefixFit->setVisible(!text.isEmpty());
     });
-    connect(m_txtPitCur2, &QLineEdit::textChanged, this, &frmMain::currentIdChanged);
-    connect(m_txtPitCur, &QLineEdit::textChanged, this, &frmMain::rawTagChanged);
+    connect(m_txtPitCur2, &QLineEdit::textChanged, this, &MainWindow::currentIdChanged);
+    connect(m_txtPitCur, &QLineEdit::textChanged, this, &MainWindow::rawTagChanged);
 
     auto* header = new QHBoxLayout;
     header->addWidget(m_image1);
@@ -154,7 +154,7 @@ QLayout* frmMain::buildCurrentId(QWidget* central) {
 }
 
 // The numbers of females and males, the mating design, the metric and Add Mating Individuals.
-QGroupBox* frmMain::buildCriteria(QWidget* central) {
+QGroupBox* MainWindow::buildCriteria(QWidget* central) {
     auto* criteria = new QGroupBox(QStringLiteral("Mating Input Criteria"), central);
     criteria->setObjectName(QStringLiteral("fraCriteria"));
     m_cmbFem = new QComboBox(criteria);
@@ -194,7 +194,7 @@ QGroupBox* frmMain::buildCriteria(QWidget* central) {
     m_cmbRelMetric->setObjectName(QStringLiteral("cmbRelMetric"));
     for (const RelatednessMetric metric : RelatednessMetrics::all())
         m_cmbRelMetric->addItem(RelatednessMetrics::displayName(metric));
-    connect(m_cmbRelMetric, &QComboBox::currentIndexChanged, this, &frmMain::saveMetricChoice);
+    connect(m_cmbRelMetric, &QComboBox::currentIndexChanged, this, &MainWindow::saveMetricChoice);
     m_cmbRelMetric->setToolTip(QStringLiteral("The metric that will be used to calculate pairwise "
                                               "relatedness between males and females"));
 
@@ -221,7 +221,7 @@ QGroupBox* frmMain::buildCriteria(QWidget* central) {
 }
 
 // The board, with the status label in front of it until the program is ready, and its buttons.
-QLayout* frmMain::buildBoardArea(QWidget* central) {
+QLayout* MainWindow::buildBoardArea(QWidget* central) {
     m_boardView = new BoardView(m_board, m_prompter, central);
     m_lblDbaseConnection = new QLabel(central);
     m_lblDbaseConnection->setObjectName(QStringLiteral("lblDbaseConnection"));
@@ -242,7 +242,7 @@ QLayout* frmMain::buildBoardArea(QWidget* central) {
         QStringLiteral("Append the highlighted mated pairs to the matings table"));
     BoardStyle::setButtonColour(m_cmdSpawnUp, BoardStyle::lightGreen());
     m_cmdSpawnUp->setMinimumHeight(36);
-    connect(m_cmdSpawnUp, &QPushButton::clicked, this, &frmMain::recordMatings);
+    connect(m_cmdSpawnUp, &QPushButton::clicked, this, &MainWindow::recordMatings);
     m_cmdExit = new QPushButton(QStringLiteral("Exit"), central);
     m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
     m_cmdExit->setToolTip(QStringLiteral("Exit out of Pairloom"));
@@ -261,7 +261,7 @@ QLayout* frmMain::buildBoardArea(QWidget* central) {
     return right;
 }
 
-void frmMain::buildMenu() {
+void MainWindow::buildMenu() {
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("file"));
     options->menuAction()->setObjectName(QStringLiteral("file"));
@@ -270,13 +270,13 @@ void frmMain::buildMenu() {
     m_databaseSettings->setObjectName(QStringLiteral("databaseSettings"));
     m_databaseSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     m_databaseSettings->setEnabled(false);
-    connect(m_databaseSettings, &QAction::triggered, this, &frmMain::databaseSettingsRequested);
+    connect(m_databaseSettings, &QAction::triggered, this, &MainWindow::databaseSettingsRequested);
 
     m_flagSettings = options->addAction(QStringLiteral("&Warning Flag Settings"));
     m_flagSettings->setObjectName(QStringLiteral("flagSettings"));
     m_flagSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_flagSettings->setEnabled(false);
-    connect(m_flagSettings, &QAction::triggered, this, &frmMain::flagSettingsRequested);
+    connect(m_flagSettings, &QAction::triggered, this, &MainWindow::flagSettingsRequested);
 
     // The sheet for the tank and the page per recorded batch.
     options->addSeparator()->setObjectName(QStringLiteral("sepReports"));
@@ -284,21 +284,21 @@ void frmMain::buildMenu() {
     m_printBoard->setObjectName(QStringLiteral("printBoard"));
     m_printBoard->setShortcut(QKeySequence::Print);
     m_printBoard->setEnabled(false);
-    connect(m_printBoard, &QAction::triggered, this, &frmMain::printBoard);
+    connect(m_printBoard, &QAction::triggered, this, &MainWindow::printBoard);
     const auto followRows = [this] { m_printBoard->setEnabled(m_board.rowsInUse() > 0); };
     connect(&m_board, &MatingBoard::rowChanged, this, followRows);
     connect(&m_board, &MatingBoard::boardFieldsChanged, this, followRows);
     QAction* batchReport = options->addAction(QStringLiteral("&Batch Report..."));
     batchReport->setObjectName(QStringLiteral("batchReport"));
-    connect(batchReport, &QAction::triggered, this, &frmMain::showBatchReport);
+    connect(batchReport, &QAction::triggered, this, &MainWindow::showBatchReport);
     QAction* geneticSummary = options->addAction(QStringLiteral("&Genetic Summary"));
     geneticSummary->setObjectName(QStringLiteral("geneticSummary"));
-    connect(geneticSummary, &QAction::triggered, this, &frmMain::geneticSummaryRequested);
+    connect(geneticSummary, &QAction::triggered, this, &MainWindow::geneticSummaryRequested);
 
     options->addSeparator()->setObjectName(QStringLiteral("sep1"));
     QAction* about = options->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
-    connect(about, &QAction::triggered, this, &frmMain::showAbout);
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
     options->addSeparator()->setObjectName(QStringLiteral("sep2"));
     QAction* exit = options->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("exit"));
@@ -309,13 +309,13 @@ void frmMain::buildMenu() {
     QAction* guide = help->addAction(QStringLiteral("&User Guide"));
     guide->setObjectName(QStringLiteral("userGuide"));
     guide->setShortcut(QKeySequence::HelpContents);
-    connect(guide, &QAction::triggered, this, &frmMain::showUserGuide);
+    connect(guide, &QAction::triggered, this, &MainWindow::showUserGuide);
     QAction* aboutPairloom = help->addAction(QStringLiteral("&About Pairloom"));
     aboutPairloom->setObjectName(QStringLiteral("aboutPairloom"));
-    connect(aboutPairloom, &QAction::triggered, this, &frmMain::showAbout);
+    connect(aboutPairloom, &QAction::triggered, this, &MainWindow::showAbout);
 }
 
-void frmMain::showUserGuide() {
+void MainWindow::showUserGuide() {
     const QString path = userGuidePath();
     if (path.isEmpty()) {
         m_prompter.inform(QStringLiteral("User Guide"),
@@ -331,12 +331,12 @@ void frmMain::showUserGuide() {
     m_userGuide->activateWindow();
 }
 
-void frmMain::setSettingsMenuEnabled(bool databaseSettings, bool flagSettings) {
+void MainWindow::setSettingsMenuEnabled(bool databaseSettings, bool flagSettings) {
     m_databaseSettings->setEnabled(databaseSettings);
     m_flagSettings->setEnabled(flagSettings);
 }
 
-void frmMain::startUp() {
+void MainWindow::startUp() {
     if (const QScreen* screen = this->screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -367,7 +367,7 @@ void frmMain::startUp() {
     openSettingsFor(readiness);
 }
 
-void frmMain::setReadiness(Readiness readiness) {
+void MainWindow::setReadiness(Readiness readiness) {
     m_readiness = readiness;
     const bool ready = readiness == Readiness::Ready;
     m_cmdInputPIT->setEnabled(ready);
@@ -377,7 +377,7 @@ void frmMain::setReadiness(Readiness readiness) {
         m_lblDbaseConnection->raise();
 }
 
-void frmMain::openSettingsFor(Readiness readiness) {
+void MainWindow::openSettingsFor(Readiness readiness) {
     switch (readiness) {
     case Readiness::DatabaseSettingsMissing:
         emit databaseSettingsRequested();
@@ -392,19 +392,19 @@ void frmMain::openSettingsFor(Readiness readiness) {
     }
 }
 
-void frmMain::databaseSettingsSaved() {
+void MainWindow::databaseSettingsSaved() {
     const Readiness readiness = StartupReadiness::afterDatabaseSettingsSaved(m_folder);
     setReadiness(readiness);
     openSettingsFor(readiness);
 }
 
-void frmMain::flagSettingsSaved() {
+void MainWindow::flagSettingsSaved() {
     const Readiness readiness = StartupReadiness::afterFlagSettingsSaved(m_folder);
     setReadiness(readiness);
     openSettingsFor(readiness);
 }
 
-const MatingDesign& frmMain::design() const {
+const MatingDesign& MainWindow::design() const {
     for (int i = 0; i < MatingDesign::count; ++i) {
         if (m_optMatDes.at(size_t(i))->isChecked())
             return MatingDesign::byIndex(i);
@@ -412,24 +412,24 @@ const MatingDesign& frmMain::design() const {
     return MatingDesign::byIndex(0);
 }
 
-int frmMain::numberOfFemales() const {
+int MainWindow::numberOfFemales() const {
     return m_cmbFem->currentText().toInt();
 }
 
-int frmMain::numberOfMales() const {
+int MainWindow::numberOfMales() const {
     return m_cmbMale->currentText().toInt();
 }
 
-QString frmMain::relatednessMetric() const {
+QString MainWindow::relatednessMetric() const {
     return m_cmbRelMetric->currentText();
 }
 
-RelatednessMetric frmMain::chosenMetric() const {
+RelatednessMetric MainWindow::chosenMetric() const {
     return RelatednessMetrics::all().value(m_cmbRelMetric->currentIndex(),
                                            RelatednessMetrics::defaultMetric);
 }
 
-void frmMain::saveMetricChoice() {
+void MainWindow::saveMetricChoice() {
     // Mated pairs not yet recorded keep the metric of their rows: the list goes back to it.
     if (const auto refusal = CandidateSlots::checkMetricUnchanged(m_board, relatednessMetric())) {
         {
@@ -445,11 +445,11 @@ void frmMain::saveMetricChoice() {
         m_prompter.inform(QStringLiteral("Error"), written.error, Prompter::Icon::Critical);
 }
 
-void frmMain::selectDesign(int index) {
+void MainWindow::selectDesign(int index) {
     m_optMatDes.at(size_t(index))->setChecked(true);
 }
 
-void frmMain::followBoard() {
+void MainWindow::followBoard() {
     if (const MatingDesign* d = MatingDesign::byName(m_board.matingDesign())) {
         selectDesign(d->index());
         const int females = m_board.rowsInUse() / d->malesPerFemale();
@@ -464,7 +464,7 @@ void frmMain::followBoard() {
     }
 }
 
-void frmMain::applyDesign(int index) {
+void MainWindow::applyDesign(int index) {
     const MatingDesign& d = MatingDesign::byIndex(index);
     m_cmbFem->clear();
     for (int n : d.femaleCounts())
@@ -477,7 +477,7 @@ void frmMain::applyDesign(int index) {
     m_designCaption = d.caption();
 }
 
-bool frmMain::openInputScreen() {
+bool MainWindow::openInputScreen() {
     const MatingDesign& d = design();
     if (const auto error = d.checkNumbers(numberOfFemales(), numberOfMales())) {
         m_prompter.inform(MatingDesign::inputErrorTitle(), *error);
@@ -506,7 +506,7 @@ bool frmMain::openInputScreen() {
     return true;
 }
 
-void frmMain::currentIdChanged(const QString& text) {
+void MainWindow::currentIdChanged(const QString& text) {
     const QString upper = text.toUpper();
     if (upper != text) {
         // Setting the upper-case text runs this handler again, which highlights.
@@ -517,23 +517,23 @@ void frmMain::currentIdChanged(const QString& text) {
     m_txtPitCur2->end(false);
 }
 
-bool frmMain::includePrefix() const {
+bool MainWindow::includePrefix() const {
     return m_chkPrefix->isChecked();
 }
 
-void frmMain::highlightTag() {
+void MainWindow::highlightTag() {
     m_board.highlightTag(m_txtPitCur2->text());
 }
 
-void frmMain::receiveTag(const QString& tagText) {
+void MainWindow::receiveTag(const QString& tagText) {
     m_txtPitCur->setText(tagText);
 }
 
-void frmMain::rawTagChanged(const QString& text) {
+void MainWindow::rawTagChanged(const QString& text) {
     m_txtPitCur2->setText(TagText::shownId(text, m_chkPrefix->isChecked()));
 }
 
-void frmMain::setTagReaderStatus(const QString& text, bool lost) {
+void MainWindow::setTagReaderStatus(const QString& text, bool lost) {
     if (!m_lblTagReader) {
         m_lblTagReader = new QLabel(this);
         m_lblTagReader->setObjectName(QStringLiteral("lblTagReader"));
@@ -542,31 +542,31 @@ void frmMain::setTagReaderStatus(const QString& text, bool lost) {
     showReaderStatus(m_lblTagReader, text, lost);
 }
 
-void frmMain::recordMatings() {
+void MainWindow::recordMatings() {
     m_recorder.record(m_board, [this] { emit matingsRecorded(); });
 }
 
-void frmMain::printBoard() {
+void MainWindow::printBoard() {
     if (m_board.rowsInUse() == 0)
         return;
     ReportDialog dialog(QStringLiteral("Print Mating Board"), m_prompter, *m_chooser, this);
-    dialog.setObjectName(QStringLiteral("frmPrintBoard"));
+    dialog.setObjectName(QStringLiteral("printBoardDialog"));
     dialog.setDocument(BoardSheet::build(m_board, m_settings.databaseFileName(), m_clock()));
     dialog.exec();
 }
 
-void frmMain::showBatchReport() {
+void MainWindow::showBatchReport() {
     BatchReportDialog dialog(m_db, m_settings, m_prompter, *m_chooser, this);
     if (dialog.load())
         dialog.exec();
 }
 
-void frmMain::showAbout() {
-    frmAbout about(this);
+void MainWindow::showAbout() {
+    AboutDialog about(this);
     about.exec();
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_exiting) {
         event->accept();
         return;

@@ -1,4 +1,4 @@
-#include "app/frmAbout.h"
+#include "app/AboutDialog.h"
 
 #include "ui/Logo.h"
 
@@ -18,10 +18,10 @@ QLabel* centred(const QString& text, const QString& name, QWidget* parent) {
 
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent)
+AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("Pairloom: Mating Optimization Software"));
     setModal(true);
 
@@ -52,7 +52,7 @@ frmAbout::frmAbout(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void frmAbout::mousePressEvent(QMouseEvent* event) {
+void AboutDialog::mousePressEvent(QMouseEvent* event) {
     event->accept();
     accept();
 }

@@ -1,4 +1,4 @@
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include "ui/Prompter.h"
 #include "warnings/FlagSettings.h"
@@ -46,15 +46,16 @@ void setText(QLineEdit* box, const QString& text) {
 
 } // namespace
 
-frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresholds& popRelVals,
-                   Prompter& prompter, QWidget* parent)
+WarningSettingsDialog::WarningSettingsDialog(FlagSettings& flags, SettingsFolder folder,
+                                             PopulationThresholds& popRelVals, Prompter& prompter,
+                                             QWidget* parent)
     : QDialog(parent)
     , m_flags(flags)
     , m_folder(std::move(folder))
     , m_popRelVals(popRelVals)
     , m_prompter(prompter)
     , m_progress(this, u"Relatedness Values"_s, u"Calculating relatedness values..."_s) {
-    setObjectName(u"frmFlags"_s);
+    setObjectName(u"warningSettingsDialog"_s);
     setWindowTitle(u"Warning Flag Settings"_s);
     setModal(true);
 
@@ -190,21 +191,21 @@ frmFlags::frmFlags(FlagSettings& flags, SettingsFolder folder, PopulationThresho
     connect(m_chkDiffPops, &QCheckBox::toggled, this, [this](bool on) { m_flags.setDiffPops(on); });
     connect(m_chkDiffCohorts, &QCheckBox::toggled, this,
             [this](bool on) { m_flags.setDiffCohorts(on); });
-    connect(m_cmdCalcDist, &QPushButton::clicked, this, &frmFlags::calcDist);
-    connect(m_cmdViewQuarts, &QPushButton::clicked, this, &frmFlags::viewQuarts);
-    connect(m_cmdSave, &QPushButton::clicked, this, &frmFlags::save);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &frmFlags::reject);
+    connect(m_cmdCalcDist, &QPushButton::clicked, this, &WarningSettingsDialog::calcDist);
+    connect(m_cmdViewQuarts, &QPushButton::clicked, this, &WarningSettingsDialog::viewQuarts);
+    connect(m_cmdSave, &QPushButton::clicked, this, &WarningSettingsDialog::save);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &WarningSettingsDialog::reject);
 
     refresh();
 }
 
 // Hiding the screen takes the focus from the minimum's box, which would check its text against a
 // screen already half destroyed.
-frmFlags::~frmFlags() {
+WarningSettingsDialog::~WarningSettingsDialog() {
     m_txtMinLoci->disconnect(this);
 }
 
-void frmFlags::refresh() {
+void WarningSettingsDialog::refresh() {
     const FlagValues& v = m_flags.values();
     setChecked(m_chkUppQuart, v.percentileWarning);
     setText(m_txtMaxPerc, v.maxPerc);
@@ -227,7 +228,7 @@ void frmFlags::refresh() {
 }
 
 // The one place that ties the fields the rules name to this screen's widgets.
-QWidget* frmFlags::fieldWidget(FlagField field) const {
+QWidget* WarningSettingsDialog::fieldWidget(FlagField field) const {
     switch (field) {
     case FlagField::MaxPercentile:
         return m_txtMaxPerc;
@@ -241,7 +242,7 @@ QWidget* frmFlags::fieldWidget(FlagField field) const {
     return nullptr;
 }
 
-void frmFlags::applyFocusRequest() {
+void WarningSettingsDialog::applyFocusRequest() {
     const auto field = m_flags.takeFocusRequest();
     if (!field)
         return;
@@ -249,7 +250,7 @@ void frmFlags::applyFocusRequest() {
         w->setFocus(Qt::OtherFocusReason);
 }
 
-void frmFlags::calcDist() {
+void WarningSettingsDialog::calcDist() {
     m_progress.start();
     auto result =
         m_flags.calcRelVals(m_folder, m_metric, m_prompter, [this](qint64 done, qint64 total) {
@@ -263,7 +264,7 @@ void frmFlags::calcDist() {
     refresh();
 }
 
-void frmFlags::viewQuarts() {
+void WarningSettingsDialog::viewQuarts() {
     if (m_distribution && m_flags.percValues()) {
         RelatednessValuesDialog dialog(*m_distribution, this);
         dialog.exec();
@@ -272,7 +273,7 @@ void frmFlags::viewQuarts() {
     m_flags.viewPercs(m_prompter);
 }
 
-void frmFlags::save() {
+void WarningSettingsDialog::save() {
     if (!m_flags.saveFlags(m_folder, m_prompter, m_popRelVals)) {
         refresh();
         return;
@@ -282,7 +283,7 @@ void frmFlags::save() {
     emit flagSettingsSaved();
 }
 
-void frmFlags::reject() {
+void WarningSettingsDialog::reject() {
     m_flags.doCancel(m_prompter);
     refresh();
     QDialog::reject();

@@ -27,13 +27,14 @@ class QToolButton;
 //
 // Modal; never destroyed while the program runs. Save writes the settings file and emits
 // saved(); Cancel and the close box put back the saved copies.
-class frmDataSpec : public QDialog {
+class DatabaseSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    frmDataSpec(DatabaseSettings& settings, DatabaseScreenState& state, MatingDatabase& db,
-                Prompter& prompter, FileChooser& chooser, SettingsFolder folder,
-                LociWarningLink* flags = nullptr, QWidget* parent = nullptr);
-    ~frmDataSpec() override;
+    DatabaseSettingsDialog(DatabaseSettings& settings, DatabaseScreenState& state,
+                           MatingDatabase& db, Prompter& prompter, FileChooser& chooser,
+                           SettingsFolder folder, LociWarningLink* flags = nullptr,
+                           QWidget* parent = nullptr);
+    ~DatabaseSettingsDialog() override;
 
     DatabaseSettingsEditor& editor() { return *m_editor; }
 

@@ -33,14 +33,14 @@ class QRadioButton;
 // The main screen: the current ID, the mating input criteria, the mating board with its
 // recording, and the Options menu. The board's state lives in MatingBoard; this screen shows it
 // and forwards the operator's actions.
-class frmMain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     using Clock = MatingsRecorder::Clock;
 
-    frmMain(Prompter& prompter, DatabaseSettings& settings, SettingsFolder folder,
-            StartupReaders readers, Clock clock = {}, QWidget* parent = nullptr);
-    ~frmMain() override;
+    MainWindow(Prompter& prompter, DatabaseSettings& settings, SettingsFolder folder,
+               StartupReaders readers, Clock clock = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up after the main screen is shown: defaults, the settings files, readiness.
     void startUp();
