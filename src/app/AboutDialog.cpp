@@ -25,12 +25,12 @@ AboutDialog::AboutDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Pairloom: Mating Optimization Software"));
     setModal(true);
 
-    auto* imgLogo = new QLabel(this);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(programLogo(128));
-    imgLogo->setAlignment(Qt::AlignCenter);
+    auto* logoImage = new QLabel(this);
+    logoImage->setObjectName(QStringLiteral("logoImage"));
+    logoImage->setPixmap(programLogo(128));
+    logoImage->setAlignment(Qt::AlignCenter);
 
-    auto* title = centred(QStringLiteral("Pairloom"), QStringLiteral("lblTitle"), this);
+    auto* title = centred(QStringLiteral("Pairloom"), QStringLiteral("titleLabel"), this);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
     titleFont.setBold(true);
@@ -39,16 +39,16 @@ AboutDialog::AboutDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(8);
     layout->setContentsMargins(24, 20, 24, 20);
-    layout->addWidget(imgLogo);
+    layout->addWidget(logoImage);
     layout->addWidget(title);
     layout->addWidget(centred(QStringLiteral("Mating Optimization Software"),
-                              QStringLiteral("lblSubtitle"), this));
-    layout->addWidget(centred(QStringLiteral("Version 1.0"), QStringLiteral("lblVersion"), this));
+                              QStringLiteral("subtitleLabel"), this));
+    layout->addWidget(centred(QStringLiteral("Version 1.0"), QStringLiteral("versionLabel"), this));
     layout->addWidget(centred(QStringLiteral("Pairs animals of a breeding program so that mates "
                                              "share as few alleles as possible."),
-                              QStringLiteral("lblCredits"), this));
+                              QStringLiteral("creditsLabel"), this));
     layout->addWidget(
-        centred(QStringLiteral("Built with Qt."), QStringLiteral("lblCredits2"), this));
+        centred(QStringLiteral("Built with Qt."), QStringLiteral("toolkitCreditsLabel"), this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -99,12 +99,12 @@ void MainWindow::buildWidgets() {
 
 // The program's picture, then the current ID.
 QLayout* MainWindow::buildCurrentId(QWidget* central) {
-    m_image1 = new ClickableLabel(central);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setPixmap(programLogo(88));
-    m_image1->setCursor(Qt::PointingHandCursor);
-    m_image1->setToolTip(QStringLiteral("About Pairloom"));
-    connect(m_image1, &ClickableLabel::clicked, this, &MainWindow::showAbout);
+    m_logoButton = new ClickableLabel(central);
+    m_logoButton->setObjectName(QStringLiteral("logoButton"));
+    m_logoButton->setPixmap(programLogo(88));
+    m_logoButton->setCursor(Qt::PointingHandCursor);
+    m_logoButton->setToolTip(QStringLiteral("About Pairloom"));
+    connect(m_logoButton, &ClickableLabel::clicked, this, &MainWindow::showAbout);
     auto* programName =
         new QLabel(QStringLiteral("<b>Pairloom</b><br>Mating Optimization"), central);
 
@@ -113,39 +113,39 @@ QLayout* MainWindow::buildCurrentId(QWidget* central) {
     captionFont.setBold(true);
     currentIdCaption->setFont(captionFont);
     // The raw box receives the reader's text; it lies hidden under the Current ID box.
-    m_txtPitCur = new QLineEdit(central);
-    m_txtPitCur->setObjectName(QStringLiteral("txtPitCur"));
-    m_txtPitCur->setVisible(false);
-    m_txtPitCur2 = new QLineEdit(central);
-    m_txtPitCur2->setObjectName(QStringLiteral("txtPitCur2"));
-    m_txtPitCur2->setToolTip(
+    m_rawTagEdit = new QLineEdit(central);
+    m_rawTagEdit->setObjectName(QStringLiteral("rawTagEdit"));
+    m_rawTagEdit->setVisible(false);
+    m_currentIdEdit = new QLineEdit(central);
+    m_currentIdEdit->setObjectName(QStringLiteral("currentIdEdit"));
+    m_currentIdEdit->setToolTip(
         QStringLiteral("Unique identifier of most recently scanned individual"));
-    m_txtPitCur2->setMinimumWidth(170);
-    m_chkPrefix = new QCheckBox(QStringLiteral("Include Prefix (PIT Tags)"), central);
-    m_chkPrefix->setObjectName(QStringLiteral("chkPrefix"));
-    m_chkPrefix->setChecked(true);
-    m_lblPrefixFit = new QLabel(central);
-    m_lblPrefixFit->setObjectName(QStringLiteral("lblPrefixFit"));
-    m_lblPrefixFit->setWordWrap(true);
-    m_lblPrefixFit->setMaximumWidth(240);
-    m_lblPrefixFit->hide();
-    connect(m_chkPrefix, &QCheckBox::toggled, this, [this](bool withPrefix) {
+    m_currentIdEdit->setMinimumWidth(170);
+    m_includePrefixCheck = new QCheckBox(QStringLiteral("Include Prefix (PIT Tags)"), central);
+    m_includePrefixCheck->setObjectName(QStringLiteral("includePrefixCheck"));
+    m_includePrefixCheck->setChecked(true);
+    m_prefixFitLabel = new QLabel(central);
+    m_prefixFitLabel->setObjectName(QStringLiteral("prefixFitLabel"));
+    m_prefixFitLabel->setWordWrap(true);
+    m_prefixFitLabel->setMaximumWidth(240);
+    m_prefixFitLabel->hide();
+    connect(m_includePrefixCheck, &QCheckBox::toggled, this, [this](bool withPrefix) {
         const QString text = withPrefix ? QString() : IdTemplates::withoutPrefixText(m_folder);
-        m_lblPrefixFit->setText(text);
-        m_lblPrefixFit->setVisible(!text.isEmpty());
+        m_prefixFitLabel->setText(text);
+        m_prefixFitLabel->setVisible(!text.isEmpty());
     });
-    connect(m_txtPitCur2, &QLineEdit::textChanged, this, &MainWindow::currentIdChanged);
-    connect(m_txtPitCur, &QLineEdit::textChanged, this, &MainWindow::rawTagChanged);
+    connect(m_currentIdEdit, &QLineEdit::textChanged, this, &MainWindow::currentIdChanged);
+    connect(m_rawTagEdit, &QLineEdit::textChanged, this, &MainWindow::rawTagChanged);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(m_image1);
+    header->addWidget(m_logoButton);
     header->addWidget(programName, 1);
     auto* currentId = new QGridLayout;
     currentId->addWidget(currentIdCaption, 0, 0);
-    currentId->addWidget(m_txtPitCur, 1, 0);
-    currentId->addWidget(m_txtPitCur2, 1, 0);
-    currentId->addWidget(m_chkPrefix, 2, 0);
-    currentId->addWidget(m_lblPrefixFit, 3, 0);
+    currentId->addWidget(m_rawTagEdit, 1, 0);
+    currentId->addWidget(m_currentIdEdit, 1, 0);
+    currentId->addWidget(m_includePrefixCheck, 2, 0);
+    currentId->addWidget(m_prefixFitLabel, 3, 0);
     auto* column = new QVBoxLayout;
     column->addLayout(header);
     column->addSpacing(8);
@@ -156,27 +156,27 @@ QLayout* MainWindow::buildCurrentId(QWidget* central) {
 // The numbers of females and males, the mating design, the metric and Add Mating Individuals.
 QGroupBox* MainWindow::buildCriteria(QWidget* central) {
     auto* criteria = new QGroupBox(QStringLiteral("Mating Input Criteria"), central);
-    criteria->setObjectName(QStringLiteral("fraCriteria"));
-    m_cmbFem = new QComboBox(criteria);
-    m_cmbFem->setObjectName(QStringLiteral("cmbFem"));
-    m_cmbMale = new QComboBox(criteria);
-    m_cmbMale->setObjectName(QStringLiteral("cmbMale"));
-    m_cmbMale->setToolTip(
+    criteria->setObjectName(QStringLiteral("criteriaGroup"));
+    m_femaleCountCombo = new QComboBox(criteria);
+    m_femaleCountCombo->setObjectName(QStringLiteral("femaleCountCombo"));
+    m_maleCountCombo = new QComboBox(criteria);
+    m_maleCountCombo->setObjectName(QStringLiteral("maleCountCombo"));
+    m_maleCountCombo->setToolTip(
         QStringLiteral("Number of males to add to candidate pool for optimization"));
 
     auto* designFrame = new QGroupBox(QStringLiteral("Mating Design"), criteria);
-    designFrame->setObjectName(QStringLiteral("fraMatDes"));
+    designFrame->setObjectName(QStringLiteral("designGroup"));
     auto* designGrid = new QGridLayout(designFrame);
     for (int i = 0; i < MatingDesign::count; ++i) {
         const MatingDesign& d = MatingDesign::byIndex(i);
         auto* option = new QRadioButton(designFrame);
-        option->setObjectName(indexed("optMatDes", i));
+        option->setObjectName(indexed("designOption", i));
         option->setToolTip(d.toolTip());
         auto* label = new ClickableLabel(d.name(), designFrame);
-        label->setObjectName(indexed("lblMatDes", i));
+        label->setObjectName(indexed("designOptionLabel", i));
         label->setCursor(Qt::PointingHandCursor);
         label->setToolTip(d.toolTip());
-        m_optMatDes.at(size_t(i)) = option;
+        m_designOption.at(size_t(i)) = option;
         const int row = i % 3;
         const int column = (i / 3) * 2;
         designGrid->addWidget(option, row, column);
@@ -190,32 +190,35 @@ QGroupBox* MainWindow::buildCriteria(QWidget* central) {
     designGrid->setColumnStretch(1, 1);
     designGrid->setColumnStretch(3, 1);
 
-    m_cmbRelMetric = new QComboBox(criteria);
-    m_cmbRelMetric->setObjectName(QStringLiteral("cmbRelMetric"));
+    m_metricCombo = new QComboBox(criteria);
+    m_metricCombo->setObjectName(QStringLiteral("metricCombo"));
     for (const RelatednessMetric metric : RelatednessMetrics::all())
-        m_cmbRelMetric->addItem(RelatednessMetrics::displayName(metric));
-    connect(m_cmbRelMetric, &QComboBox::currentIndexChanged, this, &MainWindow::saveMetricChoice);
-    m_cmbRelMetric->setToolTip(QStringLiteral("The metric that will be used to calculate pairwise "
-                                              "relatedness between males and females"));
+        m_metricCombo->addItem(RelatednessMetrics::displayName(metric));
+    connect(m_metricCombo, &QComboBox::currentIndexChanged, this, &MainWindow::saveMetricChoice);
+    m_metricCombo->setToolTip(QStringLiteral("The metric that will be used to calculate pairwise "
+                                             "relatedness between males and females"));
 
-    m_cmdInputPIT = new QPushButton(QStringLiteral("Add Mating Individuals"), criteria);
-    m_cmdInputPIT->setObjectName(QStringLiteral("cmdInputPIT"));
-    m_cmdInputPIT->setToolTip(QStringLiteral("Opens form to add individuals for potential mating "
-                                             "and view information about that individual"));
-    BoardStyle::setButtonColour(m_cmdInputPIT, BoardStyle::lightGreen());
-    m_cmdInputPIT->setMinimumHeight(36);
-    connect(m_cmdInputPIT, &QPushButton::clicked, this, [this] { openInputScreen(); });
+    m_addMatingIndividualsButton =
+        new QPushButton(QStringLiteral("Add Mating Individuals"), criteria);
+    m_addMatingIndividualsButton->setObjectName(QStringLiteral("addMatingIndividualsButton"));
+    m_addMatingIndividualsButton->setToolTip(
+        QStringLiteral("Opens form to add individuals for potential mating "
+                       "and view information about that individual"));
+    BoardStyle::setButtonColour(m_addMatingIndividualsButton, BoardStyle::lightGreen());
+    m_addMatingIndividualsButton->setMinimumHeight(36);
+    connect(m_addMatingIndividualsButton, &QPushButton::clicked, this,
+            [this] { openInputScreen(); });
 
     auto* criteriaLayout = new QGridLayout(criteria);
     criteriaLayout->addWidget(new QLabel(QStringLiteral("Number of Females"), criteria), 0, 0);
-    criteriaLayout->addWidget(m_cmbFem, 0, 1);
+    criteriaLayout->addWidget(m_femaleCountCombo, 0, 1);
     criteriaLayout->addWidget(new QLabel(QStringLiteral("Number of Males"), criteria), 1, 0);
-    criteriaLayout->addWidget(m_cmbMale, 1, 1);
+    criteriaLayout->addWidget(m_maleCountCombo, 1, 1);
     criteriaLayout->addWidget(designFrame, 2, 0, 1, 2);
     criteriaLayout->addWidget(new QLabel(QStringLiteral("Relatedness Metric"), criteria), 3, 0, 1,
                               2);
-    criteriaLayout->addWidget(m_cmbRelMetric, 4, 0, 1, 2);
-    criteriaLayout->addWidget(m_cmdInputPIT, 5, 0, 1, 2);
+    criteriaLayout->addWidget(m_metricCombo, 4, 0, 1, 2);
+    criteriaLayout->addWidget(m_addMatingIndividualsButton, 5, 0, 1, 2);
 
     return criteria;
 }
@@ -223,37 +226,37 @@ QGroupBox* MainWindow::buildCriteria(QWidget* central) {
 // The board, with the status label in front of it until the program is ready, and its buttons.
 QLayout* MainWindow::buildBoardArea(QWidget* central) {
     m_boardView = new BoardView(m_board, m_prompter, central);
-    m_lblDbaseConnection = new QLabel(central);
-    m_lblDbaseConnection->setObjectName(QStringLiteral("lblDbaseConnection"));
-    m_lblDbaseConnection->setAlignment(Qt::AlignCenter);
-    m_lblDbaseConnection->setWordWrap(true);
-    m_lblDbaseConnection->setMinimumWidth(460);
-    m_lblDbaseConnection->setMaximumWidth(620);
-    m_lblDbaseConnection->setStyleSheet(QStringLiteral(
+    m_databaseConnectionLabel = new QLabel(central);
+    m_databaseConnectionLabel->setObjectName(QStringLiteral("databaseConnectionLabel"));
+    m_databaseConnectionLabel->setAlignment(Qt::AlignCenter);
+    m_databaseConnectionLabel->setWordWrap(true);
+    m_databaseConnectionLabel->setMinimumWidth(460);
+    m_databaseConnectionLabel->setMaximumWidth(620);
+    m_databaseConnectionLabel->setStyleSheet(QStringLiteral(
         "QLabel { color: rgb(0, 0, 255); background-color: rgb(192, 255, 192); "
         "border: 2px solid rgb(0, 0, 128); padding: 18px; font-weight: bold; font-size: 16pt; }"));
     auto* boardArea = new QGridLayout;
     boardArea->addWidget(m_boardView, 0, 0);
-    boardArea->addWidget(m_lblDbaseConnection, 0, 0, Qt::AlignCenter);
+    boardArea->addWidget(m_databaseConnectionLabel, 0, 0, Qt::AlignCenter);
 
-    m_cmdSpawnUp = new QPushButton(QStringLiteral("Update Matings Table"), central);
-    m_cmdSpawnUp->setObjectName(QStringLiteral("cmdSpawnUp"));
-    m_cmdSpawnUp->setToolTip(
+    m_recordMatingsButton = new QPushButton(QStringLiteral("Update Matings Table"), central);
+    m_recordMatingsButton->setObjectName(QStringLiteral("recordMatingsButton"));
+    m_recordMatingsButton->setToolTip(
         QStringLiteral("Append the highlighted mated pairs to the matings table"));
-    BoardStyle::setButtonColour(m_cmdSpawnUp, BoardStyle::lightGreen());
-    m_cmdSpawnUp->setMinimumHeight(36);
-    connect(m_cmdSpawnUp, &QPushButton::clicked, this, &MainWindow::recordMatings);
-    m_cmdExit = new QPushButton(QStringLiteral("Exit"), central);
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    m_cmdExit->setToolTip(QStringLiteral("Exit out of Pairloom"));
-    m_cmdExit->setMinimumHeight(36);
-    connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    BoardStyle::setButtonColour(m_recordMatingsButton, BoardStyle::lightGreen());
+    m_recordMatingsButton->setMinimumHeight(36);
+    connect(m_recordMatingsButton, &QPushButton::clicked, this, &MainWindow::recordMatings);
+    m_exitButton = new QPushButton(QStringLiteral("Exit"), central);
+    m_exitButton->setObjectName(QStringLiteral("exitButton"));
+    m_exitButton->setToolTip(QStringLiteral("Exit out of Pairloom"));
+    m_exitButton->setMinimumHeight(36);
+    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(m_cmdSpawnUp);
+    buttons->addWidget(m_recordMatingsButton);
     buttons->addSpacing(16);
-    buttons->addWidget(m_cmdExit);
+    buttons->addWidget(m_exitButton);
     auto* right = new QVBoxLayout;
     right->addLayout(boardArea, 1);
     right->addLayout(buttons);
@@ -279,7 +282,7 @@ void MainWindow::buildMenu() {
     connect(m_flagSettings, &QAction::triggered, this, &MainWindow::flagSettingsRequested);
 
     // The sheet for the tank and the page per recorded batch.
-    options->addSeparator()->setObjectName(QStringLiteral("sepReports"));
+    options->addSeparator()->setObjectName(QStringLiteral("reportsSeparator"));
     m_printBoard = options->addAction(QStringLiteral("&Print Mating Board..."));
     m_printBoard->setObjectName(QStringLiteral("printBoard"));
     m_printBoard->setShortcut(QKeySequence::Print);
@@ -295,11 +298,11 @@ void MainWindow::buildMenu() {
     geneticSummary->setObjectName(QStringLiteral("geneticSummary"));
     connect(geneticSummary, &QAction::triggered, this, &MainWindow::geneticSummaryRequested);
 
-    options->addSeparator()->setObjectName(QStringLiteral("sep1"));
+    options->addSeparator()->setObjectName(QStringLiteral("aboutSeparator"));
     QAction* about = options->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
-    options->addSeparator()->setObjectName(QStringLiteral("sep2"));
+    options->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
     QAction* exit = options->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("exit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -347,12 +350,12 @@ void MainWindow::startUp() {
     selectDesign(0);
     // The design's defaults are five and five; selecting them again keeps the start-up's
     // choice when the design was already selected.
-    selectText(m_cmbFem, QStringLiteral("5"));
-    selectText(m_cmbMale, QStringLiteral("5"));
+    selectText(m_femaleCountCombo, QStringLiteral("5"));
+    selectText(m_maleCountCombo, QStringLiteral("5"));
     {
         // The metric chosen in the last run.
-        const QSignalBlocker blocker(m_cmbRelMetric);
-        m_cmbRelMetric->setCurrentIndex(
+        const QSignalBlocker blocker(m_metricCombo);
+        m_metricCombo->setCurrentIndex(
             int(RelatednessMetrics::all().indexOf(MetricSettings::read(m_folder).chosen)));
     }
     // "Establishing database connection..." is on the screen before a slow server is asked
@@ -370,11 +373,11 @@ void MainWindow::startUp() {
 void MainWindow::setReadiness(Readiness readiness) {
     m_readiness = readiness;
     const bool ready = readiness == Readiness::Ready;
-    m_cmdInputPIT->setEnabled(ready);
-    m_lblDbaseConnection->setText(StartupReadiness::statusText(readiness));
-    m_lblDbaseConnection->setVisible(!ready);
+    m_addMatingIndividualsButton->setEnabled(ready);
+    m_databaseConnectionLabel->setText(StartupReadiness::statusText(readiness));
+    m_databaseConnectionLabel->setVisible(!ready);
     if (!ready)
-        m_lblDbaseConnection->raise();
+        m_databaseConnectionLabel->raise();
 }
 
 void MainWindow::openSettingsFor(Readiness readiness) {
@@ -406,26 +409,26 @@ void MainWindow::flagSettingsSaved() {
 
 const MatingDesign& MainWindow::design() const {
     for (int i = 0; i < MatingDesign::count; ++i) {
-        if (m_optMatDes.at(size_t(i))->isChecked())
+        if (m_designOption.at(size_t(i))->isChecked())
             return MatingDesign::byIndex(i);
     }
     return MatingDesign::byIndex(0);
 }
 
 int MainWindow::numberOfFemales() const {
-    return m_cmbFem->currentText().toInt();
+    return m_femaleCountCombo->currentText().toInt();
 }
 
 int MainWindow::numberOfMales() const {
-    return m_cmbMale->currentText().toInt();
+    return m_maleCountCombo->currentText().toInt();
 }
 
 QString MainWindow::relatednessMetric() const {
-    return m_cmbRelMetric->currentText();
+    return m_metricCombo->currentText();
 }
 
 RelatednessMetric MainWindow::chosenMetric() const {
-    return RelatednessMetrics::all().value(m_cmbRelMetric->currentIndex(),
+    return RelatednessMetrics::all().value(m_metricCombo->currentIndex(),
                                            RelatednessMetrics::defaultMetric);
 }
 
@@ -433,8 +436,8 @@ void MainWindow::saveMetricChoice() {
     // Mated pairs not yet recorded keep the metric of their rows: the list goes back to it.
     if (const auto refusal = CandidateSlots::checkMetricUnchanged(m_board, relatednessMetric())) {
         {
-            const QSignalBlocker blocker(m_cmbRelMetric);
-            m_cmbRelMetric->setCurrentText(m_board.metric());
+            const QSignalBlocker blocker(m_metricCombo);
+            m_metricCombo->setCurrentText(m_board.metric());
         }
         m_prompter.inform(CandidateSlots::boardChangedTitle(), *refusal);
         return;
@@ -446,34 +449,34 @@ void MainWindow::saveMetricChoice() {
 }
 
 void MainWindow::selectDesign(int index) {
-    m_optMatDes.at(size_t(index))->setChecked(true);
+    m_designOption.at(size_t(index))->setChecked(true);
 }
 
 void MainWindow::followBoard() {
     if (const MatingDesign* d = MatingDesign::byName(m_board.matingDesign())) {
         selectDesign(d->index());
         const int females = m_board.rowsInUse() / d->malesPerFemale();
-        if (m_cmbFem->findText(QString::number(females)) >= 0)
-            selectText(m_cmbFem, QString::number(females));
+        if (m_femaleCountCombo->findText(QString::number(females)) >= 0)
+            selectText(m_femaleCountCombo, QString::number(females));
     }
     // Shown, not saved: the choice kept for the next run stays the operator's.
-    const int metric = m_cmbRelMetric->findText(m_board.metric());
+    const int metric = m_metricCombo->findText(m_board.metric());
     if (metric >= 0) {
-        const QSignalBlocker blocker(m_cmbRelMetric);
-        m_cmbRelMetric->setCurrentIndex(metric);
+        const QSignalBlocker blocker(m_metricCombo);
+        m_metricCombo->setCurrentIndex(metric);
     }
 }
 
 void MainWindow::applyDesign(int index) {
     const MatingDesign& d = MatingDesign::byIndex(index);
-    m_cmbFem->clear();
+    m_femaleCountCombo->clear();
     for (int n : d.femaleCounts())
-        m_cmbFem->addItem(QString::number(n));
-    m_cmbMale->clear();
+        m_femaleCountCombo->addItem(QString::number(n));
+    m_maleCountCombo->clear();
     for (int n : d.maleCounts())
-        m_cmbMale->addItem(QString::number(n));
-    selectText(m_cmbFem, QString::number(d.defaultFemales()));
-    selectText(m_cmbMale, QString::number(d.defaultMales()));
+        m_maleCountCombo->addItem(QString::number(n));
+    selectText(m_femaleCountCombo, QString::number(d.defaultFemales()));
+    selectText(m_maleCountCombo, QString::number(d.defaultMales()));
     m_designCaption = d.caption();
 }
 
@@ -510,36 +513,36 @@ void MainWindow::currentIdChanged(const QString& text) {
     const QString upper = text.toUpper();
     if (upper != text) {
         // Setting the upper-case text runs this handler again, which highlights.
-        m_txtPitCur2->setText(upper);
+        m_currentIdEdit->setText(upper);
         return;
     }
     highlightTag();
-    m_txtPitCur2->end(false);
+    m_currentIdEdit->end(false);
 }
 
 bool MainWindow::includePrefix() const {
-    return m_chkPrefix->isChecked();
+    return m_includePrefixCheck->isChecked();
 }
 
 void MainWindow::highlightTag() {
-    m_board.highlightTag(m_txtPitCur2->text());
+    m_board.highlightTag(m_currentIdEdit->text());
 }
 
 void MainWindow::receiveTag(const QString& tagText) {
-    m_txtPitCur->setText(tagText);
+    m_rawTagEdit->setText(tagText);
 }
 
 void MainWindow::rawTagChanged(const QString& text) {
-    m_txtPitCur2->setText(TagText::shownId(text, m_chkPrefix->isChecked()));
+    m_currentIdEdit->setText(TagText::shownId(text, m_includePrefixCheck->isChecked()));
 }
 
 void MainWindow::setTagReaderStatus(const QString& text, bool lost) {
-    if (!m_lblTagReader) {
-        m_lblTagReader = new QLabel(this);
-        m_lblTagReader->setObjectName(QStringLiteral("lblTagReader"));
-        statusBar()->addPermanentWidget(m_lblTagReader, 1);
+    if (!m_tagReaderLabel) {
+        m_tagReaderLabel = new QLabel(this);
+        m_tagReaderLabel->setObjectName(QStringLiteral("tagReaderLabel"));
+        statusBar()->addPermanentWidget(m_tagReaderLabel, 1);
     }
-    showReaderStatus(m_lblTagReader, text, lost);
+    showReaderStatus(m_tagReaderLabel, text, lost);
 }
 
 void MainWindow::recordMatings() {

@@ -74,11 +74,11 @@ public:
     int numberOfFemales() const;
     int numberOfMales() const;
     QString relatednessMetric() const;
-    // The metric of cmbRelMetric; the choice is kept in the settings folder for the next run.
+    // The metric of metricCombo; the choice is kept in the settings folder for the next run.
     RelatednessMetric chosenMetric() const;
     // The main screen's "Include Prefix": whether a reader's tags keep their prefix.
     bool includePrefix() const;
-    // The caption of the Individual Input screen's design label lblMD.
+    // The caption of the Individual Input screen's design label designCaptionLabel.
     QString designCaption() const { return m_designCaption; }
 
     // Selects the board's design, number of females and metric, as after the Proceed that made
@@ -92,7 +92,7 @@ public:
     bool openInputScreen();
     // Recolours the board boxes holding the Current ID.
     void highlightTag();
-    // A tag text from the reader: goes into the raw box txtPitCur, whose change fills the
+    // A tag text from the reader: goes into the raw box rawTagEdit, whose change fills the
     // Current ID box (the same text again is no change).
     void receiveTag(const QString& tagText);
     // The status line's account of the tag reader (TagReader::statusText()), marked while the
@@ -148,20 +148,20 @@ private:
     bool m_exiting = false;
     QString m_designCaption;
 
-    ClickableLabel* m_image1 = nullptr;
-    QLineEdit* m_txtPitCur = nullptr;
-    QLineEdit* m_txtPitCur2 = nullptr;
-    QCheckBox* m_chkPrefix = nullptr;
-    QLabel* m_lblPrefixFit = nullptr; // scans no longer fit the template without the prefix
-    QComboBox* m_cmbFem = nullptr;
-    QComboBox* m_cmbMale = nullptr;
-    QComboBox* m_cmbRelMetric = nullptr;
-    std::array<QRadioButton*, 5> m_optMatDes{};
-    QPushButton* m_cmdInputPIT = nullptr;
-    QPushButton* m_cmdSpawnUp = nullptr;
-    QPushButton* m_cmdExit = nullptr;
-    QLabel* m_lblDbaseConnection = nullptr;
-    QLabel* m_lblTagReader = nullptr;
+    ClickableLabel* m_logoButton = nullptr;
+    QLineEdit* m_rawTagEdit = nullptr;
+    QLineEdit* m_currentIdEdit = nullptr;
+    QCheckBox* m_includePrefixCheck = nullptr;
+    QLabel* m_prefixFitLabel = nullptr; // scans no longer fit the template without the prefix
+    QComboBox* m_femaleCountCombo = nullptr;
+    QComboBox* m_maleCountCombo = nullptr;
+    QComboBox* m_metricCombo = nullptr;
+    std::array<QRadioButton*, 5> m_designOption{};
+    QPushButton* m_addMatingIndividualsButton = nullptr;
+    QPushButton* m_recordMatingsButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    QLabel* m_databaseConnectionLabel = nullptr;
+    QLabel* m_tagReaderLabel = nullptr;
     BoardView* m_boardView = nullptr;
     QAction* m_databaseSettings = nullptr;
     QAction* m_flagSettings = nullptr;

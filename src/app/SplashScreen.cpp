@@ -25,51 +25,51 @@ SplashScreen::SplashScreen(QWidget* parent)
     frame->setFrameShadow(QFrame::Raised);
     frame->setLineWidth(2);
 
-    m_imgLogo = new QLabel(frame);
-    m_imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    m_imgLogo->setPixmap(programLogo(128));
-    m_imgLogo->setScaledContents(true);
-    m_imgLogo->setFixedSize(128, 128);
+    m_logoImage = new QLabel(frame);
+    m_logoImage->setObjectName(QStringLiteral("logoImage"));
+    m_logoImage->setPixmap(programLogo(128));
+    m_logoImage->setScaledContents(true);
+    m_logoImage->setFixedSize(128, 128);
 
     auto* title = new QLabel(QStringLiteral("Pairloom"), frame);
-    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setObjectName(QStringLiteral("titleLabel"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 2.0);
     titleFont.setBold(true);
     title->setFont(titleFont);
     auto* subtitle = new QLabel(QStringLiteral("Mating Optimization Software"), frame);
-    subtitle->setObjectName(QStringLiteral("lblSubtitle"));
+    subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     auto* credits =
         new QLabel(QStringLiteral("Least related pairs by proportion of shared alleles"), frame);
-    credits->setObjectName(QStringLiteral("lblCredits"));
+    credits->setObjectName(QStringLiteral("creditsLabel"));
     credits->setWordWrap(true);
 
-    m_lblVersion = new QLabel(QStringLiteral("Version 1.01"), frame);
-    m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    m_lblProgress = new QLabel(progressCaption(0), frame);
-    m_lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    m_proBar = new QProgressBar(frame);
-    m_proBar->setObjectName(QStringLiteral("proBar"));
-    m_proBar->setRange(0, 100);
-    m_proBar->setValue(0);
-    m_proBar->setTextVisible(false);
+    m_versionLabel = new QLabel(QStringLiteral("Version 1.01"), frame);
+    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    m_progressLabel = new QLabel(progressCaption(0), frame);
+    m_progressLabel->setObjectName(QStringLiteral("progressLabel"));
+    m_progressBar = new QProgressBar(frame);
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(title);
     texts->addWidget(subtitle);
     texts->addWidget(credits);
     texts->addStretch();
-    texts->addWidget(m_lblVersion);
+    texts->addWidget(m_versionLabel);
     auto* top = new QHBoxLayout;
-    top->addWidget(m_imgLogo);
+    top->addWidget(m_logoImage);
     top->addSpacing(12);
     top->addLayout(texts, 1);
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(16, 16, 16, 16);
     inner->addLayout(top);
     inner->addSpacing(12);
-    inner->addWidget(m_lblProgress);
-    inner->addWidget(m_proBar);
+    inner->addWidget(m_progressLabel);
+    inner->addWidget(m_progressBar);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
@@ -92,8 +92,8 @@ void SplashScreen::loadTables(PermutationTables& tables) {
     // Let the screen appear with its 0% before the first step.
     QCoreApplication::processEvents();
     tables.build([this](int, int percent) {
-        m_lblProgress->setText(progressCaption(percent));
-        m_proBar->setValue(percent);
+        m_progressLabel->setText(progressCaption(percent));
+        m_progressBar->setValue(percent);
         QCoreApplication::processEvents();
         emit progressShown(percent);
     });

@@ -30,10 +30,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLabel* m_imgLogo = nullptr;
-    QLabel* m_lblVersion = nullptr;
-    QLabel* m_lblProgress = nullptr;
-    QProgressBar* m_proBar = nullptr;
+    QLabel* m_logoImage = nullptr;
+    QLabel* m_versionLabel = nullptr;
+    QLabel* m_progressLabel = nullptr;
+    QProgressBar* m_progressBar = nullptr;
 };
 
 // The program's start: shows the start-up screen, builds the tables with it, closes it and then

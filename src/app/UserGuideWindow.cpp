@@ -30,7 +30,7 @@ UserGuideWindow::UserGuideWindow(const QString& guidePath, QWidget* parent)
     , m_browser(new QTextBrowser(this)) {
     setObjectName(u"userGuideWindow"_s);
     setWindowTitle(u"Pairloom User Guide"_s);
-    m_browser->setObjectName(u"txtGuide"_s);
+    m_browser->setObjectName(u"guideBrowser"_s);
     m_browser->setOpenExternalLinks(true);
     m_browser->setSource(QUrl::fromLocalFile(guidePath), QTextDocument::MarkdownResource);
     auto* layout = new QVBoxLayout(this);

@@ -44,13 +44,13 @@ struct DatabaseScreenState {
     QList<ColumnInfo> geneticsColumns; // the seven genetics column lists, in field order
     QList<ColumnInfo> matingsColumns;  // the 19 matings column lists, in field order
 
-    bool tableChoicesEnabled = false; // cmbGeneticsTable, cmbMatingsTable
-    bool geneticsSideEnabled = false; // frameGenetics and its controls
-    bool matingsSideEnabled = false;  // frameMatings and its 19 choices
-    bool popChoiceEnabled = false;    // cmbPop
-    bool cohortChoiceEnabled = false; // cmbCohort
-    bool flagChoiceEnabled = false;   // cmbFlag
-    bool newTableEntryShown = false;  // txtMatingsTable, in the mode "Create New"
+    bool tableChoicesEnabled = false; // geneticsTableCombo, matingsTableCombo
+    bool geneticsSideEnabled = false; // geneticsFrame and its controls
+    bool matingsSideEnabled = false;  // matingsFrame and its 19 choices
+    bool popChoiceEnabled = false;    // populationColumnCombo
+    bool cohortChoiceEnabled = false; // cohortColumnCombo
+    bool flagChoiceEnabled = false;   // flagColumnCombo
+    bool newTableEntryShown = false;  // newMatingsTableEdit, in the mode "Create New"
     // The settings file was read while its database could not be opened (a server away): the
     // settings hold the file's names without places, the screen shows them as they are, and
     // the mapping is loaded as soon as the database opens.

@@ -17,8 +17,8 @@ class Prompter;
 // female); only the first position of a block shows her ID, every position in use its own
 // family ID.
 struct FemalePosition {
-    QString id;       // txtTagFem: upper case or empty
-    QString familyId; // txtFamID
+    QString id;       // femaleIdEdit: upper case or empty
+    QString familyId; // familyIdEdit
     QString population;
     qint32 cohort = 0; // 0 when the individual has no cohort or the position was never filled
 
@@ -30,8 +30,8 @@ struct FemalePosition {
 
 // One of the eleven male slots.
 struct MaleSlot {
-    QString id;      // txtTagMale: upper case or empty
-    bool use = true; // chkUse
+    QString id;      // maleIdEdit: upper case or empty
+    bool use = true; // useMaleCheck
     QString population;
     qint32 cohort = 0;
 

@@ -21,7 +21,7 @@ bool WorkProgress::report(qint64 done, qint64 total) {
             return true;
         m_dialog =
             std::make_unique<QProgressDialog>(m_label, QStringLiteral("Cancel"), 0, 1000, m_parent);
-        m_dialog->setObjectName(QStringLiteral("dlgProgress"));
+        m_dialog->setObjectName(QStringLiteral("progressDialog"));
         m_dialog->setWindowTitle(m_title);
         m_dialog->setWindowModality(Qt::WindowModal);
         m_dialog->setMinimumDuration(0);

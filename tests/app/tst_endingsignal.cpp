@@ -147,7 +147,7 @@ void TestEndingSignal::flagScreenWithATypedMinimumEndsWithoutChecking() {
     ModalWatch watch(screen.get());
     QTimer::singleShot(0, [&] {
         QApplication::setActiveWindow(screen.get());
-        auto* box = screen->findChild<QLineEdit*>("txtMinLoci");
+        auto* box = screen->findChild<QLineEdit*>("minimumLociEdit");
         QVERIFY(box && box->isEnabled());
         box->setFocus(Qt::OtherFocusReason);
         box->selectAll();

@@ -69,9 +69,9 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     onNextModal<WarningSettingsDialog>([&](WarningSettingsDialog* modal) {
         if (modal != screen)
             return;
-        seen << window.findChild<QWidget*>("lblDbaseConnection")->property("text").toString();
-        QTest::mouseClick(screen->findChild<QPushButton*>("cmdCalcDist"), Qt::LeftButton);
-        QTest::mouseClick(screen->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        seen << window.findChild<QWidget*>("databaseConnectionLabel")->property("text").toString();
+        QTest::mouseClick(screen->findChild<QPushButton*>("calculateValuesButton"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     });
     window.startUp();
     QCOMPARE(seen, QStringList{"Calculate relatedness values by opening 'Flag Settings' under "
@@ -87,7 +87,7 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     onNextModal<WarningSettingsDialog>([&](WarningSettingsDialog* modal) {
         opened = modal == screen;
         if (opened)
-            QTest::mouseClick(screen->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+            QTest::mouseClick(screen->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     });
     menuEntry->trigger();
     QVERIFY(opened);
@@ -95,7 +95,7 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
 
     // Another metric on the main screen: the screen opens saying the saved thresholds do not
     // fit it; calculating and saving there records thresholds for the metric chosen.
-    window.findChild<QComboBox*>("cmbRelMetric")->setCurrentText("Wang (2002)");
+    window.findChild<QComboBox*>("metricCombo")->setCurrentText("Wang (2002)");
     QVERIFY(!MetricSettings::read(folder).thresholdsFitChosen());
     prompter.clear();
     prompter.queueAnswer(Prompter::Answer::Yes); // overwrite the saved thresholds
@@ -103,9 +103,9 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     onNextModal<WarningSettingsDialog>([&](WarningSettingsDialog* modal) {
         if (modal != screen)
             return;
-        before = screen->findChild<QLabel*>("lblThresholdsMetric")->text();
-        QTest::mouseClick(screen->findChild<QPushButton*>("cmdCalcDist"), Qt::LeftButton);
-        QTest::mouseClick(screen->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        before = screen->findChild<QLabel*>("thresholdsMetricLabel")->text();
+        QTest::mouseClick(screen->findChild<QPushButton*>("calculateValuesButton"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     });
     menuEntry->trigger();
     QVERIFY2(before.startsWith("These thresholds were calculated with \"Proportion of Shared "

@@ -96,14 +96,14 @@ private slots:
         WarningSettingsDialog screen(flags, folder, popRelVals, m_prompter);
         screen.refresh();
         // The relatedness warning at the 90th percentile, calculated over the demo populations.
-        QCheckBox* percentile = screen.findChild<QCheckBox*>("chkUppQuart");
+        QCheckBox* percentile = screen.findChild<QCheckBox*>("percentileWarningCheck");
         QVERIFY(percentile);
         if (!percentile->isChecked())
             QTest::mouseClick(percentile, Qt::LeftButton);
-        QLineEdit* maxPerc = screen.findChild<QLineEdit*>("txtMaxPerc");
+        QLineEdit* maxPerc = screen.findChild<QLineEdit*>("maxPercentileEdit");
         maxPerc->clear();
         QTest::keyClicks(maxPerc, "90");
-        QLineEdit* cohortsBack = screen.findChild<QLineEdit*>("txtYearsBack");
+        QLineEdit* cohortsBack = screen.findChild<QLineEdit*>("cohortsBackEdit");
         QVERIFY(cohortsBack);
         cohortsBack->clear();
         QTest::keyClicks(cohortsBack, "4");
@@ -150,7 +150,7 @@ private slots:
         window.startUp();
         window.setReadiness(Readiness::Ready);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* mainStatus = window.statusBar()->findChild<QLabel*>("lblTagReader");
+        auto* mainStatus = window.statusBar()->findChild<QLabel*>("tagReaderLabel");
         QVERIFY(mainStatus);
 
         const QString inUse = "Tag reader in use on " + pty.portPath();
@@ -163,7 +163,7 @@ private slots:
             QVERIFY(input);
             const auto close = qScopeGuard([input] { input->reject(); });
             QVERIFY(QTest::qWaitForWindowExposed(input));
-            auto* status = input->findChild<QLabel*>("lblTagReader");
+            auto* status = input->findChild<QLabel*>("tagReaderLabel");
             QVERIFY(status && status->isVisible());
             QCOMPARE(status->text(), inUse);
 
@@ -177,14 +177,15 @@ private slots:
             QCOMPARE(mainStatus->text(), inUse);
             // A female of the demo database, scanned on the screen that is shown.
             QVERIFY(pty.send(" LOOKING\r\n999.0000014620\r\n"));
-            auto* current = input->findChild<QLineEdit*>("txtTagCur2");
+            auto* current = input->findChild<QLineEdit*>("individualIdEdit");
             QTRY_COMPARE_WITH_TIMEOUT(current->text(), QString("999.0000014620"), patience);
-            QTRY_VERIFY_WITH_TIMEOUT(!input->findChild<QLineEdit*>("txtSex")->text().isEmpty(),
+            QTRY_VERIFY_WITH_TIMEOUT(!input->findChild<QLineEdit*>("sexEdit")->text().isEmpty(),
                                      patience);
             saveBoth(window, *input, "reader-back");
             ran = true;
         });
-        QTest::mouseClick(window.findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>("addMatingIndividualsButton"),
+                          Qt::LeftButton);
         QVERIFY(ran);
         window.setQuitAction({});
         m_prompter.clear();

@@ -48,7 +48,7 @@ void TestMainScreenshot::filledBoard() {
     board.setMated(0, true);
     board.setMated(1, true);
     board.setReleasedFemale(0, true);
-    window.findChild<QLineEdit*>(QStringLiteral("txtPitCur2"))
+    window.findChild<QLineEdit*>(QStringLiteral("currentIdEdit"))
         ->setText(QStringLiteral("999.0000014651"));
     window.resize(1120, 600);
     QVERIFY(QTest::qWaitForWindowExposed(&window));

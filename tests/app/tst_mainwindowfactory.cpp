@@ -67,7 +67,7 @@ struct Program {
         window->show();
         window->startUp();
     }
-    QString status() const { return window->findChild<QLabel*>("lblDbaseConnection")->text(); }
+    QString status() const { return window->findChild<QLabel*>("databaseConnectionLabel")->text(); }
 };
 
 // Runs `action` on the database settings screen once start-up has opened it modally;
@@ -122,21 +122,21 @@ void TestMainWindowFactory::firstRunLeadsToReadyMainScreen() {
     onDataSpecScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         QCOMPARE(p.status(), QString("Specify 'Database Settings' under the 'Options' menu"));
-        QVERIFY(!child<QWidget>(s, "frameGenetics")->isEnabled());
-        QVERIFY(!child<QWidget>(s, "frameMatings")->isEnabled());
+        QVERIFY(!child<QWidget>(s, "geneticsFrame")->isEnabled());
+        QVERIFY(!child<QWidget>(s, "matingsFrame")->isEnabled());
         p.chooser.answers.enqueue(demo);
-        click(s, "cmdDBFile");
-        pick(s, "cmbGeneticsTable", "genetics");
-        pick(s, "cmbUniqueId", "ID");
-        pick(s, "cmbSex", "Sex");
-        auto* loci = child<QLineEdit>(s, "txtLoci");
+        click(s, "chooseDatabaseButton");
+        pick(s, "geneticsTableCombo", "genetics");
+        pick(s, "uniqueIdColumnCombo", "ID");
+        pick(s, "sexColumnCombo", "Sex");
+        auto* loci = child<QLineEdit>(s, "lociEdit");
         loci->setFocus();
         QTest::keyClicks(loci, "12");
-        pick(s, "cmbFirstLocus", "L01_1");
-        pick(s, "cmbGenComments", "Comments");
-        click(s, "optMatingsTable_1");
-        QTest::keyClicks(child<QLineEdit>(s, "txtMatingsTable"), "Spawning2025");
-        click(s, "cmdSave");
+        pick(s, "firstLocusColumnCombo", "L01_1");
+        pick(s, "geneticsCommentsColumnCombo", "Comments");
+        click(s, "matingsTableOption_1");
+        QTest::keyClicks(child<QLineEdit>(s, "newMatingsTableEdit"), "Spawning2025");
+        click(s, "saveButton");
         QVERIFY(!s->isVisible());
     });
     p.start();
@@ -144,7 +144,7 @@ void TestMainWindowFactory::firstRunLeadsToReadyMainScreen() {
     QVERIFY(p.prompter.shown().isEmpty());
     QCOMPARE(p.flagScreenOpened, 1);
     QCOMPARE(p.window->readiness(), Readiness::Ready);
-    QVERIFY(p.window->findChild<QPushButton*>("cmdInputPIT")->isEnabled());
+    QVERIFY(p.window->findChild<QPushButton*>("addMatingIndividualsButton")->isEnabled());
     QVERIFY(p.window->findChild<QAction*>("databaseSettings")->isEnabled());
     QVERIFY(p.window->database().isOpen());
     QCOMPARE(p.window->database().location(), demo);
@@ -163,16 +163,16 @@ void TestMainWindowFactory::failedLoadOpensScreenWithSidesDisabled() {
     bool screenOpened = false;
     onDataSpecScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
-        QVERIFY(!child<QWidget>(s, "frameGenetics")->isEnabled());
-        QVERIFY(!child<QWidget>(s, "frameMatings")->isEnabled());
-        QVERIFY(child<QWidget>(s, "cmdDBFile")->isEnabled());
-        click(s, "cmdCancel");
+        QVERIFY(!child<QWidget>(s, "geneticsFrame")->isEnabled());
+        QVERIFY(!child<QWidget>(s, "matingsFrame")->isEnabled());
+        QVERIFY(child<QWidget>(s, "chooseDatabaseButton")->isEnabled());
+        click(s, "cancelButton");
     });
     p.start();
     QVERIFY(screenOpened);
     QCOMPARE(p.window->readiness(), Readiness::DatabaseSettingsMissing);
     QCOMPARE(p.flagScreenOpened, 0);
-    QVERIFY(!p.window->findChild<QPushButton*>("cmdInputPIT")->isEnabled());
+    QVERIFY(!p.window->findChild<QPushButton*>("addMatingIndividualsButton")->isEnabled());
 }
 
 // The database could not be opened at start-up, so the number of loci is unknown: the saved
@@ -195,19 +195,19 @@ void TestMainWindowFactory::minimumLociWarningOutlastsAFailedLoad() {
         QCOMPARE(p.flags.values().minLoci, QString("10"));
         DemoDatabase::write(demo); // the database is back
         p.chooser.answers.enqueue(demo);
-        click(s, "cmdDBFile");
-        pick(s, "cmbGeneticsTable", "genetics");
-        pick(s, "cmbUniqueId", "ID");
-        pick(s, "cmbSex", "Sex");
-        auto* loci = child<QLineEdit>(s, "txtLoci");
+        click(s, "chooseDatabaseButton");
+        pick(s, "geneticsTableCombo", "genetics");
+        pick(s, "uniqueIdColumnCombo", "ID");
+        pick(s, "sexColumnCombo", "Sex");
+        auto* loci = child<QLineEdit>(s, "lociEdit");
         loci->setFocus();
         loci->selectAll(); // the demo's names fill in its 20 loci
         QTest::keyClicks(loci, "8");
-        pick(s, "cmbFirstLocus", "L01_1");
-        pick(s, "cmbGenComments", "Comments");
-        click(s, "optMatingsTable_1");
-        QTest::keyClicks(child<QLineEdit>(s, "txtMatingsTable"), "Spawning2025");
-        click(s, "cmdSave");
+        pick(s, "firstLocusColumnCombo", "L01_1");
+        pick(s, "geneticsCommentsColumnCombo", "Comments");
+        click(s, "matingsTableOption_1");
+        QTest::keyClicks(child<QLineEdit>(s, "newMatingsTableEdit"), "Spawning2025");
+        click(s, "saveButton");
         QVERIFY(!s->isVisible());
     });
     p.start();
@@ -239,7 +239,7 @@ void TestMainWindowFactory::missingRightsAtStartupOpenTheScreen() {
     bool screenOpened = false;
     onDataSpecScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
-        click(s, "cmdCancel");
+        click(s, "cancelButton");
     });
     p.start();
     QVERIFY(screenOpened);
@@ -268,12 +268,12 @@ void TestMainWindowFactory::geneticSummaryFromTheMenu() {
                                     o, e),
              0);
     QVERIFY(importDbaseSettings(p.folder, p.settings, p.state, p.screenDb, p.prompter).ok);
-    auto* metric = p.window->findChild<QComboBox*>("cmbRelMetric");
+    auto* metric = p.window->findChild<QComboBox*>("metricCombo");
     metric->setCurrentText(RelatednessMetrics::displayName(RelatednessMetric::Ritland));
     QString shown;
     int rows = 0;
     onNextModal<GeneticSummaryDialog>([&](GeneticSummaryDialog* dialog) {
-        shown = dialog->findChild<QLabel*>("lblSummaryMetric")->text();
+        shown = dialog->findChild<QLabel*>("summaryMetricLabel")->text();
         rows = int(dialog->groups().rows.size());
         dialog->reject();
     });

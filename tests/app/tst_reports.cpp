@@ -156,7 +156,7 @@ void TestReports::printBoardFromTheMainScreen() {
     QTemporaryDir dir;
     chooser.answers << dir.filePath(u"board.pdf"_s);
     onNextModal<ReportDialog>([](ReportDialog* dialog) {
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"cmdSavePdf"_s), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"savePdfButton"_s), Qt::LeftButton);
         dialog->reject();
     });
     print->trigger();

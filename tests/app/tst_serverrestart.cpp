@@ -226,10 +226,10 @@ void TestServerRestart::mappingWaitsForTheServer() {
     const auto shown = [&screen](const char* name) {
         return screen.findChild<QComboBox*>(QString::fromLatin1(name))->currentText();
     };
-    QCOMPARE(shown("cmbGeneticsTable"), QStringLiteral("genetics"));
-    QCOMPARE(shown("cmbMatingsTable"), QStringLiteral("matings"));
-    QCOMPARE(shown("cmbSex"), QStringLiteral("Sex"));
-    QCOMPARE(shown("cmbDamID"), QStringLiteral("Dam"));
+    QCOMPARE(shown("geneticsTableCombo"), QStringLiteral("genetics"));
+    QCOMPARE(shown("matingsTableCombo"), QStringLiteral("matings"));
+    QCOMPARE(shown("sexColumnCombo"), QStringLiteral("Sex"));
+    QCOMPARE(shown("damIdColumnCombo"), QStringLiteral("Dam"));
 
     QCOMPARE(screen.editor().save(), Outcome::NotDone);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -240,8 +240,8 @@ void TestServerRestart::mappingWaitsForTheServer() {
     screen.formShow();
     QCOMPARE(settings.fields(), expected);
     QVERIFY(!state.mappingAwaitsDatabase);
-    QCOMPARE(shown("cmbSex"), QStringLiteral("Sex"));
-    QCOMPARE(shown("cmbDamID"), QStringLiteral("Dam"));
+    QCOMPARE(shown("sexColumnCombo"), QStringLiteral("Sex"));
+    QCOMPARE(shown("damIdColumnCombo"), QStringLiteral("Dam"));
     // Closed without Save, the loaded mapping stays and the other screens connect.
     QSignalSpy loadedLate(&screen, &DatabaseSettingsDialog::loadedLate);
     screen.reject();

@@ -18,10 +18,10 @@ private slots:
 
 void tst_Splash::startsAtZero() {
     SplashScreen splash;
-    auto* progress = splash.findChild<QLabel*>("lblProgress");
-    auto* bar = splash.findChild<QProgressBar*>("proBar");
-    auto* version = splash.findChild<QLabel*>("lblVersion");
-    auto* logo = splash.findChild<QLabel*>("imgLogo");
+    auto* progress = splash.findChild<QLabel*>("progressLabel");
+    auto* bar = splash.findChild<QProgressBar*>("progressBar");
+    auto* version = splash.findChild<QLabel*>("versionLabel");
+    auto* logo = splash.findChild<QLabel*>("logoImage");
     QVERIFY(progress && bar && version && logo);
     QCOMPARE(progress->text(), QString("Loading Progress: 0%"));
     QCOMPARE(bar->minimum(), 0);
@@ -41,8 +41,8 @@ void tst_Splash::showsEveryStep() {
     SplashScreen splash;
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
-    auto* progress = splash.findChild<QLabel*>("lblProgress");
-    auto* bar = splash.findChild<QProgressBar*>("proBar");
+    auto* progress = splash.findChild<QLabel*>("progressLabel");
+    auto* bar = splash.findChild<QProgressBar*>("progressBar");
     QStringList captions;
     QList<int> values;
     connect(&splash, &SplashScreen::progressShown, this, [&](int) {

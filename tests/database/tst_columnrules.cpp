@@ -30,22 +30,32 @@ const QString dateMsg = "The data type for the field must be date/time";
 
 struct ChoiceRule {
     const char* control;
-    int matings; // MatingsColumn, or -1 for cmbCohort
+    int matings; // MatingsColumn, or -1 for cohortColumnCombo
     QStringList accepted;
     QString message;
 };
 
 const QList<ChoiceRule> choiceRules{
-    {"cmbBatch", 0, numeric, numericMsg},     {"cmbFamID", 1, text, textMsg},
-    {"cmbDamID", 2, text, textMsg},           {"cmbDamPop", 3, text, textMsg},
-    {"cmbDamCohort", 4, numeric, numericMsg}, {"cmbDamLoci", 5, numeric, numericMsg},
-    {"cmbDamReleased", 6, yesNo, yesNoMsg},   {"cmbSireID", 7, text, textMsg},
-    {"cmbSirePop", 8, text, textMsg},         {"cmbSireCohort", 9, numeric, numericMsg},
-    {"cmbSireLoci", 10, numeric, numericMsg}, {"cmbSireReleased", 11, yesNo, yesNoMsg},
-    {"cmbMetric", 12, text, textMsg},         {"cmbRelatedness", 13, fraction, fractionMsg},
-    {"cmbMatDes", 14, text, textMsg},         {"cmbOptimized", 15, text, textMsg},
-    {"cmbDate", 16, dateTime, dateMsg},       {"cmbTime", 17, dateTime, dateMsg},
-    {"cmbComments", 18, text, textMsg},       {"cmbCohort", -1, numeric, numericMsg},
+    {"batchColumnCombo", 0, numeric, numericMsg},
+    {"familyIdColumnCombo", 1, text, textMsg},
+    {"damIdColumnCombo", 2, text, textMsg},
+    {"damPopulationColumnCombo", 3, text, textMsg},
+    {"damCohortColumnCombo", 4, numeric, numericMsg},
+    {"damLociColumnCombo", 5, numeric, numericMsg},
+    {"damReleasedColumnCombo", 6, yesNo, yesNoMsg},
+    {"sireIdColumnCombo", 7, text, textMsg},
+    {"sirePopulationColumnCombo", 8, text, textMsg},
+    {"sireCohortColumnCombo", 9, numeric, numericMsg},
+    {"sireLociColumnCombo", 10, numeric, numericMsg},
+    {"sireReleasedColumnCombo", 11, yesNo, yesNoMsg},
+    {"metricColumnCombo", 12, text, textMsg},
+    {"relatednessColumnCombo", 13, fraction, fractionMsg},
+    {"designColumnCombo", 14, text, textMsg},
+    {"isOptimizedColumnCombo", 15, text, textMsg},
+    {"dateColumnCombo", 16, dateTime, dateMsg},
+    {"timeColumnCombo", 17, dateTime, dateMsg},
+    {"commentsColumnCombo", 18, text, textMsg},
+    {"cohortColumnCombo", -1, numeric, numericMsg},
 };
 
 // A table whose columns carry every type name once, in order.
@@ -172,7 +182,7 @@ void TestColumnRules::laterDuplicateIsCleared() {
     QCOMPARE(prompter.last().title, QString("Column Already Being Used"));
     QCOMPARE(prompter.last().text,
              QString("Cannot select a column that is already selected for another field"));
-    QCOMPARE(focusedWidget(state), QString("cmbSireID"));
+    QCOMPARE(focusedWidget(state), QString("sireIdColumnCombo"));
     // The same holds whichever choices meet: the family ID after the metric.
     prompter.clear();
     QVERIFY(rules.selectMatingsColumn(MatingsColumn::Metric, textColumn + 1));
@@ -262,7 +272,7 @@ void TestColumnRules::lociAtEveryKeystroke() {
         QCOMPARE(m.text, QString("Please enter an integer greater than or equal to 0"));
     }
     if (messages)
-        QCOMPARE(focusedWidget(state), QString("txtLoci"));
+        QCOMPARE(focusedWidget(state), QString("lociEdit"));
 }
 
 void TestColumnRules::lociIncongruence_data() {

@@ -87,7 +87,7 @@ struct Screen {
     }
     void chooseFile(const QString& path) {
         chooser.answers.enqueue(path);
-        click("cmdDBFile");
+        click("chooseDatabaseButton");
     }
     void type(const QString& name, const QString& text) {
         auto* edit = w<QLineEdit>(name);
@@ -97,15 +97,16 @@ struct Screen {
     }
     // Maps the demo's genetics table on the screen.
     void mapGenetics() {
-        pick("cmbGeneticsTable", "genetics");
-        pick("cmbUniqueId", "ID");
-        pick("cmbSex", "Sex");
-        type("txtLoci", "12");
-        pick("cmbFirstLocus", "L01_1");
-        pick("cmbGenComments", "Comments");
-        if (!w<QCheckBox>("chkPop")->isChecked()) // a table with Pairloom's names switches it on
-            click("chkPop");
-        pick("cmbPop", "Population");
+        pick("geneticsTableCombo", "genetics");
+        pick("uniqueIdColumnCombo", "ID");
+        pick("sexColumnCombo", "Sex");
+        type("lociEdit", "12");
+        pick("firstLocusColumnCombo", "L01_1");
+        pick("geneticsCommentsColumnCombo", "Comments");
+        if (!w<QCheckBox>("populationColumnCheck")
+                 ->isChecked()) // a table with Pairloom's names switches it on
+            click("populationColumnCheck");
+        pick("populationColumnCombo", "Population");
     }
     QStringList settingsLines() {
         return LineFile::readValues(folder.filePath("dbase_settings.plf")).lines;
@@ -137,15 +138,17 @@ void TestDataSpecScreen::firstRun() {
     Screen s;
     s.open();
     QCOMPARE(s.screen->windowTitle(), QString("Database Specifications"));
-    for (const char* on : {"cmdDBFile", "cmdNewDatabase", "cmdSharedDatabase", "Picture1",
-                           "optMatingsTable_0", "optMatingsTable_1", "cmdCancel", "cmdSave"})
+    for (const char* on : {"chooseDatabaseButton", "newDatabaseButton", "sharedDatabaseButton",
+                           "refreshTablesButton", "matingsTableOption_0", "matingsTableOption_1",
+                           "cancelButton", "saveButton"})
         QVERIFY2(s.w<QWidget>(on)->isEnabled(), on);
-    for (const char* off : {"cmbGeneticsTable", "cmbMatingsTable", "frameGenetics", "frameMatings",
-                            "cmbUniqueId", "cmbBatch", "cmbPop", "cmdImportGenotypes"})
+    for (const char* off : {"geneticsTableCombo", "matingsTableCombo", "geneticsFrame",
+                            "matingsFrame", "uniqueIdColumnCombo", "batchColumnCombo",
+                            "populationColumnCombo", "importGenotypesButton"})
         QVERIFY2(!s.w<QWidget>(off)->isEnabled(), off);
-    QVERIFY(s.w<QRadioButton>("optMatingsTable_0")->isChecked());
-    QVERIFY(!s.w<QWidget>("txtMatingsTable")->isVisible());
-    QVERIFY(!s.w<QWidget>("txtMatingsNonopt")->isVisible());
+    QVERIFY(s.w<QRadioButton>("matingsTableOption_0")->isChecked());
+    QVERIFY(!s.w<QWidget>("newMatingsTableEdit")->isVisible());
+    QVERIFY(!s.w<QWidget>("nonoptTableEdit")->isVisible());
     for (int i = 0; i < matingsColumnCount; ++i) {
         const QString name =
             DatabaseSettingsDialog::widgetName(DatabaseField::of(MatingsColumn(i)));
@@ -153,7 +156,7 @@ void TestDataSpecScreen::firstRun() {
     }
 
     QSignalSpy saved(s.screen.get(), &DatabaseSettingsDialog::saved);
-    s.click("cmdSave");
+    s.click("saveButton");
     QCOMPARE(s.prompter.titles(), QStringList{"Missing Data"});
     QVERIFY(s.screen->isVisible());
     QCOMPARE(saved.count(), 0);
@@ -176,23 +179,23 @@ void TestDataSpecScreen::chooseMapCreateAndSave() {
     QCOMPARE(call.filters[1], QString("Access Databases (*.mdb *.accdb)"));
     QCOMPARE(call.filters[2], QString("All Files (*)"));
 
-    QCOMPARE(s.w<QLineEdit>("txtDBFile")->text(), QString("demo.sqlite"));
-    QCOMPARE(s.w<QLineEdit>("txtDBFile")->toolTip(), path);
-    QCOMPARE(s.combo("cmbGeneticsTable")->count(), 3); // the marker table is not listed
-    QVERIFY(s.w<QWidget>("cmbGeneticsTable")->isEnabled());
+    QCOMPARE(s.w<QLineEdit>("databaseFileEdit")->text(), QString("demo.sqlite"));
+    QCOMPARE(s.w<QLineEdit>("databaseFileEdit")->toolTip(), path);
+    QCOMPARE(s.combo("geneticsTableCombo")->count(), 3); // the marker table is not listed
+    QVERIFY(s.w<QWidget>("geneticsTableCombo")->isEnabled());
 
     s.mapGenetics();
-    QVERIFY(s.w<QWidget>("frameGenetics")->isEnabled());
-    QVERIFY(s.w<QWidget>("cmbPop")->isEnabled());
-    QVERIFY(!s.w<QWidget>("cmbCohort")->isEnabled());
-    s.click("optMatingsTable_1");
-    QVERIFY(s.w<QWidget>("txtMatingsTable")->isVisible());
-    QVERIFY(!s.w<QWidget>("cmbMatingsTable")->isVisible());
-    QVERIFY(!s.w<QWidget>("frameMatings")->isEnabled());
-    s.type("txtMatingsTable", "Recorded");
+    QVERIFY(s.w<QWidget>("geneticsFrame")->isEnabled());
+    QVERIFY(s.w<QWidget>("populationColumnCombo")->isEnabled());
+    QVERIFY(!s.w<QWidget>("cohortColumnCombo")->isEnabled());
+    s.click("matingsTableOption_1");
+    QVERIFY(s.w<QWidget>("newMatingsTableEdit")->isVisible());
+    QVERIFY(!s.w<QWidget>("matingsTableCombo")->isVisible());
+    QVERIFY(!s.w<QWidget>("matingsFrame")->isEnabled());
+    s.type("newMatingsTableEdit", "Recorded");
 
     QSignalSpy saved(s.screen.get(), &DatabaseSettingsDialog::saved);
-    s.click("cmdSave");
+    s.click("saveButton");
     QCOMPARE(s.prompter.shown().size(), 0);
     QCOMPARE(saved.count(), 1);
     QVERIFY(!s.screen->isVisible());
@@ -203,13 +206,13 @@ void TestDataSpecScreen::chooseMapCreateAndSave() {
                                            "L01_1", "Comments", "1"}));
     QCOMPARE(lines.mid(9, 4), (QStringList{"Population", "0", "0", "Recorded"}));
     QCOMPARE(lines.last(), QString("Comments"));
-    QCOMPARE(s.combo("cmbMatingsTable")->currentText(), QString("Recorded"));
-    QCOMPARE(s.combo("cmbMatDes")->currentText(), QString("Mating_Design"));
-    QVERIFY(s.w<QRadioButton>("optMatingsTable_0")->isChecked());
+    QCOMPARE(s.combo("matingsTableCombo")->currentText(), QString("Recorded"));
+    QCOMPARE(s.combo("designColumnCombo")->currentText(), QString("Mating_Design"));
+    QVERIFY(s.w<QRadioButton>("matingsTableOption_0")->isChecked());
 
     // Opening again starts the chooser in the database's folder.
     s.open();
-    s.click("cmdDBFile");
+    s.click("chooseDatabaseButton");
     QCOMPARE(s.chooser.calls.last().folder, QFileInfo(path).absolutePath());
 }
 
@@ -230,18 +233,18 @@ void TestDataSpecScreen::failedSaveKeepsFileAndCancelRestores() {
         other.createTable("matings_nonopt", defs);
     }
     s.open();
-    QCOMPARE(s.combo("cmbMatDes")->currentText(), QString("Mating_Design"));
-    s.pick("cmbSex", "Population");
-    s.type("txtLoci", "10");
-    s.click("chkFlag");
-    s.pick("cmbMatDes", "");
-    s.pick("cmbMatDes", "Comments"); // a duplicate: refused
-    s.pick("cmbComments", "");
-    s.pick("cmbMatDes", "Comments");
-    s.pick("cmbComments", "Mating_Design"); // the two swapped
+    QCOMPARE(s.combo("designColumnCombo")->currentText(), QString("Mating_Design"));
+    s.pick("sexColumnCombo", "Population");
+    s.type("lociEdit", "10");
+    s.click("flagColumnCheck");
+    s.pick("designColumnCombo", "");
+    s.pick("designColumnCombo", "Comments"); // a duplicate: refused
+    s.pick("commentsColumnCombo", "");
+    s.pick("designColumnCombo", "Comments");
+    s.pick("commentsColumnCombo", "Mating_Design"); // the two swapped
     s.prompter.clear();
 
-    s.click("cmdSave");
+    s.click("saveButton");
     QCOMPARE(s.prompter.titles(), QStringList{"Wrong Data Type"});
     QVERIFY(s.prompter.last().text.startsWith(
         "For the 'matings_nonopt' table, the data type for 'Relatedness' must be long single."));
@@ -252,25 +255,25 @@ void TestDataSpecScreen::failedSaveKeepsFileAndCancelRestores() {
     // Another file of the same name elsewhere reloads the lists, which clears every choice.
     s.chooseFile(s.demo("elsewhere"));
     QCOMPARE(s.settings.databasePath, s.dir.filePath("elsewhere/demo.sqlite"));
-    QCOMPARE(s.combo("cmbMatDes")->currentIndex(), -1);
-    QCOMPARE(s.combo("cmbGeneticsTable")->currentIndex(), -1);
-    QVERIFY(!s.w<QWidget>("frameGenetics")->isEnabled());
+    QCOMPARE(s.combo("designColumnCombo")->currentIndex(), -1);
+    QCOMPARE(s.combo("geneticsTableCombo")->currentIndex(), -1);
+    QVERIFY(!s.w<QWidget>("geneticsFrame")->isEnabled());
 
-    s.click("cmdCancel");
+    s.click("cancelButton");
     QVERIFY(!s.screen->isVisible());
     QVERIFY(!s.db.isOpen());
     DatabaseSettingsFields restored = s.settings.fields();
     QCOMPARE(restored, saved);
-    QCOMPARE(s.w<QLineEdit>("txtDBFile")->toolTip(), path);
-    QCOMPARE(s.combo("cmbSex")->currentText(), QString("Sex"));
-    QCOMPARE(s.w<QLineEdit>("txtLoci")->text(), QString("12"));
-    QCOMPARE(s.combo("cmbMatDes")->currentText(), QString("Mating_Design"));
-    QCOMPARE(s.combo("cmbComments")->currentText(), QString("Comments"));
-    QVERIFY(s.w<QCheckBox>("chkFlag")->isChecked());
+    QCOMPARE(s.w<QLineEdit>("databaseFileEdit")->toolTip(), path);
+    QCOMPARE(s.combo("sexColumnCombo")->currentText(), QString("Sex"));
+    QCOMPARE(s.w<QLineEdit>("lociEdit")->text(), QString("12"));
+    QCOMPARE(s.combo("designColumnCombo")->currentText(), QString("Mating_Design"));
+    QCOMPARE(s.combo("commentsColumnCombo")->currentText(), QString("Comments"));
+    QVERIFY(s.w<QCheckBox>("flagColumnCheck")->isChecked());
 
     // The close box cancels as well.
     s.open();
-    s.pick("cmbUniqueId", "Flag");
+    s.pick("uniqueIdColumnCombo", "Flag");
     QVERIFY(s.screen->close());
     QCOMPARE(s.settings.fields(), saved);
 }
@@ -281,45 +284,45 @@ void TestDataSpecScreen::pickRules() {
     QVERIFY(s.load(s.demo()));
     s.open();
 
-    s.pick("cmbSireID", "Dam");
+    s.pick("sireIdColumnCombo", "Dam");
     QCOMPARE(s.prompter.titles(), QStringList{"Column Already Being Used"});
     QCOMPARE(s.prompter.last().text,
              QString("Cannot select a column that is already selected for another field"));
-    QCOMPARE(s.combo("cmbSireID")->currentIndex(), -1);
-    QCOMPARE(s.combo("cmbDamID")->currentText(), QString("Dam"));
+    QCOMPARE(s.combo("sireIdColumnCombo")->currentIndex(), -1);
+    QCOMPARE(s.combo("damIdColumnCombo")->currentText(), QString("Dam"));
 
     // Wrong type and a duplicate: only the type message.
     s.prompter.clear();
-    s.pick("cmbOptimized", "Dam_Released");
+    s.pick("isOptimizedColumnCombo", "Dam_Released");
     QCOMPARE(s.prompter.titles(), QStringList{"Wrong Data Type"});
-    QCOMPARE(s.combo("cmbOptimized")->currentIndex(), -1);
+    QCOMPARE(s.combo("isOptimizedColumnCombo")->currentIndex(), -1);
 
     s.prompter.clear();
-    s.pick("cmbMatingsTable", "genetics");
+    s.pick("matingsTableCombo", "genetics");
     QCOMPARE(s.prompter.titles(), QStringList{"Table Already Selected"});
     QCOMPARE(s.prompter.last().text,
              QString("The table selected for the matings output needs to be different than the "
                      "table selected for genetics input"));
-    QCOMPARE(s.combo("cmbMatingsTable")->currentIndex(), -1);
-    QVERIFY(!s.w<QWidget>("frameMatings")->isEnabled());
+    QCOMPARE(s.combo("matingsTableCombo")->currentIndex(), -1);
+    QVERIFY(!s.w<QWidget>("matingsFrame")->isEnabled());
 
     // The loci entry is checked at every keystroke.
     s.prompter.clear();
-    s.type("txtLoci", "-");
+    s.type("lociEdit", "-");
     QCOMPARE(s.prompter.titles(), QStringList{"Input Error"});
-    QCOMPARE(s.w<QLineEdit>("txtLoci")->text(), QString());
-    s.type("txtLoci", "1.");
-    QCOMPARE(s.w<QLineEdit>("txtLoci")->text(), QString("1"));
+    QCOMPARE(s.w<QLineEdit>("lociEdit")->text(), QString());
+    s.type("lociEdit", "1.");
+    QCOMPARE(s.w<QLineEdit>("lociEdit")->text(), QString("1"));
 
     // Clear Fields keeps the lists and switches; the refresh picture drops every choice.
-    s.click("cmdClearGenetics");
-    QCOMPARE(s.combo("cmbUniqueId")->currentIndex(), -1);
-    QVERIFY(s.combo("cmbUniqueId")->count() > 0);
-    QVERIFY(s.w<QCheckBox>("chkPop")->isChecked());
-    s.click("Picture1");
-    QCOMPARE(s.combo("cmbGeneticsTable")->currentIndex(), -1);
-    QCOMPARE(s.combo("cmbGeneticsTable")->count(), 3);
-    QVERIFY(!s.w<QWidget>("frameGenetics")->isEnabled());
+    s.click("clearGeneticsButton");
+    QCOMPARE(s.combo("uniqueIdColumnCombo")->currentIndex(), -1);
+    QVERIFY(s.combo("uniqueIdColumnCombo")->count() > 0);
+    QVERIFY(s.w<QCheckBox>("populationColumnCheck")->isChecked());
+    s.click("refreshTablesButton");
+    QCOMPARE(s.combo("geneticsTableCombo")->currentIndex(), -1);
+    QCOMPARE(s.combo("geneticsTableCombo")->count(), 3);
+    QVERIFY(!s.w<QWidget>("geneticsFrame")->isEnabled());
 }
 
 // An Access file chosen in the dialog is copied into a new SQLite file beside it, which becomes
@@ -329,21 +332,21 @@ void TestDataSpecScreen::refusalFocusesItsField_data() {
     QTest::addColumn<QString>("control"); // a list picked from, or a button clicked
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("focused");
-    QTest::newRow("duplicate matings column") << "cmbSireID"
+    QTest::newRow("duplicate matings column") << "sireIdColumnCombo"
                                               << "Dam"
-                                              << "cmbSireID";
-    QTest::newRow("wrong matings type") << "cmbOptimized"
+                                              << "sireIdColumnCombo";
+    QTest::newRow("wrong matings type") << "isOptimizedColumnCombo"
                                         << "Dam_Released"
-                                        << "cmbOptimized";
-    QTest::newRow("wrong cohort type") << "cmbCohort"
+                                        << "isOptimizedColumnCombo";
+    QTest::newRow("wrong cohort type") << "cohortColumnCombo"
                                        << "Sex"
-                                       << "cmbCohort";
-    QTest::newRow("same table twice") << "cmbMatingsTable"
+                                       << "cohortColumnCombo";
+    QTest::newRow("same table twice") << "matingsTableCombo"
                                       << "genetics"
-                                      << "cmbMatingsTable";
-    QTest::newRow("create new") << "optMatingsTable_1"
+                                      << "matingsTableCombo";
+    QTest::newRow("create new") << "matingsTableOption_1"
                                 << ""
-                                << "txtMatingsTable";
+                                << "newMatingsTableEdit";
 }
 
 void TestDataSpecScreen::refusalFocusesItsField() {
@@ -353,9 +356,9 @@ void TestDataSpecScreen::refusalFocusesItsField() {
     Screen s;
     QVERIFY(s.load(s.demo()));
     s.open();
-    if (control == "cmbCohort" && !s.w<QCheckBox>("chkCohort")->isChecked())
-        s.click("chkCohort");
-    s.w<QWidget>("txtDBFile")->setFocus();
+    if (control == "cohortColumnCombo" && !s.w<QCheckBox>("cohortColumnCheck")->isChecked())
+        s.click("cohortColumnCheck");
+    s.w<QWidget>("databaseFileEdit")->setFocus();
     if (item.isEmpty())
         s.click(control);
     else
@@ -378,10 +381,10 @@ void TestDataSpecScreen::accessFileIsImportedAndMapped() {
     QCOMPARE(s.prompter.titles(), QStringList{"Import Access Database"});
     QVERIFY(s.prompter.last().text.contains("hatchery.sqlite"));
     QCOMPARE(s.settings.databasePath, s.dir.filePath("hatchery.sqlite"));
-    QCOMPARE(s.w<QLineEdit>("txtDBFile")->text(), QString("hatchery.sqlite"));
-    QCOMPARE(s.combo("cmbGeneticsTable")->count(), 4);
-    s.pick("cmbGeneticsTable", "Table1");
-    s.pick("cmbUniqueId", "A");
+    QCOMPARE(s.w<QLineEdit>("databaseFileEdit")->text(), QString("hatchery.sqlite"));
+    QCOMPARE(s.combo("geneticsTableCombo")->count(), 4);
+    s.pick("geneticsTableCombo", "Table1");
+    s.pick("uniqueIdColumnCombo", "A");
     QCOMPARE(s.settings.uniqueIdColumn, (ColumnRef{"A", 0}));
     QCOMPARE(fileBytes(access), accessBytes);
 
@@ -426,13 +429,13 @@ void TestDataSpecScreen::sharedDatabase() {
     Screen s;
     s.open();
     s.prompter.queueText(location);
-    s.click("cmdSharedDatabase");
+    s.click("sharedDatabaseButton");
     if (refusal.isEmpty()) {
         QCOMPARE(s.prompter.shown().size(), 1); // the prompt only
         QCOMPARE(s.settings.databasePath, location);
         const QUrl url(location);
-        QCOMPARE(s.w<QLineEdit>("txtDBFile")->text(), url.path().mid(1) + "@" + url.host());
-        QCOMPARE(s.combo("cmbGeneticsTable")->findText("Fish"), 0);
+        QCOMPARE(s.w<QLineEdit>("databaseFileEdit")->text(), url.path().mid(1) + "@" + url.host());
+        QCOMPARE(s.combo("geneticsTableCombo")->findText("Fish"), 0);
     } else {
         QCOMPARE(s.prompter.titles(), (QStringList{"Shared Database", "Shared Database"}));
         QVERIFY2(s.prompter.last().text.contains(refusal), qPrintable(s.prompter.last().text));
@@ -453,10 +456,10 @@ void TestDataSpecScreen::importGenotypes() {
     f.write("ID,Sex,L1a,L1b\n3D9.1,F,120,122\n3D9.2,M,118,\n");
     f.close();
     s.open();
-    QCOMPARE(s.w<QPushButton>("cmdImportGenotypes")->text(), QString("Import genotypes..."));
+    QCOMPARE(s.w<QPushButton>("importGenotypesButton")->text(), QString("Import genotypes..."));
     s.chooser.answers.enqueue(csv);
     s.prompter.queueText("Spring");
-    s.click("cmdImportGenotypes");
+    s.click("importGenotypesButton");
     const ScriptedChooser::Call& call = s.chooser.calls.last();
     QCOMPARE(call.title, QString("Import Genotypes"));
     QCOMPARE(call.filters, (QStringList{"GenePop Files (*.gen *.txt)", "GenAlEx Files (*.csv)",
@@ -464,20 +467,20 @@ void TestDataSpecScreen::importGenotypes() {
     QCOMPARE(call.selectedFilter, call.filters[0]);
     QCOMPARE(s.prompter.shown().size(), 1);
     QCOMPARE(s.prompter.last().text, QString("Name of the new genetics table:"));
-    QCOMPARE(s.combo("cmbGeneticsTable")->currentText(), QString("Spring"));
-    QCOMPARE(s.combo("cmbMatingsTable")->findText("Spring"), 3);
-    QCOMPARE(s.combo("cmbUniqueId")->count(), 4);
-    s.pick("cmbFirstLocus", "L1a");
+    QCOMPARE(s.combo("geneticsTableCombo")->currentText(), QString("Spring"));
+    QCOMPARE(s.combo("matingsTableCombo")->findText("Spring"), 3);
+    QCOMPARE(s.combo("uniqueIdColumnCombo")->count(), 4);
+    s.pick("firstLocusColumnCombo", "L1a");
     QCOMPARE(s.settings.firstLocusColumn.position, 2);
 
     // The same name again is refused and the table stays as imported.
     s.prompter.clear();
     s.chooser.answers.enqueue(csv);
     s.prompter.queueText("Spring");
-    s.click("cmdImportGenotypes");
+    s.click("importGenotypesButton");
     QCOMPARE(s.prompter.titles(), (QStringList{"Import Genotypes", "Import Genotypes"}));
     QVERIFY(s.prompter.last().text.contains("already has a table named \"Spring\""));
-    QCOMPARE(s.combo("cmbGeneticsTable")->count(), 4);
+    QCOMPARE(s.combo("geneticsTableCombo")->count(), 4);
 
     // A malformed GenAlEx sheet is refused with its line; nothing is created.
     const QString sheet = s.dir.filePath("autumn.csv");
@@ -488,13 +491,13 @@ void TestDataSpecScreen::importGenotypes() {
     s.prompter.clear();
     s.chooser.answers.enqueue(sheet);
     s.prompter.queueText("Autumn");
-    s.click("cmdImportGenotypes");
+    s.click("importGenotypesButton");
     QCOMPARE(s.prompter.titles(), (QStringList{"Import Genotypes", "Import Genotypes"}));
     QVERIFY2(s.prompter.last().text.endsWith(
                  sheet + " line 1: the first row gives 2 as the number of samples, the file "
                          "holds 1"),
              qPrintable(s.prompter.last().text));
-    QCOMPARE(s.combo("cmbGeneticsTable")->findText("Autumn"), -1);
+    QCOMPARE(s.combo("geneticsTableCombo")->findText("Autumn"), -1);
 }
 
 // "New..." makes an empty SQLite file the database; genotypes are imported into it, mapped,
@@ -504,7 +507,7 @@ void TestDataSpecScreen::newDatabaseImportAndCreateNew() {
     s.open();
     const QString chosen = s.dir.filePath("hatchery"); // typed without a suffix
     s.chooser.answers.enqueue(chosen);
-    s.click("cmdNewDatabase");
+    s.click("newDatabaseButton");
     const ScriptedChooser::Call& call = s.chooser.calls.last();
     QVERIFY(call.save);
     QCOMPARE(call.title, QString("Create Mating Database"));
@@ -512,29 +515,29 @@ void TestDataSpecScreen::newDatabaseImportAndCreateNew() {
     QVERIFY(call.filters[0].startsWith("SQLite Databases ("));
     const QString path = chosen + ".sqlite";
     QCOMPARE(s.settings.databasePath, path);
-    QCOMPARE(s.w<QLineEdit>("txtDBFile")->text(), QString("hatchery.sqlite"));
+    QCOMPARE(s.w<QLineEdit>("databaseFileEdit")->text(), QString("hatchery.sqlite"));
     QCOMPARE(fileBytes(path).left(16), QByteArray("SQLite format 3\0", 16));
     QCOMPARE(s.prompter.shown().size(), 0);
 
     s.chooser.answers.enqueue(qEnvironmentVariable("PAIRLOOM_TEST_DATA") +
                               "/database/fixtures/trout.gen");
     s.prompter.queueText("Trout");
-    s.click("cmdImportGenotypes");
+    s.click("importGenotypesButton");
     QCOMPARE(s.prompter.shown().size(), 1); // the name prompt only
-    QCOMPARE(s.combo("cmbGeneticsTable")->currentText(), QString("Trout"));
-    s.pick("cmbUniqueId", "ID");
-    s.pick("cmbSex", "Sex");
-    s.type("txtLoci", "3");
-    s.pick("cmbFirstLocus", "Omy77_1");
-    s.pick("cmbGenComments", "Comments");
-    s.click("chkPop");
-    s.pick("cmbPop", "Population");
-    s.click("chkCohort");
-    s.pick("cmbCohort", "Cohort");
-    s.click("optMatingsTable_1");
-    s.type("txtMatingsTable", "Matings");
+    QCOMPARE(s.combo("geneticsTableCombo")->currentText(), QString("Trout"));
+    s.pick("uniqueIdColumnCombo", "ID");
+    s.pick("sexColumnCombo", "Sex");
+    s.type("lociEdit", "3");
+    s.pick("firstLocusColumnCombo", "Omy77_1");
+    s.pick("geneticsCommentsColumnCombo", "Comments");
+    s.click("populationColumnCheck");
+    s.pick("populationColumnCombo", "Population");
+    s.click("cohortColumnCheck");
+    s.pick("cohortColumnCombo", "Cohort");
+    s.click("matingsTableOption_1");
+    s.type("newMatingsTableEdit", "Matings");
     QSignalSpy saved(s.screen.get(), &DatabaseSettingsDialog::saved);
-    s.click("cmdSave");
+    s.click("saveButton");
     QCOMPARE(s.prompter.shown().size(), 1);
     QCOMPARE(saved.count(), 1);
     QCOMPARE(s.settingsLines().mid(0, 7),
@@ -548,12 +551,12 @@ void TestDataSpecScreen::newDatabaseImportAndCreateNew() {
     const QByteArray before = fileBytes(path);
     s.prompter.clear();
     s.chooser.answers.enqueue(path);
-    s.click("cmdNewDatabase");
+    s.click("newDatabaseButton");
     QCOMPARE(s.prompter.titles(), QStringList{"Create Mating Database"});
     QVERIFY(s.prompter.last().text.contains("already exists"));
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(s.settings.databasePath, path);
-    QCOMPARE(s.combo("cmbGeneticsTable")->currentText(), QString("Trout"));
+    QCOMPARE(s.combo("geneticsTableCombo")->currentText(), QString("Trout"));
 }
 
 QTEST_MAIN(TestDataSpecScreen)

@@ -12,53 +12,53 @@ CommentDialog::CommentDialog(const QString& comment, Prompter& prompter, QWidget
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
     , m_prompter(prompter)
-    , m_txtComment(new QPlainTextEdit(this))
-    , m_cmdRemove(new QPushButton(QStringLiteral("Remove Comment"), this))
-    , m_cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
-    , m_cmdAddComment(new QPushButton(QStringLiteral("Add Comment"), this)) {
+    , m_commentEdit(new QPlainTextEdit(this))
+    , m_removeCommentButton(new QPushButton(QStringLiteral("Remove Comment"), this))
+    , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_addCommentButton(new QPushButton(QStringLiteral("Add Comment"), this)) {
     setObjectName(QStringLiteral("commentDialog"));
     setWindowTitle(QStringLiteral("Add Comment"));
     setModal(true);
 
-    m_txtComment->setObjectName(QStringLiteral("txtComment"));
-    m_txtComment->setToolTip(
+    m_commentEdit->setObjectName(QStringLiteral("commentEdit"));
+    m_commentEdit->setToolTip(
         QStringLiteral("Comment to add to corresponding mating pair in the matings table"));
-    m_txtComment->setTabChangesFocus(true);
-    m_cmdRemove->setObjectName(QStringLiteral("cmdRemove"));
-    m_cmdRemove->setToolTip(QStringLiteral(
+    m_commentEdit->setTabChangesFocus(true);
+    m_removeCommentButton->setObjectName(QStringLiteral("removeCommentButton"));
+    m_removeCommentButton->setToolTip(QStringLiteral(
         "Removes the comment from the corresponding mating pair in the matings table"));
-    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_cmdCancel->setToolTip(QStringLiteral(
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setToolTip(QStringLiteral(
         "Cancels adding a comment for the corresponding mating pair in the matings table"));
-    m_cmdAddComment->setObjectName(QStringLiteral("cmdAddComment"));
-    m_cmdAddComment->setToolTip(
+    m_addCommentButton->setObjectName(QStringLiteral("addCommentButton"));
+    m_addCommentButton->setToolTip(
         QStringLiteral("Adds comment to corresponding mating pair in the matings table"));
-    BoardStyle::setButtonColour(m_cmdAddComment, BoardStyle::lightGreen());
+    BoardStyle::setButtonColour(m_addCommentButton, BoardStyle::lightGreen());
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_cmdRemove);
+    buttons->addWidget(m_removeCommentButton);
     buttons->addStretch();
-    buttons->addWidget(m_cmdCancel);
-    buttons->addWidget(m_cmdAddComment);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_addCommentButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_txtComment);
+    layout->addWidget(m_commentEdit);
     layout->addLayout(buttons);
     resize(420, 200);
 
-    connect(m_cmdAddComment, &QPushButton::clicked, this, &CommentDialog::addClicked);
-    connect(m_cmdRemove, &QPushButton::clicked, this, &CommentDialog::removeClicked);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_addCommentButton, &QPushButton::clicked, this, &CommentDialog::addClicked);
+    connect(m_removeCommentButton, &QPushButton::clicked, this, &CommentDialog::removeClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_txtComment->setPlainText(comment);
+    m_commentEdit->setPlainText(comment);
 }
 
 void CommentDialog::addClicked() {
-    const QString text = m_txtComment->toPlainText();
+    const QString text = m_commentEdit->toPlainText();
     if (text.isEmpty()) {
         m_prompter.inform(QStringLiteral("No Comment"),
                           QStringLiteral("There is no comment to add.\n\nPlease either enter a "
                                          "comment or cancel the form."));
-        m_txtComment->setFocus();
+        m_commentEdit->setFocus();
         return;
     }
     m_result = CommentEdit{CommentEdit::Action::Add, text};
@@ -67,6 +67,6 @@ void CommentDialog::addClicked() {
 
 void CommentDialog::removeClicked() {
     m_result = CommentEdit{CommentEdit::Action::Remove, QString()};
-    m_txtComment->clear();
+    m_commentEdit->clear();
     accept();
 }

@@ -31,8 +31,8 @@ private:
 
     Prompter& m_prompter;
     std::optional<CommentEdit> m_result;
-    QPlainTextEdit* m_txtComment;
-    QPushButton* m_cmdRemove;
-    QPushButton* m_cmdCancel;
-    QPushButton* m_cmdAddComment;
+    QPlainTextEdit* m_commentEdit;
+    QPushButton* m_removeCommentButton;
+    QPushButton* m_cancelButton;
+    QPushButton* m_addCommentButton;
 };

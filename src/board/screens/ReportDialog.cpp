@@ -27,18 +27,18 @@ ReportDialog::ReportDialog(const QString& title, Prompter& prompter, FileChooser
     m_top = new QVBoxLayout;
     layout->addLayout(m_top);
     m_view = new QTextBrowser(this);
-    m_view->setObjectName(u"txtReport"_s);
+    m_view->setObjectName(u"reportView"_s);
     layout->addWidget(m_view, 1);
 
     auto* buttons = new QDialogButtonBox(this);
     m_print = buttons->addButton(u"&Print..."_s, QDialogButtonBox::ActionRole);
-    m_print->setObjectName(u"cmdPrint"_s);
+    m_print->setObjectName(u"printButton"_s);
     m_preview = buttons->addButton(u"Pre&view..."_s, QDialogButtonBox::ActionRole);
-    m_preview->setObjectName(u"cmdPreview"_s);
+    m_preview->setObjectName(u"previewButton"_s);
     m_savePdf = buttons->addButton(u"Save as P&DF..."_s, QDialogButtonBox::ActionRole);
-    m_savePdf->setObjectName(u"cmdSavePdf"_s);
+    m_savePdf->setObjectName(u"savePdfButton"_s);
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
-    close->setObjectName(u"cmdClose"_s);
+    close->setObjectName(u"closeButton"_s);
     layout->addWidget(buttons);
     connect(m_print, &QPushButton::clicked, this, &ReportDialog::print);
     connect(m_preview, &QPushButton::clicked, this, &ReportDialog::preview);

@@ -64,24 +64,29 @@ const char16_t* const matingsToolTips[matingsColumnCount] = {
     u"Column containing the metric used to calculate pairwise genetic relatedness",
     u"Column containing the genetic relatedness measure for the dam (mother) and sire (father) "
     u"in the mating pair",
-    nullptr, // cmbMatDes
+    nullptr, // designColumnCombo
     u"Column recording wheter the mating pair were selected by minimizing genetic relatedness "
     u"among all mating pairs in the batch",
     u"Column containing the date that the dam (mother) and sire (father) were mated",
-    nullptr, // cmbTime
+    nullptr, // timeColumnCombo
     u"Column containing comments about this mating pair, including any mating flags that are "
     u"raised by this pairing",
 };
 
 // The widgets of the fields the rules name, by GeneticsChoice and by MatingsColumn.
-const char16_t* const geneticsChoiceNames[] = {u"cmbUniqueId",    u"cmbSex", u"cmbFirstLocus",
-                                               u"cmbGenComments", u"cmbPop", u"cmbCohort",
-                                               u"cmbFlag"};
+const char16_t* const geneticsChoiceNames[] = {
+    u"uniqueIdColumnCombo",   u"sexColumnCombo",
+    u"firstLocusColumnCombo", u"geneticsCommentsColumnCombo",
+    u"populationColumnCombo", u"cohortColumnCombo",
+    u"flagColumnCombo"};
 const char16_t* const matingsChoiceNames[matingsColumnCount] = {
-    u"cmbBatch",     u"cmbFamID",        u"cmbDamID",  u"cmbDamPop",      u"cmbDamCohort",
-    u"cmbDamLoci",   u"cmbDamReleased",  u"cmbSireID", u"cmbSirePop",     u"cmbSireCohort",
-    u"cmbSireLoci",  u"cmbSireReleased", u"cmbMetric", u"cmbRelatedness", u"cmbMatDes",
-    u"cmbOptimized", u"cmbDate",         u"cmbTime",   u"cmbComments",
+    u"batchColumnCombo",         u"familyIdColumnCombo",    u"damIdColumnCombo",
+    u"damPopulationColumnCombo", u"damCohortColumnCombo",   u"damLociColumnCombo",
+    u"damReleasedColumnCombo",   u"sireIdColumnCombo",      u"sirePopulationColumnCombo",
+    u"sireCohortColumnCombo",    u"sireLociColumnCombo",    u"sireReleasedColumnCombo",
+    u"metricColumnCombo",        u"relatednessColumnCombo", u"designColumnCombo",
+    u"isOptimizedColumnCombo",   u"dateColumnCombo",        u"timeColumnCombo",
+    u"commentsColumnCombo",
 };
 
 QLabel* heading(const QString& text, QWidget* parent) {
@@ -147,13 +152,13 @@ DatabaseSettingsDialog::~DatabaseSettingsDialog() = default;
 QString DatabaseSettingsDialog::widgetName(DatabaseField field) {
     switch (field.kind) {
     case DatabaseField::Kind::GeneticsTable:
-        return u"cmbGeneticsTable"_s;
+        return u"geneticsTableCombo"_s;
     case DatabaseField::Kind::MatingsTable:
-        return u"cmbMatingsTable"_s;
+        return u"matingsTableCombo"_s;
     case DatabaseField::Kind::NewMatingsTable:
-        return u"txtMatingsTable"_s;
+        return u"newMatingsTableEdit"_s;
     case DatabaseField::Kind::Loci:
-        return u"txtLoci"_s;
+        return u"lociEdit"_s;
     case DatabaseField::Kind::GeneticsColumn:
         return QString::fromUtf16(geneticsChoiceNames[field.index]);
     case DatabaseField::Kind::MatingsColumn:
@@ -187,33 +192,35 @@ QLayout* DatabaseSettingsDialog::buildDatabaseRow() {
     auto* section = new QVBoxLayout;
     section->addWidget(heading(u"Mating Database"_s, this));
     auto* fileRow = new QHBoxLayout;
-    m_txtDBFile = new QLineEdit(this);
-    m_txtDBFile->setObjectName(u"txtDBFile"_s);
-    m_txtDBFile->setReadOnly(true);
-    m_cmdDBFile = new QPushButton(u"..."_s, this);
-    m_cmdDBFile->setObjectName(u"cmdDBFile"_s);
-    m_cmdDBFile->setToolTip(u"Click to select the Access database containing individual genetic "
-                            "information and recorded matings if used previously "_s);
-    m_cmdNewDatabase = new QPushButton(u"New..."_s, this);
-    m_cmdNewDatabase->setObjectName(u"cmdNewDatabase"_s);
-    m_cmdNewDatabase->setToolTip(
+    m_databaseFileEdit = new QLineEdit(this);
+    m_databaseFileEdit->setObjectName(u"databaseFileEdit"_s);
+    m_databaseFileEdit->setReadOnly(true);
+    m_chooseDatabaseButton = new QPushButton(u"..."_s, this);
+    m_chooseDatabaseButton->setObjectName(u"chooseDatabaseButton"_s);
+    m_chooseDatabaseButton->setToolTip(
+        u"Click to select the Access database containing individual genetic "
+        "information and recorded matings if used previously "_s);
+    m_newDatabaseButton = new QPushButton(u"New..."_s, this);
+    m_newDatabaseButton->setObjectName(u"newDatabaseButton"_s);
+    m_newDatabaseButton->setToolTip(
         u"Click to create a new, empty SQLite database to import genotypes into"_s);
-    m_cmdSharedDatabase = new QPushButton(u"Shared database..."_s, this);
-    m_cmdSharedDatabase->setObjectName(u"cmdSharedDatabase"_s);
-    m_cmdSharedDatabase->setToolTip(
+    m_sharedDatabaseButton = new QPushButton(u"Shared database..."_s, this);
+    m_sharedDatabaseButton->setObjectName(u"sharedDatabaseButton"_s);
+    m_sharedDatabaseButton->setToolTip(
         u"Click to use a PostgreSQL database shared by several workstations"_s);
-    m_picture1 = new QToolButton(this);
-    m_picture1->setObjectName(u"Picture1"_s);
-    m_picture1->setAutoRaise(true);
-    m_picture1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    m_picture1->setCursor(Qt::PointingHandCursor);
-    m_picture1->setToolTip(u"Click to refresh tables listed under the 'Genetics' and 'Matings' "
-                           "table options from the associated database"_s);
-    fileRow->addWidget(m_txtDBFile, 1);
-    fileRow->addWidget(m_cmdDBFile);
-    fileRow->addWidget(m_cmdNewDatabase);
-    fileRow->addWidget(m_cmdSharedDatabase);
-    fileRow->addWidget(m_picture1);
+    m_refreshTablesButton = new QToolButton(this);
+    m_refreshTablesButton->setObjectName(u"refreshTablesButton"_s);
+    m_refreshTablesButton->setAutoRaise(true);
+    m_refreshTablesButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_refreshTablesButton->setCursor(Qt::PointingHandCursor);
+    m_refreshTablesButton->setToolTip(
+        u"Click to refresh tables listed under the 'Genetics' and 'Matings' "
+        "table options from the associated database"_s);
+    fileRow->addWidget(m_databaseFileEdit, 1);
+    fileRow->addWidget(m_chooseDatabaseButton);
+    fileRow->addWidget(m_newDatabaseButton);
+    fileRow->addWidget(m_sharedDatabaseButton);
+    fileRow->addWidget(m_refreshTablesButton);
     section->addLayout(fileRow);
     return section;
 }
@@ -223,68 +230,69 @@ QLayout* DatabaseSettingsDialog::buildGeneticsSide() {
     auto* genColumn = new QVBoxLayout;
     genColumn->addWidget(heading(u"Genetics Table"_s, this));
     auto* genTableRow = new QHBoxLayout;
-    m_cmbGeneticsTable =
+    m_geneticsTableCombo =
         choice(widgetName({DatabaseField::Kind::GeneticsTable}),
                u"Table containing the unique identifier and genetic information"_s, this);
-    m_cmdImportGenotypes = new QPushButton(u"Import genotypes..."_s, this);
-    m_cmdImportGenotypes->setObjectName(u"cmdImportGenotypes"_s);
-    m_cmdImportGenotypes->setToolTip(u"Click to create a new genetics table from a GenePop, "
-                                     "GenAlEx or CSV file of genotypes"_s);
-    genTableRow->addWidget(m_cmbGeneticsTable, 1);
-    genTableRow->addWidget(m_cmdImportGenotypes);
+    m_importGenotypesButton = new QPushButton(u"Import genotypes..."_s, this);
+    m_importGenotypesButton->setObjectName(u"importGenotypesButton"_s);
+    m_importGenotypesButton->setToolTip(u"Click to create a new genetics table from a GenePop, "
+                                        "GenAlEx or CSV file of genotypes"_s);
+    genTableRow->addWidget(m_geneticsTableCombo, 1);
+    genTableRow->addWidget(m_importGenotypesButton);
     genColumn->addLayout(genTableRow);
 
-    m_frameGenetics = new QFrame(this);
-    m_frameGenetics->setObjectName(u"frameGenetics"_s);
-    m_frameGenetics->setFrameShape(QFrame::StyledPanel);
-    auto* genGrid = new QGridLayout(m_frameGenetics);
+    m_geneticsFrame = new QFrame(this);
+    m_geneticsFrame->setObjectName(u"geneticsFrame"_s);
+    m_geneticsFrame->setFrameShape(QFrame::StyledPanel);
+    auto* genGrid = new QGridLayout(m_geneticsFrame);
     int row = 0;
     auto addGenetics = [&](const GeneticsControl& c) {
         QComboBox* combo = choice(widgetName(DatabaseField::of(c.choice)),
-                                  QString::fromUtf16(c.toolTip), m_frameGenetics);
+                                  QString::fromUtf16(c.toolTip), m_geneticsFrame);
         m_genetics[size_t(c.choice)] = combo;
-        genGrid->addWidget(new QLabel(QString::fromUtf16(c.label), m_frameGenetics), row, 0);
+        genGrid->addWidget(new QLabel(QString::fromUtf16(c.label), m_geneticsFrame), row, 0);
         genGrid->addWidget(combo, row++, 1);
     };
     addGenetics(labelledGenetics[0]);
     addGenetics(labelledGenetics[1]);
-    m_txtLoci = new QLineEdit(m_frameGenetics);
-    m_txtLoci->setObjectName(widgetName({DatabaseField::Kind::Loci}));
-    m_txtLoci->setToolTip(u"The total number of loci comprising an individual's genotype"_s);
-    m_txtLoci->installEventFilter(this);
-    genGrid->addWidget(new QLabel(u"Number of Loci"_s, m_frameGenetics), row, 0);
-    genGrid->addWidget(m_txtLoci, row++, 1);
+    m_lociEdit = new QLineEdit(m_geneticsFrame);
+    m_lociEdit->setObjectName(widgetName({DatabaseField::Kind::Loci}));
+    m_lociEdit->setToolTip(u"The total number of loci comprising an individual's genotype"_s);
+    m_lociEdit->installEventFilter(this);
+    genGrid->addWidget(new QLabel(u"Number of Loci"_s, m_geneticsFrame), row, 0);
+    genGrid->addWidget(m_lociEdit, row++, 1);
     addGenetics(labelledGenetics[2]);
     addGenetics(labelledGenetics[3]);
 
     auto addSwitched = [&](GeneticsChoice c, QCheckBox*& box, const QString& name,
                            const QString& caption, const QString& boxTip,
                            const QString& choiceTip) {
-        box = new QCheckBox(caption, m_frameGenetics);
+        box = new QCheckBox(caption, m_geneticsFrame);
         box->setObjectName(name);
         box->setToolTip(boxTip);
-        QComboBox* combo = choice(widgetName(DatabaseField::of(c)), choiceTip, m_frameGenetics);
+        QComboBox* combo = choice(widgetName(DatabaseField::of(c)), choiceTip, m_geneticsFrame);
         m_genetics[size_t(c)] = combo;
         genGrid->addWidget(box, row, 0);
         genGrid->addWidget(combo, row++, 1);
     };
-    addSwitched(GeneticsChoice::Population, m_chkPop, u"chkPop"_s, u"Population"_s,
+    addSwitched(GeneticsChoice::Population, m_populationColumnCheck, u"populationColumnCheck"_s,
+                u"Population"_s,
                 u"Check to set and use a field containing an individual's assigned population"_s,
                 u"Column in the table containing the assigned population for an individual"_s);
-    addSwitched(GeneticsChoice::Cohort, m_chkCohort, u"chkCohort"_s, u"Cohort"_s,
+    addSwitched(GeneticsChoice::Cohort, m_cohortColumnCheck, u"cohortColumnCheck"_s, u"Cohort"_s,
                 u"Check to set and use a field containing an individual's assigned cohort"_s,
                 u"Column in the table containing the assigned cohort for an individual"_s);
-    addSwitched(GeneticsChoice::Flag, m_chkFlag, u"chkFlag"_s, u"Flag"_s,
+    addSwitched(GeneticsChoice::Flag, m_flagColumnCheck, u"flagColumnCheck"_s, u"Flag"_s,
                 u"Check to set and use a field containing a warning or comment about that "
                 "individual that is displayed when used for mating"_s,
                 u"Column in the table containing a warning or comment about the individual that "
                 "is displayed when used for mating"_s);
-    m_cmdClearGenetics = new QPushButton(u"Clear Fields"_s, m_frameGenetics);
-    m_cmdClearGenetics->setObjectName(u"cmdClearGenetics"_s);
-    m_cmdClearGenetics->setToolTip(u"Click to clear the above fields"_s);
-    genGrid->addWidget(m_cmdClearGenetics, row++, 1, Qt::AlignRight);
+    m_clearGeneticsButton = new QPushButton(u"Clear Fields"_s, m_geneticsFrame);
+    m_clearGeneticsButton->setObjectName(u"clearGeneticsButton"_s);
+    m_clearGeneticsButton->setToolTip(u"Click to clear the above fields"_s);
+    genGrid->addWidget(m_clearGeneticsButton, row++, 1, Qt::AlignRight);
     genGrid->setRowStretch(row, 1);
-    genColumn->addWidget(m_frameGenetics, 1);
+    genColumn->addWidget(m_geneticsFrame, 1);
     return genColumn;
 }
 
@@ -300,43 +308,44 @@ QLayout* DatabaseSettingsDialog::buildMatingsSide() {
     const QString modeCaptions[2] = {u"Open Existing"_s, u"Create New"_s};
     for (int i = 0; i < 2; ++i) {
         auto* option = new QRadioButton(modeCaptions[i], this);
-        option->setObjectName(u"optMatingsTable_%1"_s.arg(i));
+        option->setObjectName(u"matingsTableOption_%1"_s.arg(i));
         option->setToolTip(modeTips[i]);
-        m_optMatingsTable[size_t(i)] = option;
+        m_matingsTableOption[size_t(i)] = option;
         modeRow->addWidget(option);
     }
     modeRow->addStretch(1);
     matColumn->addLayout(modeRow);
     auto* tableCell = new QGridLayout;
-    m_cmbMatingsTable = choice(widgetName({DatabaseField::Kind::MatingsTable}),
-                               u"Table containing records of mating pairs and their associated "
-                               "information"_s,
-                               this);
-    m_txtMatingsTable = new QLineEdit(this);
-    m_txtMatingsTable->setObjectName(widgetName({DatabaseField::Kind::NewMatingsTable}));
-    m_txtMatingsTable->setToolTip(u"Table that will be created to store records of mating pairs "
-                                  "and their associated information"_s);
-    tableCell->addWidget(m_cmbMatingsTable, 0, 0);
-    tableCell->addWidget(m_txtMatingsTable, 0, 0); // in the same place
+    m_matingsTableCombo = choice(widgetName({DatabaseField::Kind::MatingsTable}),
+                                 u"Table containing records of mating pairs and their associated "
+                                 "information"_s,
+                                 this);
+    m_newMatingsTableEdit = new QLineEdit(this);
+    m_newMatingsTableEdit->setObjectName(widgetName({DatabaseField::Kind::NewMatingsTable}));
+    m_newMatingsTableEdit->setToolTip(
+        u"Table that will be created to store records of mating pairs "
+        "and their associated information"_s);
+    tableCell->addWidget(m_matingsTableCombo, 0, 0);
+    tableCell->addWidget(m_newMatingsTableEdit, 0, 0); // in the same place
     matColumn->addLayout(tableCell);
 
-    m_frameMatings = new QFrame(this);
-    m_frameMatings->setObjectName(u"frameMatings"_s);
-    m_frameMatings->setFrameShape(QFrame::StyledPanel);
-    auto* matGrid = new QGridLayout(m_frameMatings);
+    m_matingsFrame = new QFrame(this);
+    m_matingsFrame->setObjectName(u"matingsFrame"_s);
+    m_matingsFrame->setFrameShape(QFrame::StyledPanel);
+    auto* matGrid = new QGridLayout(m_matingsFrame);
     auto addMatings = [&](MatingsColumn c, int gridRow, int gridColumn) {
         const char16_t* tip = matingsToolTips[size_t(c)];
         QComboBox* combo = choice(widgetName(DatabaseField::of(c)),
-                                  tip ? QString::fromUtf16(tip) : QString(), m_frameMatings);
+                                  tip ? QString::fromUtf16(tip) : QString(), m_matingsFrame);
         m_matings[size_t(c)] = combo;
-        matGrid->addWidget(new QLabel(DatabaseSettings::matingsColumnCaption(c), m_frameMatings),
+        matGrid->addWidget(new QLabel(DatabaseSettings::matingsColumnCaption(c), m_matingsFrame),
                            gridRow, gridColumn);
         matGrid->addWidget(combo, gridRow, gridColumn + 1);
     };
     addMatings(MatingsColumn::Batch, 0, 0);
     addMatings(MatingsColumn::FamilyId, 0, 2);
-    matGrid->addWidget(heading(u"Dam Information"_s, m_frameMatings), 1, 0, 1, 2);
-    matGrid->addWidget(heading(u"Sire Information"_s, m_frameMatings), 1, 2, 1, 2);
+    matGrid->addWidget(heading(u"Dam Information"_s, m_matingsFrame), 1, 0, 1, 2);
+    matGrid->addWidget(heading(u"Sire Information"_s, m_matingsFrame), 1, 2, 1, 2);
     for (int i = 0; i < 5; ++i) { // ID, population, cohort, scored loci, released
         addMatings(MatingsColumn(int(MatingsColumn::DamId) + i), 2 + i, 0);
         addMatings(MatingsColumn(int(MatingsColumn::SireId) + i), 2 + i, 2);
@@ -348,60 +357,60 @@ QLayout* DatabaseSettingsDialog::buildMatingsSide() {
     addMatings(MatingsColumn::Date, 9, 0);
     addMatings(MatingsColumn::Time, 9, 2);
     addMatings(MatingsColumn::Comments, 10, 0);
-    m_cmdClearMatings = new QPushButton(u"Clear Fields"_s, m_frameMatings);
-    m_cmdClearMatings->setObjectName(u"cmdClearMatings"_s);
-    m_cmdClearMatings->setToolTip(u"Click to clear the above fields"_s);
-    matGrid->addWidget(m_cmdClearMatings, 11, 3, Qt::AlignRight);
-    matColumn->addWidget(m_frameMatings, 1);
+    m_clearMatingsButton = new QPushButton(u"Clear Fields"_s, m_matingsFrame);
+    m_clearMatingsButton->setObjectName(u"clearMatingsButton"_s);
+    m_clearMatingsButton->setToolTip(u"Click to clear the above fields"_s);
+    matGrid->addWidget(m_clearMatingsButton, 11, 3, Qt::AlignRight);
+    matColumn->addWidget(m_matingsFrame, 1);
     return matColumn;
 }
 
 // Cancel and Save, and the "matings_nonopt" name, held but never shown.
 QLayout* DatabaseSettingsDialog::buildButtons() {
     auto* nonoptLabel = new QLabel(u"matings_nonopt table"_s, this);
-    nonoptLabel->setObjectName(u"lblMatingsNonopt"_s);
+    nonoptLabel->setObjectName(u"nonoptTableLabel"_s);
     nonoptLabel->hide();
-    m_txtMatingsNonopt = new QLineEdit(this);
-    m_txtMatingsNonopt->setObjectName(u"txtMatingsNonopt"_s);
-    m_txtMatingsNonopt->hide();
+    m_nonoptTableEdit = new QLineEdit(this);
+    m_nonoptTableEdit->setObjectName(u"nonoptTableEdit"_s);
+    m_nonoptTableEdit->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cmdCancel = new QPushButton(u"Cancel"_s, this);
-    m_cmdCancel->setObjectName(u"cmdCancel"_s);
-    m_cmdCancel->setToolTip(u"Click to cancel changes made to the form"_s);
-    m_cmdCancel->setAutoDefault(false);
-    m_cmdSave = new QPushButton(u"Save"_s, this);
-    m_cmdSave->setObjectName(u"cmdSave"_s);
-    m_cmdSave->setToolTip(u"Click to save the current database settings"_s);
-    m_cmdSave->setStyleSheet(u"QPushButton { background-color: #5cb85c; }"_s);
-    m_cmdSave->setAutoDefault(false);
-    buttons->addWidget(m_cmdCancel);
-    buttons->addWidget(m_cmdSave);
+    m_cancelButton = new QPushButton(u"Cancel"_s, this);
+    m_cancelButton->setObjectName(u"cancelButton"_s);
+    m_cancelButton->setToolTip(u"Click to cancel changes made to the form"_s);
+    m_cancelButton->setAutoDefault(false);
+    m_saveButton = new QPushButton(u"Save"_s, this);
+    m_saveButton->setObjectName(u"saveButton"_s);
+    m_saveButton->setToolTip(u"Click to save the current database settings"_s);
+    m_saveButton->setStyleSheet(u"QPushButton { background-color: #5cb85c; }"_s);
+    m_saveButton->setAutoDefault(false);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_saveButton);
     return buttons;
 }
 
 // What each control does.
 void DatabaseSettingsDialog::connectControls() {
     DatabaseSettingsEditor& e = *m_editor;
-    connect(m_cmdDBFile, &QPushButton::clicked, this,
+    connect(m_chooseDatabaseButton, &QPushButton::clicked, this,
             [this] { act([this] { chooseDatabaseFile(); }); });
-    connect(m_cmdNewDatabase, &QPushButton::clicked, this,
+    connect(m_newDatabaseButton, &QPushButton::clicked, this,
             [this] { act([this] { createDatabaseFile(); }); });
-    connect(m_cmdSharedDatabase, &QPushButton::clicked, this,
+    connect(m_sharedDatabaseButton, &QPushButton::clicked, this,
             [this] { act([this] { chooseSharedDatabase(); }); });
-    connect(m_picture1, &QToolButton::clicked, this,
+    connect(m_refreshTablesButton, &QToolButton::clicked, this,
             [this, &e] { act([&e] { e.refreshTables(); }); });
-    connect(m_cmdImportGenotypes, &QPushButton::clicked, this,
+    connect(m_importGenotypesButton, &QPushButton::clicked, this,
             [this] { act([this] { importGenotypes(); }); });
-    connect(m_cmbGeneticsTable, &QComboBox::currentIndexChanged, this, [this, &e](int index) {
+    connect(m_geneticsTableCombo, &QComboBox::currentIndexChanged, this, [this, &e](int index) {
         act([&] {
-            e.pickGeneticsTable(index >= 0 ? m_cmbGeneticsTable->itemText(index) : QString());
+            e.pickGeneticsTable(index >= 0 ? m_geneticsTableCombo->itemText(index) : QString());
         });
     });
-    connect(m_cmbMatingsTable, &QComboBox::currentIndexChanged, this, [this, &e](int index) {
+    connect(m_matingsTableCombo, &QComboBox::currentIndexChanged, this, [this, &e](int index) {
         act([&] {
-            e.pickMatingsTable(index >= 0 ? m_cmbMatingsTable->itemText(index) : QString());
+            e.pickMatingsTable(index >= 0 ? m_matingsTableCombo->itemText(index) : QString());
         });
     });
     for (int c = 0; c <= int(GeneticsChoice::Flag); ++c) {
@@ -416,31 +425,32 @@ void DatabaseSettingsDialog::connectControls() {
                     act([&] { e.rules().selectMatingsColumn(MatingsColumn(c), index); });
                 });
     }
-    connect(m_txtLoci, &QLineEdit::textEdited, this,
+    connect(m_lociEdit, &QLineEdit::textEdited, this,
             [this, &e](const QString& text) { act([&] { e.rules().lociTextChanged(text); }); });
-    connect(m_chkPop, &QCheckBox::clicked, this,
+    connect(m_populationColumnCheck, &QCheckBox::clicked, this,
             [this, &e](bool on) { act([&] { e.rules().togglePop(on); }); });
-    connect(m_chkCohort, &QCheckBox::clicked, this,
+    connect(m_cohortColumnCheck, &QCheckBox::clicked, this,
             [this, &e](bool on) { act([&] { e.rules().toggleCohort(on); }); });
-    connect(m_chkFlag, &QCheckBox::clicked, this,
+    connect(m_flagColumnCheck, &QCheckBox::clicked, this,
             [this, &e](bool on) { act([&] { e.rules().toggleFlag(on); }); });
-    connect(m_cmdClearGenetics, &QPushButton::clicked, this,
+    connect(m_clearGeneticsButton, &QPushButton::clicked, this,
             [this, &e] { act([&e] { e.clearGenetics(false); }); });
-    connect(m_cmdClearMatings, &QPushButton::clicked, this,
+    connect(m_clearMatingsButton, &QPushButton::clicked, this,
             [this, &e] { act([&e] { e.clearMatings(false); }); });
     for (int i = 0; i < 2; ++i) {
-        connect(m_optMatingsTable[size_t(i)], &QRadioButton::toggled, this, [this, &e, i](bool on) {
-            if (on)
-                act([&] {
-                    e.setMatingsTableMode(i == 0 ? MatingsTableMode::OpenExisting
-                                                 : MatingsTableMode::CreateNew);
+        connect(m_matingsTableOption[size_t(i)], &QRadioButton::toggled, this,
+                [this, &e, i](bool on) {
+                    if (on)
+                        act([&] {
+                            e.setMatingsTableMode(i == 0 ? MatingsTableMode::OpenExisting
+                                                         : MatingsTableMode::CreateNew);
+                        });
                 });
-        });
     }
-    connect(m_txtMatingsTable, &QLineEdit::textEdited, this,
+    connect(m_newMatingsTableEdit, &QLineEdit::textEdited, this,
             [&e](const QString& text) { e.settings().newMatingsTableName = text; });
-    connect(m_cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, &DatabaseSettingsDialog::reject);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &DatabaseSettingsDialog::reject);
 }
 
 void DatabaseSettingsDialog::showState() {
@@ -448,9 +458,9 @@ void DatabaseSettingsDialog::showState() {
     DatabaseScreenState& st = m_editor->state();
     m_showing = true;
 
-    m_txtDBFile->setText(s.databaseFileName());
-    m_txtDBFile->setToolTip(s.databasePath);
-    m_cmdImportGenotypes->setEnabled(!s.databasePath.isEmpty());
+    m_databaseFileEdit->setText(s.databaseFileName());
+    m_databaseFileEdit->setToolTip(s.databasePath);
+    m_importGenotypesButton->setEnabled(!s.databasePath.isEmpty());
 
     // A mapping that waits for its database shows the file's names, each as its list's one
     // item, rather than choices blanked by the outage.
@@ -460,18 +470,18 @@ void DatabaseSettingsDialog::showState() {
                  name.isEmpty() ? -1 : 0);
     };
     if (awaiting)
-        showName(m_cmbGeneticsTable, s.geneticsTable);
+        showName(m_geneticsTableCombo, s.geneticsTable);
     else
-        showList(m_cmbGeneticsTable, st.tableNames, int(st.tableNames.indexOf(s.geneticsTable)));
-    m_cmbGeneticsTable->setEnabled(st.tableChoicesEnabled);
+        showList(m_geneticsTableCombo, st.tableNames, int(st.tableNames.indexOf(s.geneticsTable)));
+    m_geneticsTableCombo->setEnabled(st.tableChoicesEnabled);
     if (awaiting)
-        showName(m_cmbMatingsTable, s.matingsTable);
+        showName(m_matingsTableCombo, s.matingsTable);
     else
-        showList(m_cmbMatingsTable, st.tableNames,
+        showList(m_matingsTableCombo, st.tableNames,
                  s.matingsTable.isEmpty() ? -1 : int(st.tableNames.indexOf(s.matingsTable)));
-    m_cmbMatingsTable->setEnabled(st.tableChoicesEnabled);
+    m_matingsTableCombo->setEnabled(st.tableChoicesEnabled);
     if (s.geneticsTable.isEmpty())
-        m_cmbGeneticsTable->setCurrentIndex(-1);
+        m_geneticsTableCombo->setCurrentIndex(-1);
 
     const QStringList genNames = namesOf(st.geneticsColumns);
     for (int c = 0; c <= int(GeneticsChoice::Flag); ++c) {
@@ -481,23 +491,23 @@ void DatabaseSettingsDialog::showState() {
         else
             showList(m_genetics[size_t(c)], genNames, ref.position);
     }
-    if (m_txtLoci->text() != s.lociCount)
-        m_txtLoci->setText(s.lociCount);
-    m_chkPop->setChecked(s.usePopulation);
-    m_chkCohort->setChecked(s.useCohort);
-    m_chkFlag->setChecked(s.useFlag);
-    m_frameGenetics->setEnabled(st.geneticsSideEnabled);
+    if (m_lociEdit->text() != s.lociCount)
+        m_lociEdit->setText(s.lociCount);
+    m_populationColumnCheck->setChecked(s.usePopulation);
+    m_cohortColumnCheck->setChecked(s.useCohort);
+    m_flagColumnCheck->setChecked(s.useFlag);
+    m_geneticsFrame->setEnabled(st.geneticsSideEnabled);
     m_genetics[size_t(GeneticsChoice::Population)]->setEnabled(st.popChoiceEnabled);
     m_genetics[size_t(GeneticsChoice::Cohort)]->setEnabled(st.cohortChoiceEnabled);
     m_genetics[size_t(GeneticsChoice::Flag)]->setEnabled(st.flagChoiceEnabled);
 
     const bool createNew = s.matingsTableMode == MatingsTableMode::CreateNew;
-    m_optMatingsTable[0]->setChecked(!createNew);
-    m_optMatingsTable[1]->setChecked(createNew);
-    m_txtMatingsTable->setVisible(st.newTableEntryShown);
-    m_cmbMatingsTable->setVisible(!st.newTableEntryShown);
-    if (m_txtMatingsTable->text() != s.newMatingsTableName)
-        m_txtMatingsTable->setText(s.newMatingsTableName);
+    m_matingsTableOption[0]->setChecked(!createNew);
+    m_matingsTableOption[1]->setChecked(createNew);
+    m_newMatingsTableEdit->setVisible(st.newTableEntryShown);
+    m_matingsTableCombo->setVisible(!st.newTableEntryShown);
+    if (m_newMatingsTableEdit->text() != s.newMatingsTableName)
+        m_newMatingsTableEdit->setText(s.newMatingsTableName);
     const QStringList matNames = namesOf(st.matingsColumns);
     for (int c = 0; c < matingsColumnCount; ++c) {
         const ColumnRef& ref = s.matingsColumns[size_t(c)];
@@ -506,8 +516,8 @@ void DatabaseSettingsDialog::showState() {
         else
             showList(m_matings[size_t(c)], matNames, ref.position);
     }
-    m_frameMatings->setEnabled(st.matingsSideEnabled);
-    m_txtMatingsNonopt->setText(s.matingsNonoptTable);
+    m_matingsFrame->setEnabled(st.matingsSideEnabled);
+    m_nonoptTableEdit->setText(s.matingsNonoptTable);
 
     const auto focus = st.takeFocusRequest();
     if (focus && isVisible()) {
@@ -549,7 +559,7 @@ void DatabaseSettingsDialog::hideEvent(QHideEvent* event) {
 
 bool DatabaseSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     // Leaving the entry, not a message box or list popping up over it.
-    if (watched == m_txtLoci && event->type() == QEvent::FocusOut && isVisible() &&
+    if (watched == m_lociEdit && event->type() == QEvent::FocusOut && isVisible() &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         act([this] { m_editor->rules().lociFocusLost(m_editor->flags()); });

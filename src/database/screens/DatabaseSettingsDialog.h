@@ -93,27 +93,27 @@ private:
     FileChooser& m_chooser;
     bool m_showing = false; // showState() is filling the controls: their signals are ignored
 
-    QLineEdit* m_txtDBFile = nullptr;
-    QPushButton* m_cmdDBFile = nullptr;
-    QPushButton* m_cmdNewDatabase = nullptr;
-    QPushButton* m_cmdSharedDatabase = nullptr;
-    QToolButton* m_picture1 = nullptr;
-    QComboBox* m_cmbGeneticsTable = nullptr;
-    QPushButton* m_cmdImportGenotypes = nullptr;
-    QFrame* m_frameGenetics = nullptr;
+    QLineEdit* m_databaseFileEdit = nullptr;
+    QPushButton* m_chooseDatabaseButton = nullptr;
+    QPushButton* m_newDatabaseButton = nullptr;
+    QPushButton* m_sharedDatabaseButton = nullptr;
+    QToolButton* m_refreshTablesButton = nullptr;
+    QComboBox* m_geneticsTableCombo = nullptr;
+    QPushButton* m_importGenotypesButton = nullptr;
+    QFrame* m_geneticsFrame = nullptr;
     std::array<QComboBox*, 7> m_genetics{}; // by GeneticsChoice
-    QLineEdit* m_txtLoci = nullptr;
-    QCheckBox* m_chkPop = nullptr;
-    QCheckBox* m_chkCohort = nullptr;
-    QCheckBox* m_chkFlag = nullptr;
-    QPushButton* m_cmdClearGenetics = nullptr;
-    std::array<QRadioButton*, 2> m_optMatingsTable{};
-    QComboBox* m_cmbMatingsTable = nullptr;
-    QLineEdit* m_txtMatingsTable = nullptr;
-    QFrame* m_frameMatings = nullptr;
+    QLineEdit* m_lociEdit = nullptr;
+    QCheckBox* m_populationColumnCheck = nullptr;
+    QCheckBox* m_cohortColumnCheck = nullptr;
+    QCheckBox* m_flagColumnCheck = nullptr;
+    QPushButton* m_clearGeneticsButton = nullptr;
+    std::array<QRadioButton*, 2> m_matingsTableOption{};
+    QComboBox* m_matingsTableCombo = nullptr;
+    QLineEdit* m_newMatingsTableEdit = nullptr;
+    QFrame* m_matingsFrame = nullptr;
     std::array<QComboBox*, matingsColumnCount> m_matings{}; // by MatingsColumn
-    QPushButton* m_cmdClearMatings = nullptr;
-    QLineEdit* m_txtMatingsNonopt = nullptr;
-    QPushButton* m_cmdCancel = nullptr;
-    QPushButton* m_cmdSave = nullptr;
+    QPushButton* m_clearMatingsButton = nullptr;
+    QLineEdit* m_nonoptTableEdit = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
 };

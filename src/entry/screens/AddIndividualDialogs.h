@@ -36,13 +36,13 @@ private:
     Prompter& m_prompter;
     std::optional<IndividualDisplay> m_result;
 
-    QLineEdit* m_txtTagAdd = nullptr;
-    QComboBox* m_cmbGender = nullptr;
-    QComboBox* m_cmbPop = nullptr;
-    QLabel* m_lblPop = nullptr;
-    QLineEdit* m_txtCohort = nullptr;
-    QLabel* m_lblCohort = nullptr;
-    QLineEdit* m_txtComment = nullptr;
+    QLineEdit* m_newIdEdit = nullptr;
+    QComboBox* m_newSexCombo = nullptr;
+    QComboBox* m_newPopulationCombo = nullptr;
+    QLabel* m_newPopulationLabel = nullptr;
+    QLineEdit* m_newCohortEdit = nullptr;
+    QLabel* m_newCohortLabel = nullptr;
+    QLineEdit* m_commentEdit = nullptr;
 };
 
 // Adds the current ID to the genetics table.
@@ -80,6 +80,6 @@ private:
     MatingDatabase& m_db;
     const DatabaseSettings& m_settings;
     Prompter& m_prompter;
-    QComboBox* m_cmbReason = nullptr;
+    QComboBox* m_reasonCombo = nullptr;
     QString m_individualId;
 };

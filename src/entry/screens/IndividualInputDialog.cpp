@@ -107,121 +107,130 @@ void IndividualInputDialog::buildWidgets() {
     QLayout* actions = buildActions();
     QWidget* candidateSlots = buildSlots();
     auto* left = new QVBoxLayout;
-    left->addWidget(m_lblMD);
+    left->addWidget(m_designCaptionLabel);
     left->addLayout(current);
     left->addLayout(lists);
     left->addStretch();
     left->addLayout(actions);
 
     // Where the reader stands, across the top: this screen covers the main screen's status line.
-    m_lblTagReader = named(new QLabel(this), u"lblTagReader"_s);
-    m_lblTagReader->setWordWrap(true);
-    m_lblTagReader->hide();
+    m_tagReaderLabel = named(new QLabel(this), u"tagReaderLabel"_s);
+    m_tagReaderLabel->setWordWrap(true);
+    m_tagReaderLabel->hide();
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(left);
     columns->addWidget(candidateSlots);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lblTagReader);
+    layout->addWidget(m_tagReaderLabel);
     layout->addLayout(columns);
 }
 
 // The current individual: its ID, sex, population, cohort and prior matings.
 QLayout* IndividualInputDialog::buildCurrentIndividual() {
-    m_lblMD = named(new QLabel(this), u"lblMD"_s);
-    QFont big = m_lblMD->font();
+    m_designCaptionLabel = named(new QLabel(this), u"designCaptionLabel"_s);
+    QFont big = m_designCaptionLabel->font();
     big.setBold(true);
-    m_lblMD->setFont(big);
-    m_txtTagCur = named(new QLineEdit(this), u"txtTagCur"_s);
-    m_txtTagCur->hide();
-    m_txtTagCur2 = named(new QLineEdit(this), u"txtTagCur2"_s,
-                         u"Most recently scanned/entered individual ID"_s);
-    auto* cmdClearTag =
-        named(new QPushButton(u"Clear"_s, this), u"cmdClearTag"_s, u"Remove the entered ID"_s);
-    m_txtSex = named(new QLineEdit(this), u"txtSex"_s, u"Gender of the current individual"_s);
-    m_txtSex->setReadOnly(true);
-    m_txtDrainage =
-        named(new QLineEdit(this), u"txtDrainage"_s, u"Population of the current individual"_s);
-    m_txtDrainage->setReadOnly(true);
-    m_txtYear = named(new QLineEdit(this), u"txtYear"_s, u"Cohort of the current individual"_s);
-    m_lstXSpawned = named(new QListWidget(this), u"lstXSpawned"_s,
-                          u"List of prior mating dates and mates for the current individual"_s);
-    m_cmdSexChange = named(new QPushButton(u"Update"_s, this), u"cmdSexChange"_s,
-                           u"Update the gender of the current individual"_s);
-    m_cmdPopChange = named(new QPushButton(u"Update"_s, this), u"cmdPopChange"_s,
-                           u"Update the population of the current individual"_s);
-    m_cmdCohortChange = named(new QPushButton(u"Update"_s, this), u"cmdCohortChange"_s,
-                              u"Update the cohort of the current individual"_s);
+    m_designCaptionLabel->setFont(big);
+    m_scannedTagEdit = named(new QLineEdit(this), u"scannedTagEdit"_s);
+    m_scannedTagEdit->hide();
+    m_individualIdEdit = named(new QLineEdit(this), u"individualIdEdit"_s,
+                               u"Most recently scanned/entered individual ID"_s);
+    auto* clearIdButton =
+        named(new QPushButton(u"Clear"_s, this), u"clearIdButton"_s, u"Remove the entered ID"_s);
+    m_sexEdit = named(new QLineEdit(this), u"sexEdit"_s, u"Gender of the current individual"_s);
+    m_sexEdit->setReadOnly(true);
+    m_populationEdit =
+        named(new QLineEdit(this), u"populationEdit"_s, u"Population of the current individual"_s);
+    m_populationEdit->setReadOnly(true);
+    m_cohortEdit =
+        named(new QLineEdit(this), u"cohortEdit"_s, u"Cohort of the current individual"_s);
+    m_priorMatingsList =
+        named(new QListWidget(this), u"priorMatingsList"_s,
+              u"List of prior mating dates and mates for the current individual"_s);
+    m_updateSexButton = named(new QPushButton(u"Update"_s, this), u"updateSexButton"_s,
+                              u"Update the gender of the current individual"_s);
+    m_updatePopulationButton =
+        named(new QPushButton(u"Update"_s, this), u"updatePopulationButton"_s,
+              u"Update the population of the current individual"_s);
+    m_updateCohortButton = named(new QPushButton(u"Update"_s, this), u"updateCohortButton"_s,
+                                 u"Update the cohort of the current individual"_s);
 
     auto* current = new QGridLayout;
-    current->addWidget(named(new QLabel(u"Current ID"_s, this), u"lblTagCur"_s), 0, 0);
-    current->addWidget(m_txtTagCur2, 0, 1);
-    current->addWidget(m_txtTagCur, 0, 1); // the raw box lies under the Current ID box
-    current->addWidget(cmdClearTag, 0, 2);
+    current->addWidget(named(new QLabel(u"Current ID"_s, this), u"individualIdLabel"_s), 0, 0);
+    current->addWidget(m_individualIdEdit, 0, 1);
+    current->addWidget(m_scannedTagEdit, 0, 1); // the raw box lies under the Current ID box
+    current->addWidget(clearIdButton, 0, 2);
     // Under the Current ID box: a scanned tag that the template in force never takes.
-    m_lblTemplateFit = named(new QLabel(this), u"lblTemplateFit"_s);
-    m_lblTemplateFit->setWordWrap(true);
-    m_lblTemplateFit->hide();
-    current->addWidget(m_lblTemplateFit, 1, 1, 1, 2);
-    current->addWidget(named(new QLabel(u"Sex"_s, this), u"lblSex"_s), 2, 0);
-    current->addWidget(m_txtSex, 2, 1);
-    current->addWidget(m_cmdSexChange, 2, 2);
-    current->addWidget(named(new QLabel(u"Population"_s, this), u"lblDrainage"_s), 3, 0);
-    current->addWidget(m_txtDrainage, 3, 1);
-    current->addWidget(m_cmdPopChange, 3, 2);
-    current->addWidget(named(new QLabel(u"Cohort"_s, this), u"lblYear"_s), 4, 0);
-    current->addWidget(m_txtYear, 4, 1);
-    current->addWidget(m_cmdCohortChange, 4, 2);
-    current->addWidget(named(new QLabel(u"Prior Matings"_s, this), u"lblXSpawned"_s), 5, 0,
+    m_templateFitLabel = named(new QLabel(this), u"templateFitLabel"_s);
+    m_templateFitLabel->setWordWrap(true);
+    m_templateFitLabel->hide();
+    current->addWidget(m_templateFitLabel, 1, 1, 1, 2);
+    current->addWidget(named(new QLabel(u"Sex"_s, this), u"sexLabel"_s), 2, 0);
+    current->addWidget(m_sexEdit, 2, 1);
+    current->addWidget(m_updateSexButton, 2, 2);
+    current->addWidget(named(new QLabel(u"Population"_s, this), u"populationLabel"_s), 3, 0);
+    current->addWidget(m_populationEdit, 3, 1);
+    current->addWidget(m_updatePopulationButton, 3, 2);
+    current->addWidget(named(new QLabel(u"Cohort"_s, this), u"cohortLabel"_s), 4, 0);
+    current->addWidget(m_cohortEdit, 4, 1);
+    current->addWidget(m_updateCohortButton, 4, 2);
+    current->addWidget(named(new QLabel(u"Prior Matings"_s, this), u"priorMatingsLabel"_s), 5, 0,
                        Qt::AlignTop);
-    current->addWidget(m_lstXSpawned, 5, 1, 1, 2);
-    auto* cmdAddCurTag = named(new QPushButton(u"Add Current ID"_s, this), u"cmdAddCurTag"_s,
-                               u"Add the current ID to the first open female or male slot"_s);
-    current->addWidget(cmdAddCurTag, 6, 1, 1, 2);
+    current->addWidget(m_priorMatingsList, 5, 1, 1, 2);
+    auto* addCurrentIdButton =
+        named(new QPushButton(u"Add Current ID"_s, this), u"addCurrentIdButton"_s,
+              u"Add the current ID to the first open female or male slot"_s);
+    current->addWidget(addCurrentIdButton, 6, 1, 1, 2);
 
-    connect(m_txtTagCur, &QLineEdit::textChanged, this, &IndividualInputDialog::rawTagChanged);
-    connect(m_txtTagCur2, &QLineEdit::textChanged, this, &IndividualInputDialog::currentIdChanged);
-    connect(cmdClearTag, &QPushButton::clicked, this, &IndividualInputDialog::clearCurrentId);
-    connect(m_txtYear, &QLineEdit::textEdited, this,
+    connect(m_scannedTagEdit, &QLineEdit::textChanged, this, &IndividualInputDialog::rawTagChanged);
+    connect(m_individualIdEdit, &QLineEdit::textChanged, this,
+            &IndividualInputDialog::currentIdChanged);
+    connect(clearIdButton, &QPushButton::clicked, this, &IndividualInputDialog::clearCurrentId);
+    connect(m_cohortEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_lookup->setCohortText(text); });
-    connect(m_cmdSexChange, &QPushButton::clicked, this, [this] {
-        m_lookup->updateSex(m_txtTagCur2->text());
+    connect(m_updateSexButton, &QPushButton::clicked, this, [this] {
+        m_lookup->updateSex(m_individualIdEdit->text());
         showCurrent();
     });
-    connect(m_cmdPopChange, &QPushButton::clicked, this, [this] {
-        m_lookup->updatePopulation(m_txtTagCur2->text());
+    connect(m_updatePopulationButton, &QPushButton::clicked, this, [this] {
+        m_lookup->updatePopulation(m_individualIdEdit->text());
         showCurrent();
     });
-    connect(m_cmdCohortChange, &QPushButton::clicked, this, [this] {
-        m_lookup->updateCohort(m_txtTagCur2->text());
+    connect(m_updateCohortButton, &QPushButton::clicked, this, [this] {
+        m_lookup->updateCohort(m_individualIdEdit->text());
         showCurrent();
     });
-    connect(cmdAddCurTag, &QPushButton::clicked, this, &IndividualInputDialog::addCurrentId);
+    connect(addCurrentIdButton, &QPushButton::clicked, this, &IndividualInputDialog::addCurrentId);
     return current;
 }
 
 // The ID template and family ID prefix lists.
 QLayout* IndividualInputDialog::buildLists() {
-    m_chkTemplate = named(new QCheckBox(u"Use ID Input Template"_s, this), u"chkTemplate"_s,
-                          u"Check to use a template to represent the ID format so if you are "
-                          u"typing in the ID the program only looks for a match once the number "
-                          u"of characters in the template is reached."_s);
-    m_cmbTemplate = typedList(u"cmbTemplate"_s, this);
-    m_cmbTemplate->setToolTip(
+    m_useTemplateCheck =
+        named(new QCheckBox(u"Use ID Input Template"_s, this), u"useTemplateCheck"_s,
+              u"Check to use a template to represent the ID format so if you are "
+              u"typing in the ID the program only looks for a match once the number "
+              u"of characters in the template is reached."_s);
+    m_templateCombo = typedList(u"templateCombo"_s, this);
+    m_templateCombo->setToolTip(
         u"A template representing the ID format. Use '#' to represent a number or letter and the "
         u"symbol itself to represent specieal characters e.g. a PIT tag template could be "
         u"'###.##########'"_s);
-    m_cmdClearTemplate = named(new QPushButton(u"Clear Templates"_s, this), u"cmdClearTemplate"_s);
-    m_chkFamIDPrefix = named(new QCheckBox(u"Use Family ID Prefix"_s, this), u"chkFamIDPrefix"_s);
-    m_cmbFamIDPrefix = typedList(u"cmbFamIDPrefix"_s, this);
-    m_cmdClearFamIDPrefix = named(new QPushButton(u"Clear"_s, this), u"cmdClearFamIDPrefix"_s);
+    m_clearTemplatesButton =
+        named(new QPushButton(u"Clear Templates"_s, this), u"clearTemplatesButton"_s);
+    m_useFamilyIdPrefixCheck =
+        named(new QCheckBox(u"Use Family ID Prefix"_s, this), u"useFamilyIdPrefixCheck"_s);
+    m_familyIdPrefixCombo = typedList(u"familyIdPrefixCombo"_s, this);
+    m_clearFamilyIdPrefixButton =
+        named(new QPushButton(u"Clear"_s, this), u"clearFamilyIdPrefixButton"_s);
     auto* lists = new QGridLayout;
-    lists->addWidget(m_chkTemplate, 0, 0, 1, 2);
-    lists->addWidget(m_cmbTemplate, 1, 0);
-    lists->addWidget(m_cmdClearTemplate, 1, 1);
-    lists->addWidget(m_chkFamIDPrefix, 2, 0, 1, 2);
-    lists->addWidget(m_cmbFamIDPrefix, 3, 0);
-    lists->addWidget(m_cmdClearFamIDPrefix, 3, 1);
+    lists->addWidget(m_useTemplateCheck, 0, 0, 1, 2);
+    lists->addWidget(m_templateCombo, 1, 0);
+    lists->addWidget(m_clearTemplatesButton, 1, 1);
+    lists->addWidget(m_useFamilyIdPrefixCheck, 2, 0, 1, 2);
+    lists->addWidget(m_familyIdPrefixCombo, 3, 0);
+    lists->addWidget(m_clearFamilyIdPrefixButton, 3, 1);
 
     // The two lists: switch, typed text, picked entry, leaving the box, clear button.
     const struct {
@@ -231,10 +240,10 @@ QLayout* IndividualInputDialog::buildLists() {
         TypedEntryList* list;
         bool (IdTemplates::*clearList)(Prompter&);
     } listControls[] = {
-        {m_chkTemplate, m_cmbTemplate, m_cmdClearTemplate, &m_templates.templates(),
+        {m_useTemplateCheck, m_templateCombo, m_clearTemplatesButton, &m_templates.templates(),
          &IdTemplates::clearTemplates},
-        {m_chkFamIDPrefix, m_cmbFamIDPrefix, m_cmdClearFamIDPrefix, &m_templates.prefixes(),
-         &IdTemplates::clearPrefixes},
+        {m_useFamilyIdPrefixCheck, m_familyIdPrefixCombo, m_clearFamilyIdPrefixButton,
+         &m_templates.prefixes(), &IdTemplates::clearPrefixes},
     };
     for (const auto& c : listControls) {
         TypedEntryList* list = c.list;
@@ -263,96 +272,100 @@ QLayout* IndividualInputDialog::buildLists() {
 
 // Proceed, Optimize Matings and Cancel.
 QLayout* IndividualInputDialog::buildActions() {
-    auto* cmdOpt = named(new QPushButton(u"Proceed"_s, this), u"cmdOpt"_s,
-                         u"Create mating pairs based on the 'Optimize Matings' setting"_s);
-    setGreen(cmdOpt);
-    m_chkOptimize = named(new QCheckBox(u"Optimize Matings"_s, this), u"chkOptimize"_s,
-                          u"If checked, mating pairs will be optimized so to minimize genetic "
-                          u"relatedness. If not checked, mating pairs are matched by the order "
-                          u"the individuals were added."_s);
-    m_chkOptimize->setChecked(true);
-    auto* cmdCancel =
-        named(new QPushButton(u"Cancel"_s, this), u"cmdCancel"_s, u"Close this form"_s);
+    auto* proceedButton = named(new QPushButton(u"Proceed"_s, this), u"proceedButton"_s,
+                                u"Create mating pairs based on the 'Optimize Matings' setting"_s);
+    setGreen(proceedButton);
+    m_optimizeMatingsCheck =
+        named(new QCheckBox(u"Optimize Matings"_s, this), u"matingOptimizationCheck"_s,
+              u"If checked, mating pairs will be optimized so to minimize genetic "
+              u"relatedness. If not checked, mating pairs are matched by the order "
+              u"the individuals were added."_s);
+    m_optimizeMatingsCheck->setChecked(true);
+    auto* cancelButton =
+        named(new QPushButton(u"Cancel"_s, this), u"cancelButton"_s, u"Close this form"_s);
     auto* actions = new QHBoxLayout;
-    actions->addWidget(cmdOpt);
-    actions->addWidget(m_chkOptimize);
+    actions->addWidget(proceedButton);
+    actions->addWidget(m_optimizeMatingsCheck);
     actions->addStretch();
-    actions->addWidget(cmdCancel);
-    connect(cmdOpt, &QPushButton::clicked, this, &IndividualInputDialog::proceedRequested);
-    connect(m_chkOptimize, &QCheckBox::clicked, this, &IndividualInputDialog::optimizeClicked);
-    connect(cmdCancel, &QPushButton::clicked, this, &IndividualInputDialog::reject);
+    actions->addWidget(cancelButton);
+    connect(proceedButton, &QPushButton::clicked, this, &IndividualInputDialog::proceedRequested);
+    connect(m_optimizeMatingsCheck, &QCheckBox::clicked, this,
+            &IndividualInputDialog::optimizeClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &IndividualInputDialog::reject);
     return actions;
 }
 
 // The candidate slots: ten females with their family IDs and ten males.
 QWidget* IndividualInputDialog::buildSlots() {
     auto* slotsGrid = new QGridLayout;
-    slotsGrid->addWidget(named(new QLabel(u"Females"_s, this), u"lblFemales"_s,
+    slotsGrid->addWidget(named(new QLabel(u"Females"_s, this), u"femalesLabel"_s,
                                u"PIT tag number for spawning female"_s),
                          0, 1);
-    slotsGrid->addWidget(named(new QLabel(u"Family ID"_s, this), u"lblFamID"_s,
+    slotsGrid->addWidget(named(new QLabel(u"Family ID"_s, this), u"familyIdHeadingLabel"_s,
                                u"3 digit ID number for female-male spawning"_s),
                          0, 2);
     slotsGrid->addWidget(
-        named(new QLabel(u"Males"_s, this), u"lblMales"_s, u"PIT tag number for spawning male"_s),
+        named(new QLabel(u"Males"_s, this), u"malesLabel"_s, u"PIT tag number for spawning male"_s),
         0, 6);
-    slotsGrid->addWidget(named(new QLabel(u"Use"_s, this), u"lblUse"_s), 0, 5);
+    slotsGrid->addWidget(named(new QLabel(u"Use"_s, this), u"useLabel"_s), 0, 5);
     // A PIT tag (three characters, ".", ten) fits its box whole.
     const int tagWidth = fontMetrics().horizontalAdvance(u"999.0000000000"_s) + 16;
     for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
-        m_lblFem[size_t(i)] =
-            named(new QLabel(QString::number(i + 1), this), indexed(u"lblFem"_s, i));
-        m_txtTagFem[size_t(i)] = named(new QLineEdit(this), indexed(u"txtTagFem"_s, i),
-                                       u"Unique ID for mating female"_s);
-        m_txtTagFem[size_t(i)]->setReadOnly(true);
-        m_txtTagFem[size_t(i)]->setMinimumWidth(tagWidth);
-        m_txtFamID[size_t(i)] = named(new QLineEdit(this), indexed(u"txtFamID"_s, i),
-                                      u"Family ID number associated with the female"_s);
-        m_txtFamID[size_t(i)]->installEventFilter(this);
-        m_cmdClearF[size_t(i)] =
-            named(new QPushButton(u"Clear"_s, this), indexed(u"cmdClearF"_s, i),
+        m_femaleNumberLabel[size_t(i)] =
+            named(new QLabel(QString::number(i + 1), this), indexed(u"femaleNumberLabel"_s, i));
+        m_femaleIdEdit[size_t(i)] = named(new QLineEdit(this), indexed(u"femaleIdEdit"_s, i),
+                                          u"Unique ID for mating female"_s);
+        m_femaleIdEdit[size_t(i)]->setReadOnly(true);
+        m_femaleIdEdit[size_t(i)]->setMinimumWidth(tagWidth);
+        m_familyIdEdit[size_t(i)] = named(new QLineEdit(this), indexed(u"familyIdEdit"_s, i),
+                                          u"Family ID number associated with the female"_s);
+        m_familyIdEdit[size_t(i)]->installEventFilter(this);
+        m_clearFemaleButton[size_t(i)] =
+            named(new QPushButton(u"Clear"_s, this), indexed(u"clearFemaleButton"_s, i),
                   u"Remove this female's unique ID"_s);
-        slotsGrid->addWidget(m_lblFem[size_t(i)], i + 1, 0);
-        slotsGrid->addWidget(m_txtTagFem[size_t(i)], i + 1, 1);
-        slotsGrid->addWidget(m_txtFamID[size_t(i)], i + 1, 2);
-        slotsGrid->addWidget(m_cmdClearF[size_t(i)], i + 1, 3);
-        connect(m_txtFamID[size_t(i)], &QLineEdit::textEdited, this,
+        slotsGrid->addWidget(m_femaleNumberLabel[size_t(i)], i + 1, 0);
+        slotsGrid->addWidget(m_femaleIdEdit[size_t(i)], i + 1, 1);
+        slotsGrid->addWidget(m_familyIdEdit[size_t(i)], i + 1, 2);
+        slotsGrid->addWidget(m_clearFemaleButton[size_t(i)], i + 1, 3);
+        connect(m_familyIdEdit[size_t(i)], &QLineEdit::textEdited, this,
                 [this, i](const QString& text) { m_slots.setFamilyId(i, text); });
-        connect(m_cmdClearF[size_t(i)], &QPushButton::clicked, this, [this, i] { clearFemale(i); });
+        connect(m_clearFemaleButton[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { clearFemale(i); });
     }
     for (int i = 0; i < CandidateSlots::maleCount; ++i) {
-        m_lblMale[size_t(i)] =
-            named(new QLabel(QString::number(i + 1), this), indexed(u"lblMale"_s, i));
-        m_chkUse[size_t(i)] =
-            named(new QCheckBox(this), indexed(u"chkUse"_s, i),
+        m_maleNumberLabel[size_t(i)] =
+            named(new QLabel(QString::number(i + 1), this), indexed(u"maleNumberLabel"_s, i));
+        m_useMaleCheck[size_t(i)] =
+            named(new QCheckBox(this), indexed(u"useMaleCheck"_s, i),
                   u"If checked, then male is available for creation of mating pairs. If not "
                   u"checked, male will be ignored."_s);
-        m_txtTagMale[size_t(i)] =
-            named(new QLineEdit(this), indexed(u"txtTagMale"_s, i), u"Unique ID for mating male"_s);
-        m_txtTagMale[size_t(i)]->setReadOnly(true);
-        m_txtTagMale[size_t(i)]->setMinimumWidth(tagWidth);
-        m_cmdClearM[size_t(i)] =
-            named(new QPushButton(u"Clear"_s, this), indexed(u"cmdClearM"_s, i),
+        m_maleIdEdit[size_t(i)] =
+            named(new QLineEdit(this), indexed(u"maleIdEdit"_s, i), u"Unique ID for mating male"_s);
+        m_maleIdEdit[size_t(i)]->setReadOnly(true);
+        m_maleIdEdit[size_t(i)]->setMinimumWidth(tagWidth);
+        m_clearMaleButton[size_t(i)] =
+            named(new QPushButton(u"Clear"_s, this), indexed(u"clearMaleButton"_s, i),
                   u"Remove this male's unique ID"_s);
-        slotsGrid->addWidget(m_lblMale[size_t(i)], i + 1, 4);
-        slotsGrid->addWidget(m_chkUse[size_t(i)], i + 1, 5);
-        slotsGrid->addWidget(m_txtTagMale[size_t(i)], i + 1, 6);
-        slotsGrid->addWidget(m_cmdClearM[size_t(i)], i + 1, 7);
-        connect(m_chkUse[size_t(i)], &QCheckBox::clicked, this,
+        slotsGrid->addWidget(m_maleNumberLabel[size_t(i)], i + 1, 4);
+        slotsGrid->addWidget(m_useMaleCheck[size_t(i)], i + 1, 5);
+        slotsGrid->addWidget(m_maleIdEdit[size_t(i)], i + 1, 6);
+        slotsGrid->addWidget(m_clearMaleButton[size_t(i)], i + 1, 7);
+        connect(m_useMaleCheck[size_t(i)], &QCheckBox::clicked, this,
                 [this, i](bool checked) { useClicked(i, checked); });
-        connect(m_cmdClearM[size_t(i)], &QPushButton::clicked, this, [this, i] { clearMale(i); });
+        connect(m_clearMaleButton[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { clearMale(i); });
     }
-    auto* cmdClear = named(new QPushButton(u"Clear All"_s, this), u"cmdClear"_s,
-                           u"Clears all data for mating individuals"_s);
-    slotsGrid->addWidget(cmdClear, CandidateSlots::maleCount + 1, 6, 1, 2);
+    auto* clearAllButton = named(new QPushButton(u"Clear All"_s, this), u"clearAllButton"_s,
+                                 u"Clears all data for mating individuals"_s);
+    slotsGrid->addWidget(clearAllButton, CandidateSlots::maleCount + 1, 6, 1, 2);
     auto* slotsBox = new QGroupBox(this);
     slotsBox->setLayout(slotsGrid);
-    connect(cmdClear, &QPushButton::clicked, this, &IndividualInputDialog::clearAll);
+    connect(clearAllButton, &QPushButton::clicked, this, &IndividualInputDialog::clearAll);
     return slotsBox;
 }
 
 void IndividualInputDialog::setTagReaderStatus(const QString& text, bool lost) {
-    showReaderStatus(m_lblTagReader, text, lost);
+    showReaderStatus(m_tagReaderLabel, text, lost);
 }
 
 bool IndividualInputDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -363,7 +376,7 @@ bool IndividualInputDialog::eventFilter(QObject* watched, QEvent* event) {
     const auto leaving = [watched](QComboBox* box) {
         return watched == box || watched == box->lineEdit();
     };
-    if (leaving(m_cmbTemplate) || leaving(m_cmbFamIDPrefix)) {
+    if (leaving(m_templateCombo) || leaving(m_familyIdPrefixCombo)) {
         // The combo box itself picks an entry equal to the typed text when the box is left;
         // here only picking an entry selects it. Let the box handle the event with its pick
         // ignored, then apply the list's own rule and show the list again.
@@ -371,17 +384,17 @@ bool IndividualInputDialog::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QObject*>(watched)->event(event);
         m_leavingList = false;
         TypedEntryList& list =
-            leaving(m_cmbTemplate) ? m_templates.templates() : m_templates.prefixes();
+            leaving(m_templateCombo) ? m_templates.templates() : m_templates.prefixes();
         list.leaveBox();
         showLists();
         return true;
     }
     for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
-        if (watched != m_txtFamID[size_t(i)])
+        if (watched != m_familyIdEdit[size_t(i)])
             continue;
         if (!m_slots.leaveFamilyId(i, m_prompter)) {
             showSlots();
-            m_txtFamID[size_t(i)]->setFocus();
+            m_familyIdEdit[size_t(i)]->setFocus();
         }
         break;
     }
@@ -390,18 +403,18 @@ bool IndividualInputDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void IndividualInputDialog::prepare(const MatingBoard& board, const MatingDesign& design,
                                     int females, int males, bool optimize) {
-    m_txtDrainage->setEnabled(m_settings.usePopulation);
-    m_cmdPopChange->setEnabled(m_settings.usePopulation);
-    m_txtYear->setEnabled(m_settings.useCohort);
-    m_cmdCohortChange->setEnabled(m_settings.useCohort);
-    m_lblMD->setText(design.caption());
+    m_populationEdit->setEnabled(m_settings.usePopulation);
+    m_updatePopulationButton->setEnabled(m_settings.usePopulation);
+    m_cohortEdit->setEnabled(m_settings.useCohort);
+    m_updateCohortButton->setEnabled(m_settings.useCohort);
+    m_designCaptionLabel->setText(design.caption());
     m_slots.prepare(board, design, females, males);
-    m_chkOptimize->setChecked(optimize);
+    m_optimizeMatingsCheck->setChecked(optimize);
     showSlots();
 }
 
 bool IndividualInputDialog::optimizeMatings() const {
-    return m_chkOptimize->isChecked();
+    return m_optimizeMatingsCheck->isChecked();
 }
 
 void IndividualInputDialog::saveLists() {
@@ -426,102 +439,103 @@ void IndividualInputDialog::finishProceed() {
 void IndividualInputDialog::receiveTag(const QString& tagText) {
     // The raw box may still hold this tag after Clear, Cancel or "Please enter another ID": a
     // scan is always a change of it, so the same tag scanned again is looked up anew.
-    if (m_txtTagCur->text() == tagText) {
-        const QSignalBlocker blockRaw(m_txtTagCur);
-        m_txtTagCur->clear();
+    if (m_scannedTagEdit->text() == tagText) {
+        const QSignalBlocker blockRaw(m_scannedTagEdit);
+        m_scannedTagEdit->clear();
     }
-    m_txtTagCur->setText(tagText);
+    m_scannedTagEdit->setText(tagText);
     // Shown until the box changes again.
-    const QString mismatch = m_templates.mismatchText(m_txtTagCur2->text());
-    m_lblTemplateFit->setText(mismatch);
-    m_lblTemplateFit->setVisible(!mismatch.isEmpty());
+    const QString mismatch = m_templates.mismatchText(m_individualIdEdit->text());
+    m_templateFitLabel->setText(mismatch);
+    m_templateFitLabel->setVisible(!mismatch.isEmpty());
 }
 
 void IndividualInputDialog::rawTagChanged(const QString& text) {
     if (isReaderStatus(text)) {
-        m_txtTagCur2->clear();
-        m_txtSex->clear();
+        m_individualIdEdit->clear();
+        m_sexEdit->clear();
         return;
     }
     const bool prefix = !m_includePrefix || m_includePrefix();
-    m_txtTagCur2->setText(prefix ? text : text.right(10));
+    m_individualIdEdit->setText(prefix ? text : text.right(10));
 }
 
 void IndividualInputDialog::currentIdChanged(const QString& text) {
-    m_lblTemplateFit->hide();
+    m_templateFitLabel->hide();
     const QString upper = text.toUpper();
     if (upper != text) {
         // Setting the upper-case text changes the box again; that change looks the ID up.
-        m_txtTagCur2->setText(upper);
-        m_txtTagCur2->end(false);
+        m_individualIdEdit->setText(upper);
+        m_individualIdEdit->end(false);
         return;
     }
     const auto outcome = m_lookup->changed(text);
-    m_txtTagCur2->end(false);
+    m_individualIdEdit->end(false);
     if (outcome == CurrentIdLookup::IdChange::Unchanged)
         return;
     showCurrent();
     if (outcome == CurrentIdLookup::IdChange::AskForAnotherId)
-        m_txtTagCur2->setFocus();
+        m_individualIdEdit->setFocus();
 }
 
 void IndividualInputDialog::showCurrent() {
     const CurrentIndividual& c = m_lookup->current();
-    m_txtSex->setText(c.sex);
-    m_txtDrainage->setText(c.population);
-    m_txtYear->setText(c.cohort);
-    m_lstXSpawned->clear();
-    m_lstXSpawned->addItems(c.priorMatings);
+    m_sexEdit->setText(c.sex);
+    m_populationEdit->setText(c.population);
+    m_cohortEdit->setText(c.cohort);
+    m_priorMatingsList->clear();
+    m_priorMatingsList->addItems(c.priorMatings);
 }
 
 void IndividualInputDialog::showSlots() {
     for (int i = 0; i < CandidateSlots::femaleCount; ++i) {
         const FemalePosition& p = m_slots.female(i);
         const size_t n = size_t(i);
-        m_lblFem[n]->setVisible(p.inUse);
-        m_lblFem[n]->setEnabled(!p.locked);
-        m_txtFamID[n]->setVisible(p.inUse);
-        m_txtFamID[n]->setEnabled(!p.locked);
-        if (m_txtFamID[n]->text() != p.familyId)
-            m_txtFamID[n]->setText(p.familyId);
-        m_txtTagFem[n]->setVisible(p.idShown);
-        m_txtTagFem[n]->setEnabled(!p.idLocked);
-        m_txtTagFem[n]->setText(p.id);
-        m_cmdClearF[n]->setVisible(p.idShown);
-        m_cmdClearF[n]->setEnabled(!p.idLocked);
+        m_femaleNumberLabel[n]->setVisible(p.inUse);
+        m_femaleNumberLabel[n]->setEnabled(!p.locked);
+        m_familyIdEdit[n]->setVisible(p.inUse);
+        m_familyIdEdit[n]->setEnabled(!p.locked);
+        if (m_familyIdEdit[n]->text() != p.familyId)
+            m_familyIdEdit[n]->setText(p.familyId);
+        m_femaleIdEdit[n]->setVisible(p.idShown);
+        m_femaleIdEdit[n]->setEnabled(!p.idLocked);
+        m_femaleIdEdit[n]->setText(p.id);
+        m_clearFemaleButton[n]->setVisible(p.idShown);
+        m_clearFemaleButton[n]->setEnabled(!p.idLocked);
     }
     for (int i = 0; i < CandidateSlots::maleCount; ++i) {
         const MaleSlot& m = m_slots.male(i);
         const size_t n = size_t(i);
-        m_chkUse[n]->setVisible(m.inUse);
-        m_chkUse[n]->setEnabled(m.useEnabled);
-        m_chkUse[n]->setChecked(m.use);
+        m_useMaleCheck[n]->setVisible(m.inUse);
+        m_useMaleCheck[n]->setEnabled(m.useEnabled);
+        m_useMaleCheck[n]->setChecked(m.use);
         for (QWidget* w :
-             {static_cast<QWidget*>(m_lblMale[n]), static_cast<QWidget*>(m_txtTagMale[n]),
-              static_cast<QWidget*>(m_cmdClearM[n])}) {
+             {static_cast<QWidget*>(m_maleNumberLabel[n]), static_cast<QWidget*>(m_maleIdEdit[n]),
+              static_cast<QWidget*>(m_clearMaleButton[n])}) {
             w->setVisible(m.inUse);
             w->setEnabled(m.enabled());
         }
-        m_txtTagMale[n]->setText(m.id);
+        m_maleIdEdit[n]->setText(m.id);
     }
 }
 
 void IndividualInputDialog::showLists() {
-    showList(m_chkTemplate, m_cmbTemplate, m_cmdClearTemplate, m_templates.templates());
-    showList(m_chkFamIDPrefix, m_cmbFamIDPrefix, m_cmdClearFamIDPrefix, m_templates.prefixes());
+    showList(m_useTemplateCheck, m_templateCombo, m_clearTemplatesButton, m_templates.templates());
+    showList(m_useFamilyIdPrefixCheck, m_familyIdPrefixCombo, m_clearFamilyIdPrefixButton,
+             m_templates.prefixes());
 }
 
 void IndividualInputDialog::addCurrentId() {
     const CurrentIndividual& c = m_lookup->current();
-    const AddOutcome outcome = m_slots.addCurrentId(m_txtTagCur2->text(), c.sex, c.population,
+    const AddOutcome outcome = m_slots.addCurrentId(m_individualIdEdit->text(), c.sex, c.population,
                                                     c.cohort, m_templates, m_prompter);
     switch (outcome) {
     case AddOutcome::Placed:
     case AddOutcome::Full:
     case AddOutcome::NoSex: {
         // The raw box is emptied too, so the same tag scanned again is looked up anew.
-        const QSignalBlocker blockRaw(m_txtTagCur);
-        m_txtTagCur->clear();
+        const QSignalBlocker blockRaw(m_scannedTagEdit);
+        m_scannedTagEdit->clear();
         emptyCurrentIndividual();
         break;
     }
@@ -531,18 +545,18 @@ void IndividualInputDialog::addCurrentId() {
         break;
     }
     showSlots();
-    m_txtTagCur2->setFocus();
+    m_individualIdEdit->setFocus();
 }
 
 void IndividualInputDialog::emptyCurrentIndividual() {
-    m_txtTagCur2->clear();
+    m_individualIdEdit->clear();
     m_lookup->clearDisplay();
     showCurrent();
 }
 
 void IndividualInputDialog::clearCurrentId() {
-    m_txtTagCur2->clear();
-    m_txtTagCur2->setFocus();
+    m_individualIdEdit->clear();
+    m_individualIdEdit->setFocus();
 }
 
 int IndividualInputDialog::execHoldingTags(QDialog& dialog) {
@@ -595,11 +609,11 @@ void IndividualInputDialog::optimizeClicked(bool checked) {
     if (checked)
         return;
     if (!ProceedAction::confirmDisableOptimization(m_prompter))
-        m_chkOptimize->setChecked(true);
+        m_optimizeMatingsCheck->setChecked(true);
 }
 
 void IndividualInputDialog::reject() {
-    m_txtTagCur2->clear();
+    m_individualIdEdit->clear();
     m_lookup->clearDisplay();
     showCurrent();
     QDialog::reject();

@@ -44,7 +44,7 @@ public:
     void prepare(const MatingBoard& board, const MatingDesign& design, int females, int males,
                  bool optimize);
 
-    // A tag text from the reader: goes into the raw box txtTagCur, whose change fills the
+    // A tag text from the reader: goes into the raw box scannedTagEdit, whose change fills the
     // Current ID box (with or without the tag's prefix) and so looks the ID up, unless that box
     // already shows the ID. After Clear or Cancel the same tag is looked up again.
     void receiveTag(const QString& tagText);
@@ -76,7 +76,7 @@ public:
     void finishProceed();
 
 signals:
-    // The operator pressed Proceed (cmdOpt).
+    // The operator pressed Proceed (proceedButton).
     void proceedRequested();
 
 public:
@@ -121,32 +121,32 @@ private:
     TagRouter* m_router = nullptr;
     bool m_leavingList = false; // a list box is being left: its own pick is no pick
 
-    QLabel* m_lblMD = nullptr;
-    QLineEdit* m_txtTagCur = nullptr;
-    QLineEdit* m_txtTagCur2 = nullptr;
-    QLabel* m_lblTemplateFit = nullptr;
-    QLabel* m_lblTagReader = nullptr;
-    QLineEdit* m_txtSex = nullptr;
-    QLineEdit* m_txtDrainage = nullptr;
-    QLineEdit* m_txtYear = nullptr;
-    QListWidget* m_lstXSpawned = nullptr;
-    QPushButton* m_cmdSexChange = nullptr;
-    QPushButton* m_cmdPopChange = nullptr;
-    QPushButton* m_cmdCohortChange = nullptr;
-    QCheckBox* m_chkTemplate = nullptr;
-    QComboBox* m_cmbTemplate = nullptr;
-    QPushButton* m_cmdClearTemplate = nullptr;
-    QCheckBox* m_chkFamIDPrefix = nullptr;
-    QComboBox* m_cmbFamIDPrefix = nullptr;
-    QPushButton* m_cmdClearFamIDPrefix = nullptr;
-    QCheckBox* m_chkOptimize = nullptr;
+    QLabel* m_designCaptionLabel = nullptr;
+    QLineEdit* m_scannedTagEdit = nullptr;
+    QLineEdit* m_individualIdEdit = nullptr;
+    QLabel* m_templateFitLabel = nullptr;
+    QLabel* m_tagReaderLabel = nullptr;
+    QLineEdit* m_sexEdit = nullptr;
+    QLineEdit* m_populationEdit = nullptr;
+    QLineEdit* m_cohortEdit = nullptr;
+    QListWidget* m_priorMatingsList = nullptr;
+    QPushButton* m_updateSexButton = nullptr;
+    QPushButton* m_updatePopulationButton = nullptr;
+    QPushButton* m_updateCohortButton = nullptr;
+    QCheckBox* m_useTemplateCheck = nullptr;
+    QComboBox* m_templateCombo = nullptr;
+    QPushButton* m_clearTemplatesButton = nullptr;
+    QCheckBox* m_useFamilyIdPrefixCheck = nullptr;
+    QComboBox* m_familyIdPrefixCombo = nullptr;
+    QPushButton* m_clearFamilyIdPrefixButton = nullptr;
+    QCheckBox* m_optimizeMatingsCheck = nullptr;
 
-    std::array<QLabel*, CandidateSlots::femaleCount> m_lblFem{};
-    std::array<QLineEdit*, CandidateSlots::femaleCount> m_txtTagFem{};
-    std::array<QLineEdit*, CandidateSlots::femaleCount> m_txtFamID{};
-    std::array<QPushButton*, CandidateSlots::femaleCount> m_cmdClearF{};
-    std::array<QLabel*, CandidateSlots::maleCount> m_lblMale{};
-    std::array<QLineEdit*, CandidateSlots::maleCount> m_txtTagMale{};
-    std::array<QCheckBox*, CandidateSlots::maleCount> m_chkUse{};
-    std::array<QPushButton*, CandidateSlots::maleCount> m_cmdClearM{};
+    std::array<QLabel*, CandidateSlots::femaleCount> m_femaleNumberLabel{};
+    std::array<QLineEdit*, CandidateSlots::femaleCount> m_femaleIdEdit{};
+    std::array<QLineEdit*, CandidateSlots::femaleCount> m_familyIdEdit{};
+    std::array<QPushButton*, CandidateSlots::femaleCount> m_clearFemaleButton{};
+    std::array<QLabel*, CandidateSlots::maleCount> m_maleNumberLabel{};
+    std::array<QLineEdit*, CandidateSlots::maleCount> m_maleIdEdit{};
+    std::array<QCheckBox*, CandidateSlots::maleCount> m_useMaleCheck{};
+    std::array<QPushButton*, CandidateSlots::maleCount> m_clearMaleButton{};
 };

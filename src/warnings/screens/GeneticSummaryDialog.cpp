@@ -87,27 +87,27 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     , m_prompter(prompter)
     , m_chooser(chooser)
     , m_progress(parent, u"Genetic Summary"_s, u"Working out the genetic summary..."_s) {
-    setObjectName(u"dlgGeneticSummary"_s);
+    setObjectName(u"geneticSummaryDialog"_s);
     setWindowTitle(u"Genetic Summary"_s);
 
     m_table = new QTableWidget;
-    m_table->setObjectName(u"tblSummary"_s);
+    m_table->setObjectName(u"summaryTable"_s);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->setMinimumWidth(520);
 
     auto* metricLabel =
         new QLabel(u"Mean relatedness: %1"_s.arg(RelatednessMetrics::displayName(metric)));
-    metricLabel->setObjectName(u"lblSummaryMetric"_s);
+    metricLabel->setObjectName(u"summaryMetricLabel"_s);
 
     m_heterozygosity = new QChart;
     m_relatedness = new QChart;
     m_seasonChart = new QChart;
     auto* charts = new QTabWidget;
-    charts->setObjectName(u"tabSummaryCharts"_s);
-    charts->addTab(chartView(m_heterozygosity, u"chartHeterozygosity"_s), u"Heterozygosity"_s);
-    charts->addTab(chartView(m_relatedness, u"chartRelatedness"_s), u"Relatedness"_s);
-    charts->addTab(chartView(m_seasonChart, u"chartSeasons"_s), u"Seasons"_s);
+    charts->setObjectName(u"summaryChartTabs"_s);
+    charts->addTab(chartView(m_heterozygosity, u"heterozygosityChartView"_s), u"Heterozygosity"_s);
+    charts->addTab(chartView(m_relatedness, u"relatednessChartView"_s), u"Relatedness"_s);
+    charts->addTab(chartView(m_seasonChart, u"seasonsChartView"_s), u"Seasons"_s);
 
     auto* left = new QVBoxLayout;
     left->addWidget(metricLabel);
@@ -119,7 +119,7 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QPushButton* exportButton =
         buttons->addButton(u"Export CSV..."_s, QDialogButtonBox::ActionRole);
-    exportButton->setObjectName(u"cmdExportCsv"_s);
+    exportButton->setObjectName(u"exportCsvButton"_s);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addWidget(buttons);

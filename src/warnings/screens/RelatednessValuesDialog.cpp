@@ -22,30 +22,30 @@ RelatednessValuesDialog::RelatednessValuesDialog(
     const RelatednessDistribution::Result& distribution, QWidget* parent)
     : QDialog(parent)
     , m_distribution(distribution) {
-    setObjectName(u"dlgRelatednessValues"_s);
+    setObjectName(u"relatednessValuesDialog"_s);
     setWindowTitle(u"Relatedness Thresholds"_s);
 
     m_text = new QPlainTextEdit(
         FlagSettings::thresholdsText(distribution.thresholds(), distribution.metric));
-    m_text->setObjectName(u"txtThresholds"_s);
+    m_text->setObjectName(u"thresholdsView"_s);
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setMaximumWidth(260);
 
     m_population = new QComboBox;
-    m_population->setObjectName(u"cmbPopulation"_s);
+    m_population->setObjectName(u"thresholdsPopulationCombo"_s);
     for (const auto& p : distribution.populations)
         m_population->addItem(p.name.isEmpty() ? u"(all individuals)"_s : p.name);
 
     m_chart = new QChart;
     m_chart->legend()->hide();
     auto* view = new QChartView(m_chart);
-    view->setObjectName(u"chartDistribution"_s);
+    view->setObjectName(u"distributionChartView"_s);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(480, 320);
 
     m_note = new QLabel;
-    m_note->setObjectName(u"lblDistributionNote"_s);
+    m_note->setObjectName(u"distributionNoteLabel"_s);
     m_note->setWordWrap(true);
 
     auto* right = new QVBoxLayout;

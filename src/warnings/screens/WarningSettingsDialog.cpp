@@ -59,142 +59,147 @@ WarningSettingsDialog::WarningSettingsDialog(FlagSettings& flags, SettingsFolder
     setWindowTitle(u"Warning Flag Settings"_s);
     setModal(true);
 
-    m_chkUppQuart = named(
+    m_percentileWarningCheck = named(
         new QCheckBox(u"Individuals in a mating pair have a genetic relatedness above the "
                       "specified percentile among alll mating pairs in the population"_s),
-        u"chkUppQuart"_s,
+        u"percentileWarningCheck"_s,
         u"Check to flag a mating where the pair-wise relatedness value between the female and "
         "male exceeds the relatedness value corresponding to the 'Maximum Percentile' for the "
         "population of the female"_s);
     const QString maxPercTip = u"The maximum percentile allowed for mating-pair relatedness as "
                                "derived from the distribution for all pair-wise relatedness "
                                "values for the population"_s;
-    m_lblMaxPerc = named(new QLabel(u"Maximum Percentile"_s), u"lblMaxPerc"_s, maxPercTip);
-    m_txtMaxPerc = centredBox(u"txtMaxPerc"_s, maxPercTip);
+    m_maxPercentileLabel =
+        named(new QLabel(u"Maximum Percentile"_s), u"maxPercentileLabel"_s, maxPercTip);
+    m_maxPercentileEdit = centredBox(u"maxPercentileEdit"_s, maxPercTip);
     const QString cohortsBackTip = u"The number of cohorts to go back from the present to be "
                                    "included in the calculation of the relatedness distribution "
                                    "for the population"_s;
-    m_lblYearsBack = named(new QLabel(u"Cohorts to go Back"_s), u"lblYearsBack"_s, cohortsBackTip);
-    m_txtYearsBack = centredBox(u"txtYearsBack"_s, cohortsBackTip);
-    m_cmdCalcDist = named(new QPushButton(u"Calculate Relatedness Values"_s), u"cmdCalcDist"_s,
-                          u"Click to generate the pair-wise relatedness distribution for each "
-                          "population and calculate the value corresponding to the 'Maximum "
-                          "Percentile'"_s);
-    m_cmdViewQuarts = named(new QPushButton(u"View Values"_s), u"cmdViewQuarts"_s,
-                            u"Click to view relatedness values corresponding to the 'Maximum "
-                            "Percentile' for each population"_s);
-    m_chkNoAlleles =
+    m_cohortsBackLabel =
+        named(new QLabel(u"Cohorts to go Back"_s), u"cohortsBackLabel"_s, cohortsBackTip);
+    m_cohortsBackEdit = centredBox(u"cohortsBackEdit"_s, cohortsBackTip);
+    m_calculateValuesButton =
+        named(new QPushButton(u"Calculate Relatedness Values"_s), u"calculateValuesButton"_s,
+              u"Click to generate the pair-wise relatedness distribution for each "
+              "population and calculate the value corresponding to the 'Maximum "
+              "Percentile'"_s);
+    m_viewValuesButton = named(new QPushButton(u"View Values"_s), u"viewValuesButton"_s,
+                               u"Click to view relatedness values corresponding to the 'Maximum "
+                               "Percentile' for each population"_s);
+    m_minimumLociWarningCheck =
         named(new QCheckBox(u"One or both individuals in a mating pair have allelic information "
                             "for less then the minimum number of loci specified"_s),
-              u"chkNoAlleles"_s,
+              u"minimumLociWarningCheck"_s,
               u"Check to flag a mating where either the female and male have allelic information "
               "for less than the 'Minimum Number of Loci'"_s);
     const QString minLociTip = u"The minimum number of loci that an individual must be scored "
                                "for in order to avoid being flagged"_s;
-    m_lblMinLoci = named(new QLabel(u"Minimum Number of Loci"_s), u"lblMinLoci"_s, minLociTip);
-    m_txtMinLoci = centredBox(u"txtMinLoci"_s, minLociTip);
-    m_chkPrevMating =
+    m_minimumLociLabel =
+        named(new QLabel(u"Minimum Number of Loci"_s), u"minimumLociLabel"_s, minLociTip);
+    m_minimumLociEdit = centredBox(u"minimumLociEdit"_s, minLociTip);
+    m_previousMatingWarningCheck =
         named(new QCheckBox(u"Individuals in a mating pair have previously reproduced"_s),
-              u"chkPrevMating"_s,
+              u"previousMatingWarningCheck"_s,
               u"Check to flag a mating where the female and male have previously been mated"_s);
-    m_chkDiffPops =
+    m_differentPopulationsWarningCheck =
         named(new QCheckBox(u"Individuals in a mating pair are from different populations"_s),
-              u"chkDiffPops"_s,
+              u"differentPopulationsWarningCheck"_s,
               u"Check to flag a mating where the female and male are from different "
               "populations"_s);
-    m_chkDiffCohorts =
+    m_differentCohortsWarningCheck =
         named(new QCheckBox(u"Individuals in a mating pair are from different cohorts"_s),
-              u"chkDiffCohorts"_s,
+              u"differentCohortsWarningCheck"_s,
               u"Check to flag a mating where the female and male are from different cohorts"_s);
-    m_cmdCancel = named(new QPushButton(u"Cancel"_s), u"cmdCancel"_s,
-                        u"Click to cancel changes made to the form"_s);
-    m_cmdSave = named(new QPushButton(u"Save"_s), u"cmdSave"_s,
-                      u"Click to save current warning settings"_s);
-    m_cmdSave->setStyleSheet(u"background-color: #c0ffc0"_s);
-    m_cmdSave->setAutoDefault(false);
-    m_cmdCancel->setAutoDefault(false);
-    m_cmdCalcDist->setAutoDefault(false);
-    m_cmdViewQuarts->setAutoDefault(false);
+    m_cancelButton = named(new QPushButton(u"Cancel"_s), u"cancelButton"_s,
+                           u"Click to cancel changes made to the form"_s);
+    m_saveButton = named(new QPushButton(u"Save"_s), u"saveButton"_s,
+                         u"Click to save current warning settings"_s);
+    m_saveButton->setStyleSheet(u"background-color: #c0ffc0"_s);
+    m_saveButton->setAutoDefault(false);
+    m_cancelButton->setAutoDefault(false);
+    m_calculateValuesButton->setAutoDefault(false);
+    m_viewValuesButton->setAutoDefault(false);
 
-    auto* heading = named(new QLabel(u"Warn me if:"_s), u"lblWarnMeIf"_s);
+    auto* heading = named(new QLabel(u"Warn me if:"_s), u"warnMeIfLabel"_s);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
 
     auto* percRow = new QHBoxLayout;
     percRow->addSpacing(24);
-    percRow->addWidget(m_lblMaxPerc);
-    percRow->addWidget(m_txtMaxPerc);
+    percRow->addWidget(m_maxPercentileLabel);
+    percRow->addWidget(m_maxPercentileEdit);
     percRow->addSpacing(12);
-    percRow->addWidget(m_lblYearsBack);
-    percRow->addWidget(m_txtYearsBack);
+    percRow->addWidget(m_cohortsBackLabel);
+    percRow->addWidget(m_cohortsBackEdit);
     percRow->addSpacing(12);
-    percRow->addWidget(m_cmdCalcDist);
-    percRow->addWidget(m_cmdViewQuarts);
+    percRow->addWidget(m_calculateValuesButton);
+    percRow->addWidget(m_viewValuesButton);
     percRow->addStretch();
-    m_lblThresholdsMetric = named(new QLabel, u"lblThresholdsMetric"_s,
-                                  u"Thresholds are calculated with the relatedness metric chosen "
-                                  "on the main screen and are used only with that metric"_s);
-    m_lblThresholdsMetric->setWordWrap(true);
+    m_thresholdsMetricLabel = named(new QLabel, u"thresholdsMetricLabel"_s,
+                                    u"Thresholds are calculated with the relatedness metric chosen "
+                                    "on the main screen and are used only with that metric"_s);
+    m_thresholdsMetricLabel->setWordWrap(true);
     auto* metricRow = new QHBoxLayout;
     metricRow->addSpacing(24);
-    metricRow->addWidget(m_lblThresholdsMetric, 1);
+    metricRow->addWidget(m_thresholdsMetricLabel, 1);
     auto* lociRow = new QHBoxLayout;
     lociRow->addSpacing(24);
-    lociRow->addWidget(m_lblMinLoci);
-    lociRow->addWidget(m_txtMinLoci);
+    lociRow->addWidget(m_minimumLociLabel);
+    lociRow->addWidget(m_minimumLociEdit);
     lociRow->addStretch();
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_cmdCancel);
+    buttons->addWidget(m_cancelButton);
     buttons->addStretch();
-    buttons->addWidget(m_cmdSave);
+    buttons->addWidget(m_saveButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addWidget(m_chkUppQuart);
+    layout->addWidget(m_percentileWarningCheck);
     layout->addLayout(percRow);
     layout->addLayout(metricRow);
-    layout->addWidget(m_chkNoAlleles);
+    layout->addWidget(m_minimumLociWarningCheck);
     layout->addLayout(lociRow);
-    layout->addWidget(m_chkPrevMating);
-    layout->addWidget(m_chkDiffPops);
-    layout->addWidget(m_chkDiffCohorts);
+    layout->addWidget(m_previousMatingWarningCheck);
+    layout->addWidget(m_differentPopulationsWarningCheck);
+    layout->addWidget(m_differentCohortsWarningCheck);
     layout->addSpacing(12);
     layout->addLayout(buttons);
 
-    connect(m_chkUppQuart, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_percentileWarningCheck, &QCheckBox::clicked, this, [this](bool on) {
         m_flags.setPercentileWarning(on, m_prompter);
         refresh();
     });
-    connect(m_chkNoAlleles, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_minimumLociWarningCheck, &QCheckBox::clicked, this, [this](bool on) {
         m_flags.setMinLociWarning(on, m_prompter);
         refresh();
     });
     // The percentile and cohort boxes are checked as the operator types; the minimum, which the
     // check rewrites as a whole number, once the operator leaves the box.
-    connect(m_txtMaxPerc, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_maxPercentileEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_flags.setMaxPerc(text, FlagSettings::Reason::Change, m_prompter);
         refresh();
     });
-    connect(m_txtYearsBack, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_cohortsBackEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_flags.setCohortsBack(text, FlagSettings::Reason::Change, m_prompter);
         refresh();
     });
-    connect(m_txtMinLoci, &QLineEdit::editingFinished, this, [this] {
-        if (m_txtMinLoci->text() == m_flags.values().minLoci)
+    connect(m_minimumLociEdit, &QLineEdit::editingFinished, this, [this] {
+        if (m_minimumLociEdit->text() == m_flags.values().minLoci)
             return;
-        m_flags.setMinLoci(m_txtMinLoci->text(), FlagSettings::Reason::Change, m_prompter);
+        m_flags.setMinLoci(m_minimumLociEdit->text(), FlagSettings::Reason::Change, m_prompter);
         refresh();
     });
-    connect(m_chkPrevMating, &QCheckBox::toggled, this,
+    connect(m_previousMatingWarningCheck, &QCheckBox::toggled, this,
             [this](bool on) { m_flags.setPrevMating(on); });
-    connect(m_chkDiffPops, &QCheckBox::toggled, this, [this](bool on) { m_flags.setDiffPops(on); });
-    connect(m_chkDiffCohorts, &QCheckBox::toggled, this,
+    connect(m_differentPopulationsWarningCheck, &QCheckBox::toggled, this,
+            [this](bool on) { m_flags.setDiffPops(on); });
+    connect(m_differentCohortsWarningCheck, &QCheckBox::toggled, this,
             [this](bool on) { m_flags.setDiffCohorts(on); });
-    connect(m_cmdCalcDist, &QPushButton::clicked, this, &WarningSettingsDialog::calcDist);
-    connect(m_cmdViewQuarts, &QPushButton::clicked, this, &WarningSettingsDialog::viewQuarts);
-    connect(m_cmdSave, &QPushButton::clicked, this, &WarningSettingsDialog::save);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &WarningSettingsDialog::reject);
+    connect(m_calculateValuesButton, &QPushButton::clicked, this, &WarningSettingsDialog::calcDist);
+    connect(m_viewValuesButton, &QPushButton::clicked, this, &WarningSettingsDialog::viewQuarts);
+    connect(m_saveButton, &QPushButton::clicked, this, &WarningSettingsDialog::save);
+    connect(m_cancelButton, &QPushButton::clicked, this, &WarningSettingsDialog::reject);
 
     refresh();
 }
@@ -202,28 +207,28 @@ WarningSettingsDialog::WarningSettingsDialog(FlagSettings& flags, SettingsFolder
 // Hiding the screen takes the focus from the minimum's box, which would check its text against a
 // screen already half destroyed.
 WarningSettingsDialog::~WarningSettingsDialog() {
-    m_txtMinLoci->disconnect(this);
+    m_minimumLociEdit->disconnect(this);
 }
 
 void WarningSettingsDialog::refresh() {
     const FlagValues& v = m_flags.values();
-    setChecked(m_chkUppQuart, v.percentileWarning);
-    setText(m_txtMaxPerc, v.maxPerc);
-    setText(m_txtYearsBack, v.cohortsBack);
-    setChecked(m_chkNoAlleles, v.minLociWarning);
-    setText(m_txtMinLoci, v.minLoci);
-    setChecked(m_chkPrevMating, v.prevMating);
-    setChecked(m_chkDiffPops, v.diffPops);
-    setChecked(m_chkDiffCohorts, v.diffCohorts);
-    m_lblMaxPerc->setEnabled(m_flags.maxPercEnabled());
-    m_txtMaxPerc->setEnabled(m_flags.maxPercEnabled());
-    m_lblYearsBack->setEnabled(m_flags.cohortsBackEnabled());
-    m_txtYearsBack->setEnabled(m_flags.cohortsBackEnabled());
-    m_cmdCalcDist->setEnabled(m_flags.calcDistEnabled());
-    m_cmdViewQuarts->setEnabled(m_flags.viewQuartsEnabled());
-    m_lblThresholdsMetric->setText(m_flags.thresholdsMetricText(m_metric));
-    m_lblMinLoci->setEnabled(m_flags.minLociEnabled());
-    m_txtMinLoci->setEnabled(m_flags.minLociEnabled());
+    setChecked(m_percentileWarningCheck, v.percentileWarning);
+    setText(m_maxPercentileEdit, v.maxPerc);
+    setText(m_cohortsBackEdit, v.cohortsBack);
+    setChecked(m_minimumLociWarningCheck, v.minLociWarning);
+    setText(m_minimumLociEdit, v.minLoci);
+    setChecked(m_previousMatingWarningCheck, v.prevMating);
+    setChecked(m_differentPopulationsWarningCheck, v.diffPops);
+    setChecked(m_differentCohortsWarningCheck, v.diffCohorts);
+    m_maxPercentileLabel->setEnabled(m_flags.maxPercEnabled());
+    m_maxPercentileEdit->setEnabled(m_flags.maxPercEnabled());
+    m_cohortsBackLabel->setEnabled(m_flags.cohortsBackEnabled());
+    m_cohortsBackEdit->setEnabled(m_flags.cohortsBackEnabled());
+    m_calculateValuesButton->setEnabled(m_flags.calcDistEnabled());
+    m_viewValuesButton->setEnabled(m_flags.viewQuartsEnabled());
+    m_thresholdsMetricLabel->setText(m_flags.thresholdsMetricText(m_metric));
+    m_minimumLociLabel->setEnabled(m_flags.minLociEnabled());
+    m_minimumLociEdit->setEnabled(m_flags.minLociEnabled());
     applyFocusRequest();
 }
 
@@ -231,13 +236,13 @@ void WarningSettingsDialog::refresh() {
 QWidget* WarningSettingsDialog::fieldWidget(FlagField field) const {
     switch (field) {
     case FlagField::MaxPercentile:
-        return m_txtMaxPerc;
+        return m_maxPercentileEdit;
     case FlagField::CohortsBack:
-        return m_txtYearsBack;
+        return m_cohortsBackEdit;
     case FlagField::CalculateThresholds:
-        return m_cmdCalcDist;
+        return m_calculateValuesButton;
     case FlagField::MinLoci:
-        return m_txtMinLoci;
+        return m_minimumLociEdit;
     }
     return nullptr;
 }
