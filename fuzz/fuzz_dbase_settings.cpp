@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DatabaseScreenState scratch;
     ColumnRules rules(settings, scratch, prompter);
-    const QString loci = rules.lociTextChanged(values.lociCount);
-    FUZZ_REQUIRE(rules.lociTextChanged(loci) == loci);
+    const QString loci = rules.acceptLociText(values.lociCount);
+    FUZZ_REQUIRE(rules.acceptLociText(loci) == loci);
     return 0;
 }

@@ -134,8 +134,8 @@ QLayout* MainWindow::buildCurrentId(QWidget* central) {
         m_prefixFitLabel->setText(text);
         m_prefixFitLabel->setVisible(!text.isEmpty());
     });
-    connect(m_currentIdEdit, &QLineEdit::textChanged, this, &MainWindow::currentIdChanged);
-    connect(m_rawTagEdit, &QLineEdit::textChanged, this, &MainWindow::rawTagChanged);
+    connect(m_currentIdEdit, &QLineEdit::textChanged, this, &MainWindow::takeCurrentId);
+    connect(m_rawTagEdit, &QLineEdit::textChanged, this, &MainWindow::fillIdFromTag);
 
     auto* header = new QHBoxLayout;
     header->addWidget(m_logoButton);
@@ -509,7 +509,7 @@ bool MainWindow::openInputScreen() {
     return true;
 }
 
-void MainWindow::currentIdChanged(const QString& text) {
+void MainWindow::takeCurrentId(const QString& text) {
     const QString upper = text.toUpper();
     if (upper != text) {
         // Setting the upper-case text runs this handler again, which highlights.
@@ -532,7 +532,7 @@ void MainWindow::receiveTag(const QString& tagText) {
     m_rawTagEdit->setText(tagText);
 }
 
-void MainWindow::rawTagChanged(const QString& text) {
+void MainWindow::fillIdFromTag(const QString& text) {
     m_currentIdEdit->setText(TagText::shownId(text, m_includePrefixCheck->isChecked()));
 }
 

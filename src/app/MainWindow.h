@@ -122,8 +122,8 @@ private:
     QLayout* buildBoardArea(QWidget* central);
     void buildMenu();
     void applyDesign(int index);
-    void currentIdChanged(const QString& text);
-    void rawTagChanged(const QString& text);
+    void takeCurrentId(const QString& text);
+    void fillIdFromTag(const QString& text);
     void recordMatings();
     void showAbout();
     // Options > Print Mating Board... and Options > Batch Report...

@@ -323,9 +323,9 @@ void connectDatabaseSettingsScreen(MainWindow& window, DatabaseSettingsDialog& s
     QObject::connect(&window, &MainWindow::databaseSettingsRequested, &screen, [&screen] {
         const DatabaseSettings& settings = screen.editor().settings();
         if (settings.geneticsTable.isEmpty())
-            screen.disableGenFrame();
+            screen.disableGeneticsSide();
         if (settings.matingsTable.isEmpty())
-            screen.disableMatFrame();
+            screen.disableMatingsSide();
         screen.showModal();
     });
     const auto connectMain = [&window, &screen, &prompter] {

@@ -187,7 +187,7 @@ bool ColumnRules::checkFieldDups(MatingsColumn tmpControl) {
     return true;
 }
 
-QString ColumnRules::lociTextChanged(const QString& text) {
+QString ColumnRules::acceptLociText(const QString& text) {
     if (text.isEmpty()) {
         m_settings.lociCount.clear();
         return {};
@@ -205,7 +205,7 @@ QString ColumnRules::lociTextChanged(const QString& text) {
     return m_settings.lociCount;
 }
 
-void ColumnRules::lociFocusLost(const LociWarningLink* flags) {
+void ColumnRules::warnIfFewLoci(const LociWarningLink* flags) {
     if (!flags || !flags->minLociWarningOn() || flags->minLoci().isEmpty() ||
         m_settings.lociCount.isEmpty())
         return;
@@ -237,17 +237,17 @@ void ColumnRules::toggleFlag(bool checked) {
     m_state.flagChoiceEnabled = checked;
 }
 
-void ColumnRules::enableOptions(const MatingDatabase& db) {
+void ColumnRules::listTables(const MatingDatabase& db) {
     m_state.tableChoicesEnabled = true;
     m_state.tableNames.clear();
     m_settings.geneticsTable.clear();
     m_settings.matingsTable.clear();
     m_state.tableNames = db.tableNames();
-    enableGeneticOptions(db);
-    enableMatingsOptions(db);
+    listGeneticsColumns(db);
+    listMatingsColumns(db);
 }
 
-void ColumnRules::enableGeneticOptions(const MatingDatabase& db) {
+void ColumnRules::listGeneticsColumns(const MatingDatabase& db) {
     m_state.geneticsColumns.clear();
     for (int c = 0; c <= int(GeneticsChoice::Flag); ++c)
         geneticsColumn(GeneticsChoice(c)).clear();
@@ -261,7 +261,7 @@ void ColumnRules::enableGeneticOptions(const MatingDatabase& db) {
                           QStringLiteral("The table selected for the genetics input needs to be "
                                          "different than the table selected for matings output"));
         m_settings.geneticsTable.clear();
-        enableGeneticOptions(db);
+        listGeneticsColumns(db);
         m_state.focusRequest = DatabaseField{DatabaseField::Kind::GeneticsTable};
         return;
     }
@@ -270,7 +270,7 @@ void ColumnRules::enableGeneticOptions(const MatingDatabase& db) {
         m_state.geneticsColumns = db.columns(m_settings.geneticsTable);
 }
 
-void ColumnRules::enableMatingsOptions(const MatingDatabase& db) {
+void ColumnRules::listMatingsColumns(const MatingDatabase& db) {
     m_state.matingsColumns.clear();
     for (ColumnRef& ref : m_settings.matingsColumns)
         ref.clear();
@@ -279,7 +279,7 @@ void ColumnRules::enableMatingsOptions(const MatingDatabase& db) {
                           QStringLiteral("The table selected for the matings output needs to be "
                                          "different than the table selected for genetics input"));
         m_settings.matingsTable.clear();
-        enableMatingsOptions(db);
+        listMatingsColumns(db);
         m_state.focusRequest = DatabaseField{DatabaseField::Kind::MatingsTable};
         return;
     }
@@ -290,7 +290,7 @@ void ColumnRules::enableMatingsOptions(const MatingDatabase& db) {
 
 void ColumnRules::selectGeneticsTable(const MatingDatabase& db, const QString& name) {
     m_settings.geneticsTable = m_state.tableNames.contains(name) ? name : QString();
-    enableGeneticOptions(db);
+    listGeneticsColumns(db);
 }
 
 void ColumnRules::fillMatingsColumnsByName() {
@@ -369,5 +369,5 @@ void ColumnRules::fillGeneticsColumnsByName() {
 
 void ColumnRules::selectMatingsTable(const MatingDatabase& db, const QString& name) {
     m_settings.matingsTable = m_state.tableNames.contains(name) ? name : QString();
-    enableMatingsOptions(db);
+    listMatingsColumns(db);
 }

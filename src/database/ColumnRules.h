@@ -47,10 +47,10 @@ public:
     // The loci entry changed to `text`: lociCount becomes the accepted text (a number rounded to
     // a whole one, halves to even, 0 or more) or empty with the integer message. Returns the
     // text the entry shows now.
-    QString lociTextChanged(const QString& text);
+    QString acceptLociText(const QString& text);
     // The loci entry lost the focus: warns when the count is below the minimum-loci warning's
     // minimum (`flags` may be null when the warning settings are not loaded).
-    void lociFocusLost(const LociWarningLink* flags);
+    void warnIfFewLoci(const LociWarningLink* flags);
 
     void togglePop(bool checked);
     void toggleCohort(bool checked);
@@ -58,10 +58,10 @@ public:
 
     // Lists the database's tables in both table lists; every table and column choice is
     // cleared. Engine errors are thrown (DatabaseError).
-    void enableOptions(const MatingDatabase& db);
+    void listTables(const MatingDatabase& db);
     // A genetics table or matings table was picked (or cleared): refresh that side's lists.
-    void enableGeneticOptions(const MatingDatabase& db);
-    void enableMatingsOptions(const MatingDatabase& db);
+    void listGeneticsColumns(const MatingDatabase& db);
+    void listMatingsColumns(const MatingDatabase& db);
     // Picks a table by name (empty clears) and refreshes its side.
     void selectGeneticsTable(const MatingDatabase& db, const QString& name);
     void selectMatingsTable(const MatingDatabase& db, const QString& name);

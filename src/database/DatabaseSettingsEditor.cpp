@@ -33,7 +33,7 @@ void reportNotOpened(Prompter& prompter, const QString& location, const Database
 
 } // namespace
 
-void DatabaseSettingsEditor::formShow() {
+void DatabaseSettingsEditor::openDatabase() {
     if (m_settings.databasePath.isEmpty())
         return;
     try {
@@ -57,7 +57,7 @@ void DatabaseSettingsEditor::loadAwaitedMapping() {
     m_loadedLate = loaded.ok;
 }
 
-void DatabaseSettingsEditor::formHide() {
+void DatabaseSettingsEditor::closeDatabase() {
     m_db.close();
 }
 
@@ -100,7 +100,7 @@ void DatabaseSettingsEditor::setDatabasePath(const QString& location) {
         return;
     }
     try {
-        m_rules.enableOptions(m_db);
+        m_rules.listTables(m_db);
     } catch (const DatabaseError& e) {
         // The reload ends here, leaving what was done so far.
         m_prompter.inform(u"Error"_s, e.report());
@@ -116,7 +116,7 @@ void DatabaseSettingsEditor::refreshTables() {
         if (m_state.mappingAwaitsDatabase)
             loadAwaitedMapping();
         else
-            m_rules.enableOptions(m_db);
+            m_rules.listTables(m_db);
     } catch (const DatabaseError& e) {
         reportNotOpened(m_prompter, m_settings.databasePath, e);
     }
@@ -186,7 +186,7 @@ Outcome DatabaseSettingsEditor::save() {
     return saveDbase(m_folder, m_settings, m_state, m_db, m_prompter, m_flags);
 }
 
-void DatabaseSettingsEditor::doCancel() {
+void DatabaseSettingsEditor::discardChanges() {
     m_state.visible = false;
     if (m_state.mappingAwaitsDatabase) {
         // Nothing was picked from a database: the file's names stay, loaded if it opens now.
@@ -210,7 +210,7 @@ void DatabaseSettingsEditor::doCancel() {
             clearTableLists();
         } else {
             m_db.open(saved.databasePath);
-            m_rules.enableOptions(m_db);
+            m_rules.listTables(m_db);
         }
 
         // The genetics side, each switch followed by its column.

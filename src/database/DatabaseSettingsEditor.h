@@ -32,9 +32,9 @@ public:
 
     // Before the screen shows: opens databasePath in the screen's database when it is set, and
     // loads a mapping that waited for it. A database that cannot be opened is reported.
-    void formShow();
+    void openDatabase();
     // When the screen hides: closes the screen's database.
-    void formHide();
+    void closeDatabase();
 
     // A new location from the file chooser or the shared-database entry. Any change of the
     // location (also a file of the same name in another folder) reopens the database and lists
@@ -54,8 +54,8 @@ public:
     void clearGenetics(bool all);
     void clearMatings(bool all);
     // Start-up shows the screen after a failed load with the side of a table not chosen disabled.
-    void disableGenFrame() { m_state.geneticsSideEnabled = false; }
-    void disableMatFrame() { m_state.matingsSideEnabled = false; }
+    void disableGeneticsSide() { m_state.geneticsSideEnabled = false; }
+    void disableMatingsSide() { m_state.matingsSideEnabled = false; }
 
     // True once after the mapping that waited for its database at start-up was loaded whole:
     // the other screens may then connect as after Save.
@@ -66,7 +66,7 @@ public:
     Outcome save();
     // Cancel: everything back to the saved copy, through the pick rules, with the screen hidden;
     // the screen's database is closed afterwards.
-    void doCancel();
+    void discardChanges();
 
     // An Access file chosen as the database: asks whether to copy it into a new SQLite file
     // beside it and, when the copy succeeds, uses that file. False when nothing changed.

@@ -182,7 +182,7 @@ Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, Database
 
     // The tables become the choices of both table lists; every choice is cleared.
     ColumnRules rules(settings, state, prompter);
-    rules.enableOptions(db);
+    rules.listTables(db);
 
     // The genetics table and its block, names matched exactly.
     if (state.tableNames.contains(v.geneticsTable)) {
@@ -193,7 +193,7 @@ Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, Database
         };
         pick(GeneticsChoice::UniqueId, v.uniqueIdColumn);
         pick(GeneticsChoice::Sex, v.sexColumn);
-        rules.lociTextChanged(v.lociCount);
+        rules.acceptLociText(v.lociCount);
         pick(GeneticsChoice::FirstLocus, v.firstLocusColumn);
         pick(GeneticsChoice::GenComments, v.genCommentsColumn);
         rules.togglePop(v.usePopulation);

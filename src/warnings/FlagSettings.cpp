@@ -371,7 +371,7 @@ Result FlagSettings::saveFlags(const SettingsFolder& folder, Prompter& prompter,
     return Result::done();
 }
 
-void FlagSettings::doCancel(Prompter& prompter) {
+void FlagSettings::discardChanges(Prompter& prompter) {
     const FlagValues saved = m_saved;
     setPercentileWarning(saved.percentileWarning, prompter);
     setMaxPerc(saved.maxPerc, Reason::Cancel, prompter);

@@ -145,7 +145,7 @@ public:
 
     // Cancel: every value back to its saved one, the rules running as for a change by the
     // program (the minimum-loci warning as in importFlagSettings). percValues stays.
-    void doCancel(Prompter& prompter);
+    void discardChanges(Prompter& prompter);
 
     // LociWarningLink
     bool minLociWarningOn() const override { return m_values.minLociWarning; }

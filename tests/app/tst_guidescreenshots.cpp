@@ -84,7 +84,7 @@ private slots:
         ScriptedChooser chooser;
         DatabaseSettingsDialog screen(m_settings, m_state, m_screenDb, m_prompter, chooser,
                                       SettingsFolder(m_dir.path()));
-        screen.formShow();
+        screen.prepare();
         save(screen, "database-settings");
     }
 

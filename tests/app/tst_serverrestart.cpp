@@ -221,7 +221,7 @@ void TestServerRestart::mappingWaitsForTheServer() {
     ScriptedChooser chooser;
     DatabaseSettingsDialog screen(settings, state, screenDb, prompter, chooser, folder);
     prompter.clear();
-    screen.formShow();
+    screen.prepare();
     QCOMPARE(prompter.last().title, QStringLiteral("Database Not Opened"));
     const auto shown = [&screen](const char* name) {
         return screen.findChild<QComboBox*>(QString::fromLatin1(name))->currentText();
@@ -237,7 +237,7 @@ void TestServerRestart::mappingWaitsForTheServer() {
     file.close();
 
     QVERIFY(serverControl(QStringLiteral("start")));
-    screen.formShow();
+    screen.prepare();
     QCOMPARE(settings.fields(), expected);
     QVERIFY(!state.mappingAwaitsDatabase);
     QCOMPARE(shown("sexColumnCombo"), QStringLiteral("Sex"));
@@ -248,7 +248,7 @@ void TestServerRestart::mappingWaitsForTheServer() {
     QCOMPARE(loadedLate.count(), 1);
     QCOMPARE(settings.fields(), expected);
 
-    screen.formShow();
+    screen.prepare();
     QVERIFY(isDone(screen.editor().save()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), written);

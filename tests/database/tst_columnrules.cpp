@@ -260,11 +260,11 @@ void TestColumnRules::lociAtEveryKeystroke() {
     ScriptedPrompter prompter;
     ColumnRules rules(settings, state, prompter);
     for (qsizetype i = 0; i < typed.size(); ++i) {
-        const QString now = rules.lociTextChanged(typed[i]);
+        const QString now = rules.acceptLociText(typed[i]);
         QCOMPARE(now, shown[i]);
         QCOMPARE(settings.lociCount, shown[i]);
         // The replaced text passes the rule again unchanged.
-        QCOMPARE(rules.lociTextChanged(now), now);
+        QCOMPARE(rules.acceptLociText(now), now);
     }
     QCOMPARE(prompter.shown().size(), messages);
     for (const auto& m : prompter.shown()) {
@@ -306,8 +306,8 @@ void TestColumnRules::lociIncongruence() {
     FakeFlags flags;
     flags.on = warningOn;
     flags.minimum = minimum;
-    rules.lociTextChanged(loci);
-    rules.lociFocusLost(&flags);
+    rules.acceptLociText(loci);
+    rules.warnIfFewLoci(&flags);
     QCOMPARE(prompter.shown().size(), message ? 1 : 0);
     if (message) {
         QCOMPARE(prompter.last().title, QString("Loci Incongruence"));
@@ -315,7 +315,7 @@ void TestColumnRules::lociIncongruence() {
         QVERIFY(prompter.last().text.endsWith("if that warning is also checked."));
     }
     QCOMPARE(flags.minimum, minimum); // lowered only on saving
-    rules.lociFocusLost(nullptr);     // warning settings not loaded: nothing to compare
+    rules.warnIfFewLoci(nullptr);     // warning settings not loaded: nothing to compare
     QCOMPARE(prompter.shown().size(), message ? 1 : 0);
 }
 

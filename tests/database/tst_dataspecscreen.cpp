@@ -60,7 +60,7 @@ struct Screen {
         return importDbaseSettings(folder, settings, state, db, prompter).ok;
     }
     void open() {
-        screen->formShow();
+        screen->prepare();
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
     }

@@ -271,7 +271,7 @@ void BoardView::openComment(int r) {
     m_board.setCommentRow(r);
     CommentDialog dialog(m_board.loadComment(), m_prompter, window());
     dialog.exec();
-    if (const auto& edit = dialog.result()) {
+    if (const auto& edit = dialog.requestedEdit()) {
         if (edit->action == CommentEdit::Action::Add)
             m_board.addComment(edit->text);
         else

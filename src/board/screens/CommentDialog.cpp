@@ -45,14 +45,14 @@ CommentDialog::CommentDialog(const QString& comment, Prompter& prompter, QWidget
     layout->addLayout(buttons);
     resize(420, 200);
 
-    connect(m_addCommentButton, &QPushButton::clicked, this, &CommentDialog::addClicked);
-    connect(m_removeCommentButton, &QPushButton::clicked, this, &CommentDialog::removeClicked);
+    connect(m_addCommentButton, &QPushButton::clicked, this, &CommentDialog::addComment);
+    connect(m_removeCommentButton, &QPushButton::clicked, this, &CommentDialog::removeComment);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     m_commentEdit->setPlainText(comment);
 }
 
-void CommentDialog::addClicked() {
+void CommentDialog::addComment() {
     const QString text = m_commentEdit->toPlainText();
     if (text.isEmpty()) {
         m_prompter.inform(QStringLiteral("No Comment"),
@@ -65,7 +65,7 @@ void CommentDialog::addClicked() {
     accept();
 }
 
-void CommentDialog::removeClicked() {
+void CommentDialog::removeComment() {
     m_result = CommentEdit{CommentEdit::Action::Remove, QString()};
     m_commentEdit->clear();
     accept();

@@ -17,17 +17,18 @@ struct CommentEdit {
 };
 
 // The Add Comment dialog for one board row: shows the row's comment and hands back, through
-// result(), what Add Comment or Remove Comment asked for; Cancel and the close box give nothing.
+// requestedEdit(), what Add Comment or Remove Comment asked for; Cancel and the close box give
+// nothing.
 class CommentDialog : public QDialog {
     Q_OBJECT
 public:
     CommentDialog(const QString& comment, Prompter& prompter, QWidget* parent = nullptr);
 
-    const std::optional<CommentEdit>& result() const { return m_result; }
+    const std::optional<CommentEdit>& requestedEdit() const { return m_result; }
 
 private:
-    void addClicked();
-    void removeClicked();
+    void addComment();
+    void removeComment();
 
     Prompter& m_prompter;
     std::optional<CommentEdit> m_result;

@@ -426,7 +426,7 @@ void DatabaseSettingsDialog::connectControls() {
                 });
     }
     connect(m_lociEdit, &QLineEdit::textEdited, this,
-            [this, &e](const QString& text) { act([&] { e.rules().lociTextChanged(text); }); });
+            [this, &e](const QString& text) { act([&] { e.rules().acceptLociText(text); }); });
     connect(m_populationColumnCheck, &QCheckBox::clicked, this,
             [this, &e](bool on) { act([&] { e.rules().togglePop(on); }); });
     connect(m_cohortColumnCheck, &QCheckBox::clicked, this,
@@ -527,23 +527,23 @@ void DatabaseSettingsDialog::showState() {
     m_showing = false;
 }
 
-void DatabaseSettingsDialog::formShow() {
-    m_editor->formShow();
+void DatabaseSettingsDialog::prepare() {
+    m_editor->openDatabase();
     showState();
 }
 
 int DatabaseSettingsDialog::showModal() {
-    formShow();
+    prepare();
     return exec();
 }
 
-void DatabaseSettingsDialog::disableGenFrame() {
-    m_editor->disableGenFrame();
+void DatabaseSettingsDialog::disableGeneticsSide() {
+    m_editor->disableGeneticsSide();
     showState();
 }
 
-void DatabaseSettingsDialog::disableMatFrame() {
-    m_editor->disableMatFrame();
+void DatabaseSettingsDialog::disableMatingsSide() {
+    m_editor->disableMatingsSide();
     showState();
 }
 
@@ -562,7 +562,7 @@ bool DatabaseSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_lociEdit && event->type() == QEvent::FocusOut && isVisible() &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-        act([this] { m_editor->rules().lociFocusLost(m_editor->flags()); });
+        act([this] { m_editor->rules().warnIfFewLoci(m_editor->flags()); });
     return QDialog::eventFilter(watched, event);
 }
 
@@ -650,7 +650,7 @@ void DatabaseSettingsDialog::save() {
         showState();
         return;
     }
-    m_editor->formHide();
+    m_editor->closeDatabase();
     showState();
     accept();
     m_editor->takeLateLoad(); // saved() says more
@@ -659,7 +659,7 @@ void DatabaseSettingsDialog::save() {
 
 void DatabaseSettingsDialog::reject() {
     QDialog::reject();
-    m_editor->doCancel();
+    m_editor->discardChanges();
     showState();
     if (m_editor->takeLateLoad())
         emit loadedLate();

@@ -43,11 +43,11 @@ public:
 
     // Opens the database in the screen's own instance and shows the current settings; the
     // caller then shows the screen modally (showModal() does both).
-    void formShow();
+    void prepare();
     int showModal();
     // Start-up, after a failed load: the side whose table is not chosen starts disabled.
-    void disableGenFrame();
-    void disableMatFrame();
+    void disableGeneticsSide();
+    void disableMatingsSide();
 
     // The first start's ways in, before the screen shows: the "..." button's choice of a
     // database file, and "New..." followed by "Import genotypes..." once the file is made.

@@ -16,11 +16,11 @@ class QPushButton;
 
 // The two "Add Individual" dialogs: the full one adds the individual to the genetics table, the
 // partial one only tells the Individual Input screen its sex, population and cohort. Both are
-// built afresh each time they open; result() is what Add handed back.
+// built afresh each time they open; addedIndividual() is what Add handed back.
 class IndividualDetailsDialog : public QDialog {
     Q_OBJECT
 public:
-    std::optional<IndividualDisplay> result() const { return m_result; }
+    std::optional<IndividualDisplay> addedIndividual() const { return m_result; }
 
 protected:
     IndividualDetailsDialog(bool full, MatingDatabase& db, const DatabaseSettings& settings,

@@ -183,9 +183,9 @@ QLayout* IndividualInputDialog::buildCurrentIndividual() {
               u"Add the current ID to the first open female or male slot"_s);
     current->addWidget(addCurrentIdButton, 6, 1, 1, 2);
 
-    connect(m_scannedTagEdit, &QLineEdit::textChanged, this, &IndividualInputDialog::rawTagChanged);
+    connect(m_scannedTagEdit, &QLineEdit::textChanged, this, &IndividualInputDialog::fillIdFromTag);
     connect(m_individualIdEdit, &QLineEdit::textChanged, this,
-            &IndividualInputDialog::currentIdChanged);
+            &IndividualInputDialog::takeCurrentId);
     connect(clearIdButton, &QPushButton::clicked, this, &IndividualInputDialog::clearCurrentId);
     connect(m_cohortEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_lookup->setCohortText(text); });
@@ -290,7 +290,7 @@ QLayout* IndividualInputDialog::buildActions() {
     actions->addWidget(cancelButton);
     connect(proceedButton, &QPushButton::clicked, this, &IndividualInputDialog::proceedRequested);
     connect(m_optimizeMatingsCheck, &QCheckBox::clicked, this,
-            &IndividualInputDialog::optimizeClicked);
+            &IndividualInputDialog::confirmOptimizationOff);
     connect(cancelButton, &QPushButton::clicked, this, &IndividualInputDialog::reject);
     return actions;
 }
@@ -351,7 +351,7 @@ QWidget* IndividualInputDialog::buildSlots() {
         slotsGrid->addWidget(m_maleIdEdit[size_t(i)], i + 1, 6);
         slotsGrid->addWidget(m_clearMaleButton[size_t(i)], i + 1, 7);
         connect(m_useMaleCheck[size_t(i)], &QCheckBox::clicked, this,
-                [this, i](bool checked) { useClicked(i, checked); });
+                [this, i](bool checked) { setMaleUse(i, checked); });
         connect(m_clearMaleButton[size_t(i)], &QPushButton::clicked, this,
                 [this, i] { clearMale(i); });
     }
@@ -450,7 +450,7 @@ void IndividualInputDialog::receiveTag(const QString& tagText) {
     m_templateFitLabel->setVisible(!mismatch.isEmpty());
 }
 
-void IndividualInputDialog::rawTagChanged(const QString& text) {
+void IndividualInputDialog::fillIdFromTag(const QString& text) {
     if (isReaderStatus(text)) {
         m_individualIdEdit->clear();
         m_sexEdit->clear();
@@ -460,7 +460,7 @@ void IndividualInputDialog::rawTagChanged(const QString& text) {
     m_individualIdEdit->setText(prefix ? text : text.right(10));
 }
 
-void IndividualInputDialog::currentIdChanged(const QString& text) {
+void IndividualInputDialog::takeCurrentId(const QString& text) {
     m_templateFitLabel->hide();
     const QString upper = text.toUpper();
     if (upper != text) {
@@ -582,7 +582,7 @@ IndividualInputDialog::showAddIndividual(CurrentIdLookup::AddKind kind, const QS
             std::make_unique<PartialAddIndividualDialog>(m_db, m_settings, m_prompter, id, this);
     if (execHoldingTags(*dialog) != QDialog::Accepted)
         return std::nullopt;
-    return dialog->result();
+    return dialog->addedIndividual();
 }
 
 void IndividualInputDialog::clearFemale(int i) {
@@ -600,12 +600,12 @@ void IndividualInputDialog::clearAll() {
         showSlots();
 }
 
-void IndividualInputDialog::useClicked(int i, bool checked) {
+void IndividualInputDialog::setMaleUse(int i, bool checked) {
     m_slots.setUse(i, checked);
     showSlots();
 }
 
-void IndividualInputDialog::optimizeClicked(bool checked) {
+void IndividualInputDialog::confirmOptimizationOff(bool checked) {
     if (checked)
         return;
     if (!ProceedAction::confirmDisableOptimization(m_prompter))

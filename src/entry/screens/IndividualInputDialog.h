@@ -90,8 +90,8 @@ private:
     QLayout* buildLists();
     QLayout* buildActions();
     QWidget* buildSlots();
-    void rawTagChanged(const QString& text);
-    void currentIdChanged(const QString& text);
+    void fillIdFromTag(const QString& text);
+    void takeCurrentId(const QString& text);
     void showCurrent();
     void showSlots();
     void showLists();
@@ -101,8 +101,8 @@ private:
     void clearFemale(int i);
     void clearMale(int i);
     void clearAll();
-    void useClicked(int i, bool checked);
-    void optimizeClicked(bool checked);
+    void setMaleUse(int i, bool checked);
+    void confirmOptimizationOff(bool checked);
     void showAddReason(const QString& id);
     std::optional<IndividualDisplay> showAddIndividual(CurrentIdLookup::AddKind kind,
                                                        const QString& id);

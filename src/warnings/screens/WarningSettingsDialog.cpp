@@ -289,7 +289,7 @@ void WarningSettingsDialog::save() {
 }
 
 void WarningSettingsDialog::reject() {
-    m_flags.doCancel(m_prompter);
+    m_flags.discardChanges(m_prompter);
     refresh();
     QDialog::reject();
 }
