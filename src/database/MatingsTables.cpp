@@ -150,7 +150,7 @@ bool MatingsTables::checkMatingsNonopt(MatingDatabase& db, const DatabaseSetting
         for (const ColumnInfo& c : cols) {
             if (c.position > 15)
                 break;
-            if (!nonoptAcceptedTypes(c.position).contains(checkField(c))) {
+            if (!nonoptAcceptedTypes(c.position).contains(c.typeName)) {
                 prompter.inform(QStringLiteral("Wrong Data Type"),
                                 nonoptWrongTypeMessage(c.position, c.name));
                 return false;

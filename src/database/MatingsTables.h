@@ -47,9 +47,6 @@ public:
     // that differs only in letter case, which the engine takes for the same table).
     static bool checkTable(const MatingDatabase& db, const DatabaseSettings& settings);
 
-    // The column type name of a column of a table definition.
-    static QString checkField(const ColumnInfo& tmpField) { return tmpField.typeName; }
-
     // Verifies the column types of an existing "matings_nonopt" or creates it when missing.
     // Shows the message for the first column of a wrong type, or the engine's error, and
     // returns false then.

@@ -67,7 +67,6 @@ public:
     // The numbers the slots were last prepared for.
     int malesPerFemale() const { return m_k; }
     int positionsInUse() const { return m_positions; } // F = females * k
-    int malesInUse() const { return m_malesInUse; }    // M
 
     // Prepares the slots each time the screen is about to be shown: positions 0..F-1 and slots
     // 0..M-1 in use, the others hidden; a position whose board row is mated is locked, and its

@@ -73,8 +73,6 @@ public:
     bool calcDistEnabled() const { return m_calcDistEnabled; }
     bool viewQuartsEnabled() const { return m_viewQuartsEnabled; }
     bool minLociEnabled() const { return m_minLociEnabled; }
-    void setCalcDistEnabled(bool on) { m_calcDistEnabled = on; }
-    void setViewQuartsEnabled(bool on) { m_viewQuartsEnabled = on; }
 
     // The field a rule wants focused; the screen takes and applies it.
     std::optional<FlagField> takeFocusRequest() {
@@ -88,7 +86,6 @@ public:
         m_percValues = values;
         m_percMetric = metric;
     }
-    void clearPercValues() { m_percValues.reset(); }
     // The relatedness metric the working thresholds were calculated with; none when the settings
     // name one this program does not know.
     const std::optional<RelatednessMetric>& percMetric() const { return m_percMetric; }
