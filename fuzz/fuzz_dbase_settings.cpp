@@ -5,11 +5,11 @@
 // complete and closes the database.
 #include "FuzzSupport.h"
 
-#include "database/ColumnRules.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/ColumnRules.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/MatingsTables.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // being written and read again.
 #include "FuzzSupport.h"
 
-#include "database/DatabaseSettings.h"
+#include "database/settings/DatabaseSettings.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 

@@ -3,8 +3,8 @@
 #include "app/StartupReadiness.h"
 #include "board/MatingBoard.h"
 #include "board/MatingsRecorder.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "pairing/RelatednessMetric.h"
 
 #include <QMainWindow>

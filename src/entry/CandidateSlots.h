@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pairing/ProceedInput.h"
+#include "entry/ProceedInput.h"
 
 #include <QString>
 

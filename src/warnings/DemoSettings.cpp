@@ -1,7 +1,7 @@
 #include "warnings/DemoSettings.h"
 
-#include "database/DemoDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 

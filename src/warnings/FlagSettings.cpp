@@ -1,8 +1,8 @@
 #include "warnings/FlagSettings.h"
 
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "files/NumberText.h"
 #include "ui/Prompter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/LociWarningLink.h"
+#include "database/settings/LociWarningLink.h"
 #include "files/Result.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/RelatednessDistribution.h"

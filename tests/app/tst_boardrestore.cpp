@@ -2,9 +2,9 @@
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
 #include "board/BoardJournal.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
 #include "warnings/FlagSettings.h"
 
 #include "BoardFixture.h"

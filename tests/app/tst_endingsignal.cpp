@@ -1,6 +1,6 @@
 #include "app/QuitOnSignal.h"
-#include "database/DemoDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/screens/WarningSettingsDialog.h"

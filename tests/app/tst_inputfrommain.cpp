@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
-#include "database/DemoDatabase.h"
+#include "database/settings/DemoDatabase.h"
 #include "entry/screens/IndividualInputDialog.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"

@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
-#include "database/DatabaseSettings.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/SettingsFolder.h"
 
 #include "BoardFixture.h"
 #include "ScriptedPrompter.h"

@@ -2,9 +2,9 @@
 #include "app/MainWindow.h"
 #include "board/screens/BoardStyle.h"
 #include "board/screens/CommentDialog.h"
-#include "database/DatabaseSettings.h"
-#include "database/MatingsTables.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/MatingsTables.h"
+#include "database/settings/SettingsFolder.h"
 #include "pairing/MatingDesign.h"
 #include "warnings/MetricSettings.h"
 

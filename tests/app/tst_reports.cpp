@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 #include "app/cli/CliCommands.h"
 #include "board/screens/ReportDialog.h"
-#include "database/DemoDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 
 #include "BoardFixture.h"

@@ -4,12 +4,12 @@
 
 #include "board/MatingBoard.h"
 #include "board/MatingsRecorder.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
 #include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/MatingsTables.h"
+#include "database/settings/SettingsFolder.h"
 #include "entry/CurrentIdLookup.h"
 #include "entry/IdTemplates.h"
 

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
-#include "database/DatabaseSettings.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/SettingsFolder.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
 

@@ -1,6 +1,6 @@
-#include "database/ColumnRules.h"
-#include "database/LociWarningLink.h"
 #include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/ColumnRules.h"
+#include "database/settings/LociWarningLink.h"
 
 #include "ScriptedPrompter.h"
 

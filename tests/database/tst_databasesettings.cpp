@@ -1,5 +1,5 @@
-#include "database/DatabaseSettings.h"
 #include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/DatabaseSettings.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "database/DatabaseSettingsFile.h"
-#include "database/DemoDatabase.h"
-#include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
+#include "database/engine/MatingDatabase.h"
 #include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/MatingsTables.h"
 #include "files/LineFile.h"
 
 #include "ScriptedChooser.h"

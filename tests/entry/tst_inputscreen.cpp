@@ -1,5 +1,5 @@
 #include "board/MatingBoard.h"
-#include "database/DemoDatabase.h"
+#include "database/settings/DemoDatabase.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
 #include "entry/screens/IndividualInputDialog.h"

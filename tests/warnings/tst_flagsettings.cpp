@@ -1,5 +1,5 @@
-#include "database/DatabaseSettings.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
 

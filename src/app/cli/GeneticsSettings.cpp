@@ -3,10 +3,10 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/UnattendedPrompter.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/MetricSettings.h"
 
 using namespace Qt::StringLiterals;

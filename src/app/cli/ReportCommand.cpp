@@ -4,11 +4,11 @@
 
 #include "board/BatchReport.h"
 #include "board/ReportDocument.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettings.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/SettingsFolder.h"
 
 #include <QDir>
 

@@ -2,9 +2,9 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/GeneticsSettings.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/GeneticSummary.h"
 
 using namespace Qt::StringLiterals;

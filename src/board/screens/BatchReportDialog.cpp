@@ -1,7 +1,7 @@
 #include "board/screens/BatchReportDialog.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "ui/Prompter.h"
 
 #include <QComboBox>

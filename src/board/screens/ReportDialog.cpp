@@ -1,7 +1,7 @@
 #include "board/screens/ReportDialog.h"
 
 #include "board/screens/ReportPrinter.h"
-#include "database/screens/FileChooser.h"
+#include "ui/FileChooser.h"
 #include "ui/Prompter.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/DatabaseSettingsEditor.h"
+#include "database/settings/DatabaseSettingsEditor.h"
 
 #include <QDialog>
 

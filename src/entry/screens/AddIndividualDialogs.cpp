@@ -1,7 +1,7 @@
 #include "entry/screens/AddIndividualDialogs.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/RemovalReasons.h"
 #include "ui/Prompter.h"
 

@@ -1,7 +1,7 @@
 #include "entry/screens/IndividualInputDialog.h"
 
 #include "board/MatingBoard.h"
-#include "database/DatabaseSettings.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/ProceedAction.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"

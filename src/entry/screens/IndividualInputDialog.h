@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "entry/CandidateSlots.h"
 #include "entry/CurrentIdLookup.h"
 #include "entry/IdTemplates.h"

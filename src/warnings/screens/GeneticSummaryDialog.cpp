@@ -1,7 +1,7 @@
 #include "warnings/screens/GeneticSummaryDialog.h"
 
-#include "database/MatingDatabase.h"
-#include "database/screens/FileChooser.h"
+#include "database/engine/MatingDatabase.h"
+#include "ui/FileChooser.h"
 #include "ui/Prompter.h"
 
 #include <QChart>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/DatabaseSettings.h"
+#include "database/settings/DatabaseSettings.h"
 #include "pairing/RelatednessMetric.h"
 #include "ui/WorkProgress.h"
 #include "warnings/GeneticSummary.h"
