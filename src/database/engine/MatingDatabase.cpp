@@ -1,4 +1,5 @@
 #include "database/engine/MatingDatabase.h"
+#include "database/engine/MatingDatabaseImpl.h"
 
 #include "database/engine/ColumnTypes.h"
 #include "database/engine/ValueConversion.h"
@@ -20,7 +21,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -30,18 +30,7 @@
 #include <optional>
 #include <utility>
 
-// Error numbers for failures found by Pairloom itself rather than the engine; they are the
-// numbers the Access engine gave for the same failures, which operators may already know.
 namespace {
-constexpr int errFileNotFound = 3024;  // "Could not find file"
-constexpr int errItemNotFound = 3265;  // a table or column that is not there
-constexpr int errConversion = 3421;    // "Data type conversion error."
-constexpr int errTableExists = 3010;   // a table of that name already exists
-constexpr int errEngineFailure = 3146; // the server reported a failure (SQLSTATE in the text)
-constexpr int errNotOpen = 3420;       // "Object invalid or no longer set."
-constexpr int errBadName = 3125;       // "... is not a valid name."
-constexpr int errFileExists = 3204;    // "Database already exists."
-
 // The first key of every advisory lock Pairloom takes on PostgreSQL ("PrLm").
 constexpr int advisoryLockKey = 0x50724C6D;
 
@@ -62,7 +51,6 @@ QString DatabaseError::report() const {
         .arg(m_source, m_description);
 }
 
-namespace {
 // Dates and times travel as plain "yyyy-MM-dd HH:mm:ss" text on both engines: it is what SQLite
 // keeps and compares, and PostgreSQL reads it as a timestamp without any time-zone shift.
 QVariant boundValue(const QVariant& v) {
@@ -83,324 +71,35 @@ QVariant boundValue(const QVariant& v) {
         return v;
     }
 }
-} // namespace
 
-struct MatingDatabase::Impl {
-    QString connection;
-    QString location;
-    Engine engine = Engine::None;
-    bool inTransaction = false;
-    // Columns read during a transaction, so that appending many records reads them once.
-    // Outside a transaction they are read afresh, as another connection may change a table.
-    QHash<QString, QList<ColumnInfo>> columnCache;
-    // The last INSERT of a transaction, prepared once for a run of records into one table.
-    QString insertSql;
-    std::unique_ptr<QSqlQuery> insert;
-    int lockTimeoutMs = defaultLockTimeoutMs; // set again on a new connection
-    // The connection was lost and could not be opened again yet: the next statement tries.
-    bool broken = false;
-    // The connection was opened again: the notice goes out once the work that found it lost
-    // went through.
-    bool restored = false;
-    Notice notice;
-
-    std::unique_ptr<QSqlQuery> failedQuery; // kept until its transaction is rolled back
-
-    void forget() {
-        columnCache.clear();
-        insert.reset();
-        insertSql.clear();
-        failedQuery.reset();
+DatabaseError MatingDatabase::Impl::error(const QSqlError& e) const {
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    if (engine == Engine::Postgres) {
+        // libpq's reports run over several lines ("...failed: Connection refused\n\tIs the
+        // server running..."); a report is one line wherever it is shown.
+        text = text.simplified();
+        const QString state = e.nativeErrorCode();
+        if (!state.isEmpty())
+            text = QStringLiteral("SQLSTATE %1: %2").arg(state, text);
+        // 55P03 lock_not_available: lock_timeout ran out.
+        DatabaseError result(errEngineFailure, source(), text, state == QLatin1String("55P03"));
+        result.setSqlState(state);
+        return result;
     }
-
-    QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
-
-    QString source() const {
-        return engine == Engine::Postgres ? QStringLiteral("Pairloom database (PostgreSQL)")
-                                          : QStringLiteral("Pairloom database (SQLite)");
-    }
-
-    DatabaseError error(int number, const QString& description) const {
-        return DatabaseError(number, source(), description);
-    }
-
-    DatabaseError error(const QSqlError& e) const {
-        QString text = e.databaseText().trimmed();
-        if (text.isEmpty())
-            text = e.text().trimmed();
-        if (engine == Engine::Postgres) {
-            // libpq's reports run over several lines ("...failed: Connection refused\n\tIs the
-            // server running..."); a report is one line wherever it is shown.
-            text = text.simplified();
-            const QString state = e.nativeErrorCode();
-            if (!state.isEmpty())
-                text = QStringLiteral("SQLSTATE %1: %2").arg(state, text);
-            // 55P03 lock_not_available: lock_timeout ran out.
-            DatabaseError result(errEngineFailure, source(), text, state == QLatin1String("55P03"));
-            result.setSqlState(state);
-            return result;
-        }
-        bool ok = false;
-        const int code = e.nativeErrorCode().toInt(&ok);
-        // SQLITE_BUSY, and SQLITE_LOCKED for a table another connection of this process holds.
-        const bool busy = ok && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED);
-        return DatabaseError(ok ? code : errEngineFailure, source(), text, busy);
-    }
-
-    void requireOpen() const {
-        if (engine == Engine::None)
-            throw DatabaseError(errNotOpen, QStringLiteral("Pairloom database"),
-                                QStringLiteral("No database is open."));
-    }
-
-    // A value for a column of the given type, as the engine stores it; throws when it cannot be.
-    QVariant convert(const ColumnInfo& column, const QVariant& value) const {
-        const auto converted = ValueConversion::toColumn(engine == Engine::Postgres
-                                                             ? ValueConversion::Storage::Postgres
-                                                             : ValueConversion::Storage::Sqlite,
-                                                         column.typeName, value);
-        if (!converted)
-            throw error(errConversion,
-                        ValueConversion::failureText(value, column.typeName, column.name));
-        return *converted;
-    }
-
-    // Every table of the database in the engine's order, without the engine's own tables.
-    QStringList allTables() {
-        QString sql;
-        if (engine == Engine::Postgres)
-            sql = QStringLiteral(
-                "SELECT c.relname FROM pg_catalog.pg_class c "
-                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                "WHERE c.relkind IN ('r', 'p', 'f') AND n.nspname = current_schema() "
-                "ORDER BY c.oid");
-        else
-            sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
-        QSqlQuery q = run(sql, {});
-        QStringList names;
-        while (q.next())
-            names << q.value(0).toString();
-        return names;
-    }
-
-    // Prepares and runs a statement on the current connection; false with the query's error.
-    bool exec(QSqlQuery& q, const QString& sql, const QVariantList& values) const {
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (values.isEmpty())
-            return q.exec(sql); // PostgreSQL cannot prepare DDL and settings statements
-        if (!q.prepare(sql))
-            return false;
-        for (const QVariant& v : values)
-            q.addBindValue(boundValue(v));
-        return q.exec();
-    }
-
-    // libpq marks a connection bad when the server closed it (a restart, an administrator
-    // ending the session) or the network dropped it; the driver keeps calling it open.
-    bool connectionLost() const {
-        if (engine != Engine::Postgres)
-            return false;
-        const QSqlDatabase database = db();
-        const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-        // The driver's handle is a PGconn*, whose type Qt names after the struct behind it.
-        if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
-                                  qstrcmp(handle.typeName(), "pg_conn*") != 0))
-            return false;
-        const PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
-        return !conn || PQstatus(conn) == CONNECTION_BAD;
-    }
-
-    // Opens the Qt connection to `where` and prepares the session; throws, leaving no
-    // connection, when that fails.
-    void connect(const QString& where);
-    void disconnect() noexcept;
-
-    DatabaseError lostError(DatabaseError::Lost kind, const QString& why) const;
-
-    // Opens the connection again after it was lost; throws Lost::StillAway while the server
-    // does not take it. Whatever transaction was running is gone with the old connection.
-    void reopen() {
-        inTransaction = false;
-        forget();
-        disconnect();
-        try {
-            connect(location);
-        } catch (const DatabaseError& e) {
-            broken = true;
-            throw lostError(DatabaseError::Lost::StillAway, e.description());
-        }
-        broken = false;
-        restored = true;
-    }
-
-    // A statement failed with `e`. Returns, the connection open again, when it was lost and the
-    // statement may run once more; throws otherwise: the engine's error, Lost::Restored inside a
-    // transaction (which the server rolled back), Lost::OutcomeUnknown for a statement that
-    // must not be repeated.
-    void recover(const QSqlError& e, bool mayRepeat) {
-        if (!connectionLost())
-            throw error(e);
-        const DatabaseError cause = error(e);
-        const bool wasInTransaction = inTransaction;
-        reopen();
-        if (wasInTransaction)
-            throw lostError(DatabaseError::Lost::Restored, cause.description());
-        if (!mayRepeat) {
-            restored = false;
-            throw lostError(DatabaseError::Lost::OutcomeUnknown, cause.description());
-        }
-    }
-
-    // Outside a transaction, once work went through: the operator learns that the connection
-    // had been lost and was restored.
-    void workDone() {
-        if (inTransaction || !restored)
-            return;
-        restored = false;
-        if (notice)
-            notice(restoredText());
-    }
-
-    // Runs a statement; a read that finds the connection gone runs once more on a new one.
-    // `mayRepeat` is false for a statement whose effect may have been stored.
-    QSqlQuery run(const QString& sql, const QVariantList& values, bool mayRepeat = true) {
-        requireOpen();
-        if (broken)
-            reopen();
-        {
-            QSqlQuery q(db());
-            if (exec(q, sql, values)) {
-                workDone();
-                return q;
-            }
-            const QSqlError e = q.lastError();
-            if (inTransaction && !connectionLost()) {
-                // PostgreSQL refuses to free the statement until the failed transaction is
-                // rolled back: it goes with the rollback.
-                failedQuery = std::make_unique<QSqlQuery>(std::move(q));
-                throw error(e);
-            }
-            q = QSqlQuery(); // no query may outlive the connection it ran on
-            recover(e, mayRepeat);
-        }
-        QSqlQuery again(db());
-        if (!exec(again, sql, values)) {
-            restored = false;
-            throw error(again.lastError());
-        }
-        workDone();
-        return again;
-    }
-};
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    // SQLITE_BUSY, and SQLITE_LOCKED for a table another connection of this process holds.
+    const bool busy = ok && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED);
+    return DatabaseError(ok ? code : errEngineFailure, source(), text, busy);
+}
 
 MatingDatabase::MatingDatabase()
     : d(std::make_unique<Impl>()) {}
 
 MatingDatabase::~MatingDatabase() {
     close();
-}
-
-bool MatingDatabase::isPostgresLocation(const QString& location) {
-    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
-namespace {
-
-// SQLite's own lower() folds only A to Z; IDs and populations must compare without regard to
-// letter case in any language, as they do on PostgreSQL.
-void unicodeLower(sqlite3_context* context, int, sqlite3_value** args) {
-    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
-    const QByteArray lowered =
-        QString::fromUtf8(text, sqlite3_value_bytes(args[0])).toLower().toUtf8();
-    sqlite3_result_text(context, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
-}
-
-void installUnicodeLower(const QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
-        sqlite3_create_function_v2(connection, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, unicodeLower, nullptr, nullptr, nullptr);
-}
-
-// The connect_timeout a location names, if any.
-std::optional<QString> namedConnectTimeout(const QUrl& url) {
-    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("connect_timeout"))
-            return value.trimmed();
-    }
-    return std::nullopt;
-}
-
-// How long libpq waits for the server, in seconds; 0 for no limit. It takes 1 as 2 and anything
-// that is not a positive number as no limit.
-int connectTimeoutS(const QUrl& url) {
-    const auto named = namedConnectTimeout(url);
-    if (!named)
-        return MatingDatabase::defaultConnectTimeoutS;
-    bool ok = false;
-    const int seconds = named->toInt(&ok);
-    if (!ok || seconds <= 0)
-        return 0;
-    return qMax(seconds, 2);
-}
-
-// "host:port" as the operator wrote it, with libpq's defaults filled in.
-QString serverAddress(const QUrl& url) {
-    QString host = url.host(QUrl::FullyDecoded);
-    if (host.isEmpty())
-        host = QStringLiteral("localhost");
-    else if (host.contains(QLatin1Char(':')))
-        host = QLatin1Char('[') + host + QLatin1Char(']');
-    return host + QLatin1Char(':') + QString::number(url.port(5432));
-}
-
-} // namespace
-
-QString MatingDatabase::shownLocation(const QString& location) {
-    // Up to the last "@": a password may hold any character when QUrl cannot read it.
-    static const QRegularExpression userInfo(QStringLiteral("^([a-z]+://[^/?#@:]*:).*@"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression option(QStringLiteral("([?&;\\s]password=)[^&;\\s]*"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QString shown = location;
-    shown.replace(userInfo, QStringLiteral("\\1***@"));
-    shown.replace(option, QStringLiteral("\\1***"));
-    return shown;
-}
-
-QString MatingDatabase::postgresConnectOptions(const QString& location) {
-    const QUrl url(location);
-    QStringList options;
-    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-        options << key + QLatin1Char('=') + value;
-    if (!namedConnectTimeout(url))
-        options << QStringLiteral("connect_timeout=%1").arg(defaultConnectTimeoutS);
-    return options.join(QLatin1Char(';'));
-}
-
-void MatingDatabase::createSqliteFile(const QString& path) {
-    if (QFileInfo::exists(path))
-        throw DatabaseError(errFileExists, QStringLiteral("Pairloom database (SQLite)"),
-                            QStringLiteral("The file '%1' already exists.").arg(path));
-    // SQLite creates its files 0644: a database shared by a group follows the umask instead.
-    const mode_t mode = SafeFile::modeFor(path);
-    MatingDatabase db;
-    db.open(path, OpenMode::CreateIfMissing);
-    // SQLite writes nothing to a new file until its first write.
-    db.execute(QStringLiteral("PRAGMA user_version = 0"));
-    if (const Result set = SafeFile::setMode(path, mode); !set)
-        throw DatabaseError(
-            0, QStringLiteral("Pairloom database (SQLite)"),
-            QStringLiteral("The file '%1' cannot be given its mode: %2").arg(path, set.error));
 }
 
 void MatingDatabase::open(const QString& location, OpenMode mode) {
@@ -525,32 +224,6 @@ void MatingDatabase::Impl::disconnect() noexcept {
     inTransaction = false;
 }
 
-DatabaseError MatingDatabase::Impl::lostError(DatabaseError::Lost kind, const QString& why) const {
-    const QString server = serverAddress(QUrl(location));
-    QString text;
-    switch (kind) {
-    case DatabaseError::Lost::Restored:
-        text = QStringLiteral("The database connection was lost and has been restored; the "
-                              "server undid the unfinished work, so none of it was stored (%1).")
-                   .arg(why);
-        break;
-    case DatabaseError::Lost::StillAway:
-        text = QStringLiteral("The database connection was lost and the server at %1 is still "
-                              "away: %2")
-                   .arg(server, why);
-        break;
-    case DatabaseError::Lost::OutcomeUnknown:
-    case DatabaseError::Lost::No:
-        text = QStringLiteral("The database connection was lost while the server at %1 was "
-                              "storing the work; whether it was stored is not known (%2).")
-                   .arg(server, why);
-        break;
-    }
-    DatabaseError e(errEngineFailure, source(), text);
-    e.setLost(kind);
-    return e;
-}
-
 void MatingDatabase::close() noexcept {
     d->disconnect();
     d->location.clear();
@@ -598,54 +271,13 @@ QList<ColumnInfo> MatingDatabase::columns(const QString& table) const {
 
     QList<ColumnInfo> result;
     if (d->engine == Engine::Postgres) {
-        // The catalogue directly: information_schema gives the same, many times slower.
-        QSqlQuery q = d->run(
-            QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), "
-                           "coalesce(pg_get_expr(def.adbin, def.adrelid), ''), a.attidentity "
-                           "FROM pg_catalog.pg_attribute a "
-                           "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
-                           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                           "LEFT JOIN pg_catalog.pg_attrdef def "
-                           "ON def.adrelid = a.attrelid AND def.adnum = a.attnum "
-                           "WHERE c.relname = ? AND n.nspname = current_schema() "
-                           "AND c.relkind IN ('r', 'p', 'f') "
-                           "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-            {table});
-        while (q.next()) {
-            ColumnInfo c;
-            c.name = q.value(0).toString();
-            c.position = int(result.size());
-            c.typeName = ColumnTypes::fromPostgres(q.value(1).toString(), q.value(2).toString(),
-                                                   !q.value(3).toString().trimmed().isEmpty());
-            result << c;
-        }
+        result = d->postgresColumns(table);
         if (result.isEmpty() && !tableExists(table)) // a table may have no columns at all
             throw d->error(errItemNotFound, QStringLiteral("Table '%1' not found.").arg(table));
     } else {
         if (!tableExists(table))
             throw d->error(errItemNotFound, QStringLiteral("Table '%1' not found.").arg(table));
-        QSqlQuery q = d->run(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) "
-                                            "ORDER BY cid"),
-                             {table});
-        struct Raw {
-            QString name;
-            QString type;
-            int pk;
-        };
-        QList<Raw> raw;
-        int keyColumns = 0;
-        while (q.next()) {
-            raw.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()});
-            if (raw.last().pk > 0)
-                ++keyColumns;
-        }
-        for (const Raw& r : raw) {
-            ColumnInfo c;
-            c.name = r.name;
-            c.position = int(result.size());
-            c.typeName = ColumnTypes::fromSqliteDeclared(r.type, r.pk > 0 && keyColumns == 1);
-            result << c;
-        }
+        result = d->sqliteColumns(table);
     }
     if (d->inTransaction)
         d->columnCache.insert(table, result);
@@ -921,89 +553,6 @@ void MatingDatabase::beginTransaction() {
     d->forget();
 }
 
-void MatingDatabase::commit() {
-    d->requireOpen();
-    // The transaction's id, if it wrote anything, so that its fate can be asked on a new
-    // connection when COMMIT gets no answer.
-    QVariant xid;
-    if (d->engine == Engine::Postgres) {
-        QSqlQuery q = d->run(QStringLiteral("SELECT txid_current_if_assigned()"), {});
-        if (q.next())
-            xid = q.value(0);
-    }
-    QSqlDatabase db = d->db();
-    if (db.commit()) {
-        d->inTransaction = false;
-        d->forget();
-        d->workDone();
-        return;
-    }
-    const QSqlError failure = db.lastError();
-    db = QSqlDatabase();
-    if (!d->connectionLost()) {
-        const DatabaseError e = d->error(failure);
-        rollback();
-        throw e;
-    }
-    const QString why = d->error(failure).description();
-    try {
-        d->reopen();
-    } catch (const DatabaseError& e) {
-        throw d->lostError(xid.isNull() ? DatabaseError::Lost::StillAway
-                                        : DatabaseError::Lost::OutcomeUnknown,
-                           e.description());
-    }
-    if (xid.isNull()) // it wrote nothing
-        throw d->lostError(DatabaseError::Lost::Restored, why);
-    // The notice waits for the work's own end, not this question's.
-    const bool restored = std::exchange(d->restored, false);
-    const QList<DbRow> status = query(QStringLiteral("SELECT txid_status(?)"), {xid});
-    d->restored = restored;
-    const QString fate = status.isEmpty() ? QString() : status.first().value(0).toString();
-    if (fate == QLatin1String("committed")) {
-        d->workDone();
-        return;
-    }
-    if (fate == QLatin1String("aborted"))
-        throw d->lostError(DatabaseError::Lost::Restored, why);
-    d->restored = false;
-    throw d->lostError(DatabaseError::Lost::OutcomeUnknown, why);
-}
-
-void MatingDatabase::runTransaction(const std::function<void()>& work) {
-    if (d->inTransaction) {
-        work();
-        return;
-    }
-    for (int attempt = 1;; ++attempt) {
-        try {
-            beginTransaction();
-            work();
-            commit();
-            return;
-        } catch (const DatabaseError& e) {
-            rollback();
-            // Once more only when the server surely stored nothing of the first run.
-            if (e.lost() != DatabaseError::Lost::Restored || attempt > 1) {
-                d->restored = false;
-                throw;
-            }
-        } catch (...) {
-            rollback();
-            d->restored = false;
-            throw;
-        }
-    }
-}
-
-void MatingDatabase::setConnectionNotice(Notice notice) {
-    d->notice = std::move(notice);
-}
-
-QString MatingDatabase::restoredText() {
-    return QStringLiteral("The database connection was lost and has been restored.");
-}
-
 void MatingDatabase::rollback() noexcept {
     if (d->engine == Engine::None || !d->inTransaction)
         return;
@@ -1041,11 +590,7 @@ void MatingDatabase::setLockTimeout(int milliseconds) {
         d->run(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, milliseconds)), {});
         return;
     }
-    const QVariant handle = d->db().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
-            sqlite3_busy_timeout(connection, qMax(0, milliseconds));
-    }
+    setSqliteBusyTimeout(d->db(), milliseconds);
 }
 
 bool MatingDatabase::inTransaction() const {
