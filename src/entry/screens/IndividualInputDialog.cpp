@@ -275,21 +275,21 @@ QLayout* IndividualInputDialog::buildActions() {
     auto* proceedButton = named(new QPushButton(u"Proceed"_s, this), u"proceedButton"_s,
                                 u"Create mating pairs based on the 'Optimize Matings' setting"_s);
     setGreen(proceedButton);
-    m_optimizeMatingsCheck =
+    m_matingOptimizationCheck =
         named(new QCheckBox(u"Optimize Matings"_s, this), u"matingOptimizationCheck"_s,
               u"If checked, mating pairs will be optimized so to minimize genetic "
               u"relatedness. If not checked, mating pairs are matched by the order "
               u"the individuals were added."_s);
-    m_optimizeMatingsCheck->setChecked(true);
+    m_matingOptimizationCheck->setChecked(true);
     auto* cancelButton =
         named(new QPushButton(u"Cancel"_s, this), u"cancelButton"_s, u"Close this form"_s);
     auto* actions = new QHBoxLayout;
     actions->addWidget(proceedButton);
-    actions->addWidget(m_optimizeMatingsCheck);
+    actions->addWidget(m_matingOptimizationCheck);
     actions->addStretch();
     actions->addWidget(cancelButton);
     connect(proceedButton, &QPushButton::clicked, this, &IndividualInputDialog::proceedRequested);
-    connect(m_optimizeMatingsCheck, &QCheckBox::clicked, this,
+    connect(m_matingOptimizationCheck, &QCheckBox::clicked, this,
             &IndividualInputDialog::confirmOptimizationOff);
     connect(cancelButton, &QPushButton::clicked, this, &IndividualInputDialog::reject);
     return actions;
@@ -409,12 +409,12 @@ void IndividualInputDialog::prepare(const MatingBoard& board, const MatingDesign
     m_updateCohortButton->setEnabled(m_settings.useCohort);
     m_designCaptionLabel->setText(design.caption());
     m_slots.prepare(board, design, females, males);
-    m_optimizeMatingsCheck->setChecked(optimize);
+    m_matingOptimizationCheck->setChecked(optimize);
     showSlots();
 }
 
 bool IndividualInputDialog::optimizeMatings() const {
-    return m_optimizeMatingsCheck->isChecked();
+    return m_matingOptimizationCheck->isChecked();
 }
 
 void IndividualInputDialog::saveLists() {
@@ -609,7 +609,7 @@ void IndividualInputDialog::confirmOptimizationOff(bool checked) {
     if (checked)
         return;
     if (!ProceedAction::confirmDisableOptimization(m_prompter))
-        m_optimizeMatingsCheck->setChecked(true);
+        m_matingOptimizationCheck->setChecked(true);
 }
 
 void IndividualInputDialog::reject() {

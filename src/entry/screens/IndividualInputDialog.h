@@ -139,7 +139,7 @@ private:
     QCheckBox* m_useFamilyIdPrefixCheck = nullptr;
     QComboBox* m_familyIdPrefixCombo = nullptr;
     QPushButton* m_clearFamilyIdPrefixButton = nullptr;
-    QCheckBox* m_optimizeMatingsCheck = nullptr;
+    QCheckBox* m_matingOptimizationCheck = nullptr;
 
     std::array<QLabel*, CandidateSlots::femaleCount> m_femaleNumberLabel{};
     std::array<QLineEdit*, CandidateSlots::femaleCount> m_femaleIdEdit{};

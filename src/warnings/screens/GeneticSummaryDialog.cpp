@@ -90,11 +90,11 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     setObjectName(u"geneticSummaryDialog"_s);
     setWindowTitle(u"Genetic Summary"_s);
 
-    m_table = new QTableWidget;
-    m_table->setObjectName(u"summaryTable"_s);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->setMinimumWidth(520);
+    m_summaryTable = new QTableWidget;
+    m_summaryTable->setObjectName(u"summaryTable"_s);
+    m_summaryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_summaryTable->verticalHeader()->hide();
+    m_summaryTable->setMinimumWidth(520);
 
     auto* metricLabel =
         new QLabel(u"Mean relatedness: %1"_s.arg(RelatednessMetrics::displayName(metric)));
@@ -111,7 +111,7 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
 
     auto* left = new QVBoxLayout;
     left->addWidget(metricLabel);
-    left->addWidget(m_table, 1);
+    left->addWidget(m_summaryTable, 1);
     auto* body = new QHBoxLayout;
     body->addLayout(left, 3);
     body->addWidget(charts, 2);
@@ -157,10 +157,10 @@ void GeneticSummaryDialog::showGroups() {
     const QStringList headers{u"Population"_s, u"Cohort"_s,        u"Animals"_s, u"Genotyped"_s,
                               u"Loci"_s,       u"Alleles/locus"_s, u"Ho"_s,      u"He"_s,
                               u"Fis"_s,        u"Mean r"_s,        u"Pairs"_s};
-    m_table->clear();
-    m_table->setColumnCount(int(headers.size()));
-    m_table->setHorizontalHeaderLabels(headers);
-    m_table->setRowCount(int(m_groups.rows.size()));
+    m_summaryTable->clear();
+    m_summaryTable->setColumnCount(int(headers.size()));
+    m_summaryTable->setHorizontalHeaderLabels(headers);
+    m_summaryTable->setRowCount(int(m_groups.rows.size()));
     for (int r = 0; r < m_groups.rows.size(); ++r) {
         const GeneticSummary::GroupRow& g = m_groups.rows[r];
         const QStringList cells{g.population,
@@ -183,10 +183,10 @@ void GeneticSummaryDialog::showGroups() {
                 bold.setBold(true);
                 item->setFont(bold);
             }
-            m_table->setItem(r, c, item);
+            m_summaryTable->setItem(r, c, item);
         }
     }
-    m_table->resizeColumnsToContents();
+    m_summaryTable->resizeColumnsToContents();
 }
 
 void GeneticSummaryDialog::showCharts() {

@@ -43,7 +43,7 @@ private:
     FileChooser& m_chooser;
     GeneticSummary::Groups m_groups;
     QList<GeneticSummary::SeasonRow> m_seasons;
-    QTableWidget* m_table = nullptr;
+    QTableWidget* m_summaryTable = nullptr;
     QChart* m_heterozygosity = nullptr;
     QChart* m_relatedness = nullptr;
     QChart* m_seasonChart = nullptr;
