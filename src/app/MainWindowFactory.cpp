@@ -55,7 +55,8 @@ struct MainWindowFactory::Session {
     std::unique_ptr<MainWindow> window;
     // Created once and hidden by Save and Cancel, so its values last for the whole run.
     std::unique_ptr<WarningSettingsDialog> flagsScreen;
-    std::unique_ptr<DatabaseSettingsDialog> dataSpec; // goes before the window and what it edits
+    std::unique_ptr<DatabaseSettingsDialog>
+        databaseScreen; // goes before the window and what it edits
 };
 
 namespace {
@@ -198,10 +199,10 @@ void connectInputScreen(MainWindow& window, Prompter& prompter, const DatabaseSe
 void MainWindowFactory::beginFirstStart(Session& session) {
     switch (FirstStart::ask(session.prompter)) {
     case FirstStart::Way::OpenExisting:
-        session.dataSpec->openExistingDatabase();
+        session.databaseScreen->openExistingDatabase();
         break;
     case FirstStart::Way::CreateNew:
-        session.dataSpec->createNewDatabase();
+        session.databaseScreen->createNewDatabase();
         break;
     case FirstStart::Way::Demo:
         if (const auto error = FirstStart::setUpDemo(
@@ -248,10 +249,10 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     // Unplugged and plugged in again, or plugged in late: the reader is looked for meanwhile.
     session->tagReader.keepLooking(true);
     connectTagReader(session->tagReader, session->tagRouter, *window);
-    session->dataSpec = std::make_unique<DatabaseSettingsDialog>(
+    session->databaseScreen = std::make_unique<DatabaseSettingsDialog>(
         session->settings, session->screenState, session->screenDb, session->prompter,
         session->chooser, session->folder, &session->flags);
-    connectDatabaseSettingsScreen(*window, *session->dataSpec, session->prompter);
+    connectDatabaseSettingsScreen(*window, *session->databaseScreen, session->prompter);
     connectGeneticSummary(*window, session->settings, session->prompter, session->chooser);
     window->setSettingsMenuEnabled(true, true);
     // The Individual Input screen asks through inputPrompter, which holds back a tag that

@@ -72,7 +72,7 @@ struct Program {
 
 // Runs `action` on the database settings screen once start-up has opened it modally;
 // closes it afterwards if the action left it open, so that a failing step cannot hang the test.
-void onDataSpecScreen(std::function<void(DatabaseSettingsDialog*)> action) {
+void onDatabaseSettingsScreen(std::function<void(DatabaseSettingsDialog*)> action) {
     onNextModal<DatabaseSettingsDialog>([action](DatabaseSettingsDialog* screen) {
         action(screen);
         if (screen->isVisible())
@@ -119,7 +119,7 @@ void TestMainWindowFactory::firstRunLeadsToReadyMainScreen() {
     const QString demo = p.dir.filePath("demo.sqlite");
     DemoDatabase::write(demo);
     bool screenOpened = false;
-    onDataSpecScreen([&](DatabaseSettingsDialog* s) {
+    onDatabaseSettingsScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         QCOMPARE(p.status(), QString("Specify 'Database Settings' under the 'Options' menu"));
         QVERIFY(!child<QWidget>(s, "geneticsFrame")->isEnabled());
@@ -161,7 +161,7 @@ void TestMainWindowFactory::failedLoadOpensScreenWithSidesDisabled() {
     QVERIFY(LineFile::writeValues(p.folder.filePath(SettingsFolder::dbaseSettingsFile),
                                   DemoDatabase::databaseSettingsLines(gone)));
     bool screenOpened = false;
-    onDataSpecScreen([&](DatabaseSettingsDialog* s) {
+    onDatabaseSettingsScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         QVERIFY(!child<QWidget>(s, "geneticsFrame")->isEnabled());
         QVERIFY(!child<QWidget>(s, "matingsFrame")->isEnabled());
@@ -188,7 +188,7 @@ void TestMainWindowFactory::minimumLociWarningOutlastsAFailedLoad() {
     const QString flagFile = p.folder.filePath(SettingsFolder::flagSettingsFile);
     QVERIFY(LineFile::writeValues(flagFile, {"0", "1", "10", "1", "0", "0"}));
     bool screenOpened = false;
-    onDataSpecScreen([&](DatabaseSettingsDialog* s) {
+    onDatabaseSettingsScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         QCOMPARE(p.prompter.titles(), QStringList());
         QVERIFY(p.flags.values().minLociWarning);
@@ -237,7 +237,7 @@ void TestMainWindowFactory::missingRightsAtStartupOpenTheScreen() {
     QVERIFY(LineFile::writeValues(p.folder.filePath(SettingsFolder::dbaseSettingsFile),
                                   DemoDatabase::databaseSettingsLines(mapped)));
     bool screenOpened = false;
-    onDataSpecScreen([&](DatabaseSettingsDialog* s) {
+    onDatabaseSettingsScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         click(s, "cancelButton");
     });

@@ -115,7 +115,7 @@ struct Screen {
 
 } // namespace
 
-class TestDataSpecScreen : public QObject {
+class TestDatabaseSettingsDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -134,7 +134,7 @@ private slots:
 
 // Without settings everything but the file button, the refresh picture, the mode options,
 // Cancel and Save is disabled, and Save asks for the missing fields.
-void TestDataSpecScreen::firstRun() {
+void TestDatabaseSettingsDialog::firstRun() {
     Screen s;
     s.open();
     QCOMPARE(s.screen->windowTitle(), QString("Database Specifications"));
@@ -164,7 +164,7 @@ void TestDataSpecScreen::firstRun() {
 }
 
 // The operator's first configuration: the demo file, its genetics columns, a new matings table.
-void TestDataSpecScreen::chooseMapCreateAndSave() {
+void TestDatabaseSettingsDialog::chooseMapCreateAndSave() {
     Screen s;
     const QString path = s.demo();
     s.open();
@@ -218,7 +218,7 @@ void TestDataSpecScreen::chooseMapCreateAndSave() {
 
 // A Save whose "matings_nonopt" check fails leaves the old settings file byte for byte, and
 // Cancel then puts back every choice, the database file included.
-void TestDataSpecScreen::failedSaveKeepsFileAndCancelRestores() {
+void TestDatabaseSettingsDialog::failedSaveKeepsFileAndCancelRestores() {
     Screen s;
     const QString path = s.demo();
     QVERIFY(s.load(path));
@@ -279,7 +279,7 @@ void TestDataSpecScreen::failedSaveKeepsFileAndCancelRestores() {
 }
 
 // The pick rules as the operator meets them on the screen.
-void TestDataSpecScreen::pickRules() {
+void TestDatabaseSettingsDialog::pickRules() {
     Screen s;
     QVERIFY(s.load(s.demo()));
     s.open();
@@ -328,7 +328,7 @@ void TestDataSpecScreen::pickRules() {
 // An Access file chosen in the dialog is copied into a new SQLite file beside it, which becomes
 // the database; the Access file is left as it was.
 // The rules name a field; the screen hands the focus to that field's widget, wherever it was.
-void TestDataSpecScreen::refusalFocusesItsField_data() {
+void TestDatabaseSettingsDialog::refusalFocusesItsField_data() {
     QTest::addColumn<QString>("control"); // a list picked from, or a button clicked
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("focused");
@@ -349,7 +349,7 @@ void TestDataSpecScreen::refusalFocusesItsField_data() {
                                 << "newMatingsTableEdit";
 }
 
-void TestDataSpecScreen::refusalFocusesItsField() {
+void TestDatabaseSettingsDialog::refusalFocusesItsField() {
     QFETCH(QString, control);
     QFETCH(QString, item);
     QFETCH(QString, focused);
@@ -366,7 +366,7 @@ void TestDataSpecScreen::refusalFocusesItsField() {
     QCOMPARE(s.screen->focusWidget(), s.w<QWidget>(focused));
 }
 
-void TestDataSpecScreen::accessFileIsImportedAndMapped() {
+void TestDatabaseSettingsDialog::accessFileIsImportedAndMapped() {
     Screen s;
     const QString fixture =
         qEnvironmentVariable("PAIRLOOM_SHARED_DIR") + "/fixtures/access/testV1997.mdb";
@@ -395,7 +395,7 @@ void TestDataSpecScreen::accessFileIsImportedAndMapped() {
     QVERIFY(!QFile::exists(s.dir.filePath("hatchery (2).sqlite")));
 }
 
-void TestDataSpecScreen::sharedDatabase_data() {
+void TestDatabaseSettingsDialog::sharedDatabase_data() {
     QTest::addColumn<QString>("location"); // "server": a new database on the test server
     QTest::addColumn<QString>("refusal");  // empty when accepted
     if (!qEnvironmentVariableIsEmpty("PAIRLOOM_TEST_PG_URI"))
@@ -415,7 +415,7 @@ void TestDataSpecScreen::sharedDatabase_data() {
                                      << "must not hold a password";
 }
 
-void TestDataSpecScreen::sharedDatabase() {
+void TestDatabaseSettingsDialog::sharedDatabase() {
     QFETCH(QString, location);
     QFETCH(QString, refusal);
     std::unique_ptr<ScratchDatabase> scratch;
@@ -447,7 +447,7 @@ void TestDataSpecScreen::sharedDatabase() {
 }
 
 // A spreadsheet becomes a new genetics table, which the operator then maps.
-void TestDataSpecScreen::importGenotypes() {
+void TestDatabaseSettingsDialog::importGenotypes() {
     Screen s;
     QVERIFY(s.load(s.demo()));
     const QString csv = s.dir.filePath("spring.csv");
@@ -502,7 +502,7 @@ void TestDataSpecScreen::importGenotypes() {
 
 // "New..." makes an empty SQLite file the database; genotypes are imported into it, mapped,
 // and a new matings table is created beside them on Save.
-void TestDataSpecScreen::newDatabaseImportAndCreateNew() {
+void TestDatabaseSettingsDialog::newDatabaseImportAndCreateNew() {
     Screen s;
     s.open();
     const QString chosen = s.dir.filePath("hatchery"); // typed without a suffix
@@ -559,5 +559,5 @@ void TestDataSpecScreen::newDatabaseImportAndCreateNew() {
     QCOMPARE(s.combo("geneticsTableCombo")->currentText(), QString("Trout"));
 }
 
-QTEST_MAIN(TestDataSpecScreen)
-#include "tst_dataspecscreen.moc"
+QTEST_MAIN(TestDatabaseSettingsDialog)
+#include "tst_databasesettingsdialog.moc"
