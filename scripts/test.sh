@@ -16,10 +16,10 @@ fi
 # PostgreSQL's server programs: where pg_config says, or else the newest version installed.
 pg_bin=$(pg_config --bindir 2>/dev/null || true)
 if [ ! -x "$pg_bin/initdb" ]; then
-    pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+    pg_bin=$( (ls -d /usr/lib/postgresql/*/bin 2>/dev/null || true) | sort -V | tail -n 1)
 fi
 if [ -z "$pg_bin" ] || [ ! -x "$pg_bin/initdb" ] || [ ! -x "$pg_bin/pg_ctl" ]; then
-    echo "test.sh: no PostgreSQL server installed (no initdb and pg_ctl from pg_config --bindir or /usr/lib/postgresql/*/bin)" >&2
+    echo "test.sh: no PostgreSQL server installed (no initdb in pg_config --bindir or /usr/lib/postgresql/*/bin)" >&2
     exit 1
 fi
 BUILD_DIR=$build "$root/scripts/build.sh"
