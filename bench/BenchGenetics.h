@@ -2,8 +2,8 @@
 // CPU time of the process.
 #pragma once
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 
 #include <QRandomGenerator>
 #include <QString>

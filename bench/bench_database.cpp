@@ -1,7 +1,7 @@
 // The database work that runs in loops: appending the threshold calculation's scratch rows,
 // looking up a scanned ID, and reading a table's columns. On a SQLite file in a temporary folder.
-#include "database/DemoDatabase.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DemoDatabase.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

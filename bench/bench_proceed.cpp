@@ -2,9 +2,9 @@
 // distances, the search, the warnings (with one earlier-matings query per row) and the board
 // rows, as the Proceed button runs it.
 #include "board/MatingBoard.h"
-#include "database/DatabaseSettings.h"
-#include "database/DemoDatabase.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/DemoDatabase.h"
 #include "entry/ProceedAction.h"
 #include "ui/Prompter.h"
 #include "warnings/DemoSettings.h"

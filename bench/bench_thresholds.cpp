@@ -5,8 +5,8 @@
 //
 // The counter peak_extra_MB is the growth of the resident set during one calculation (the peak
 // is reset through /proc/self/clear_refs before it starts).
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "pairing/Genotypes.h"
 #include "pairing/Relatedness.h"
 #include "warnings/RelatednessDistribution.h"

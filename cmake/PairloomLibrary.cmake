@@ -3,7 +3,9 @@
 # here. A folder without sources yet becomes an interface library.
 #
 # The folder decides the layer, and the build keeps the layers apart:
-#   - rules: src/<folder>/ (pairing, database, warnings, board, entry). May link Qt Core, Qt Sql,
+#   - rules: src/<folder>/ (pairing, database, warnings, board, entry) and its parts in
+#     subfolders other than screens/ (database/engine, database/imports, database/settings),
+#     each a library of its own. May link Qt Core, Qt Sql,
 #     Qt SerialPort and other rule libraries only. Qt's widget headers are not on its include
 #     path, and pairloom_check_layers() refuses the configuration if anything it links reaches
 #     Qt Gui, Qt Widgets or a screens library.

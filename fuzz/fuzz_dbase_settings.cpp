@@ -5,11 +5,11 @@
 // complete and closes the database.
 #include "FuzzSupport.h"
 
-#include "database/ColumnRules.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/ColumnRules.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/MatingsTables.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DatabaseScreenState scratch;
     ColumnRules rules(settings, scratch, prompter);
-    const QString loci = rules.lociTextChanged(values.lociCount);
-    FUZZ_REQUIRE(rules.lociTextChanged(loci) == loci);
+    const QString loci = rules.acceptLociText(values.lociCount);
+    FUZZ_REQUIRE(rules.acceptLociText(loci) == loci);
     return 0;
 }

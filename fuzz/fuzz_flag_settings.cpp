@@ -2,7 +2,7 @@
 // being written and read again.
 #include "FuzzSupport.h"
 
-#include "database/DatabaseSettings.h"
+#include "database/settings/DatabaseSettings.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FlagValues again;
     FUZZ_REQUIRE(FlagValues::fromFileBytes(written, &again));
     FUZZ_REQUIRE(again == flags.saved());
-    flags.doCancel(prompter);
+    flags.discardChanges(prompter);
     PopulationThresholds engine;
     (void)flags.checkFlags(FlagSettings::Reason::Cancel, prompter);
     return 0;

@@ -2,7 +2,7 @@
 // were, or hands over a table that survives being written and read again.
 #include "FuzzSupport.h"
 
-#include "database/DatabaseSettings.h"
+#include "database/settings/DatabaseSettings.h"
 #include "warnings/FlagSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite through CTest. Database tests
-# also run on a throwaway PostgreSQL 15 cluster on loopback, removed afterwards whatever happens.
+# also run on a throwaway PostgreSQL cluster on loopback, removed afterwards whatever happens.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-deps.sh"
@@ -13,9 +13,17 @@ if [ "${PAIRLOOM_SANITIZE:-0}" = 1 ]; then
     export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
+# PostgreSQL's server programs: where pg_config says, or else the newest version installed.
+pg_bin=$(pg_config --bindir 2>/dev/null || true)
+if [ ! -x "$pg_bin/initdb" ]; then
+    pg_bin=$( (ls -d /usr/lib/postgresql/*/bin 2>/dev/null || true) | sort -V | tail -n 1)
+fi
+if [ -z "$pg_bin" ] || [ ! -x "$pg_bin/initdb" ] || [ ! -x "$pg_bin/pg_ctl" ]; then
+    echo "test.sh: no PostgreSQL server installed (no initdb in pg_config --bindir or /usr/lib/postgresql/*/bin)" >&2
+    exit 1
+fi
 BUILD_DIR=$build "$root/scripts/build.sh"
 
-pg_bin=/usr/lib/postgresql/15/bin
 pg_dir=$(mktemp -d /tmp/pairloom-pg.XXXXXX)
 as_pg=()
 if [ "$(id -u)" -eq 0 ]; then

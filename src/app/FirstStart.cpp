@@ -1,8 +1,8 @@
 #include "app/FirstStart.h"
 
-#include "database/DemoDatabase.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "ui/Prompter.h"
 #include "warnings/DemoSettings.h"
 

@@ -1,30 +1,30 @@
 #include "app/MainWindowFactory.h"
 
 #include "app/FirstStart.h"
+#include "app/MainWindow.h"
 #include "app/QuitOnSignal.h"
 #include "app/SpawnDayPlanHook.h"
-#include "app/frmMain.h"
 #include "board/BoardJournal.h"
-#include "database/DatabaseRights.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettings.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
-#include "database/screens/FileChooser.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/DatabaseRights.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/SettingsFolder.h"
 #include "entry/ProceedAction.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
-#include "entry/screens/frmInput.h"
+#include "entry/screens/IndividualInputDialog.h"
 #include "pairing/MatingDesign.h"
+#include "ui/FileChooser.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/GeneticSummaryDialog.h"
 #include "warnings/screens/ParentageDialog.h"
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include <QDir>
 #include <QPointer>
@@ -54,10 +54,11 @@ struct MainWindowFactory::Session {
     TagReader tagReader;
     TagHoldingPrompter inputPrompter{prompter, tagRouter};
     BoardJournal journal{folder}; // outlives the window whose board it follows
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
     // Created once and hidden by Save and Cancel, so its values last for the whole run.
-    std::unique_ptr<frmFlags> flagsScreen;
-    std::unique_ptr<frmDataSpec> dataSpec; // goes before the window and what it edits
+    std::unique_ptr<WarningSettingsDialog> flagsScreen;
+    std::unique_ptr<DatabaseSettingsDialog>
+        databaseScreen; // goes before the window and what it edits
 };
 
 namespace {
@@ -118,7 +119,7 @@ bool readDatabaseSettingsAtStartup(const SettingsFolder& folder, DatabaseSetting
            hasWorkstationRights(mainDb, settings, prompter);
 }
 
-void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
+void connectTagReader(TagReader& reader, TagRouter& router, MainWindow& window) {
     reader.setTaker([&router](const QString& tag) { return router.route(tag); });
     router.setReceiver(
         TagRouter::Screen::Main, [&window] { return window.isVisible(); },
@@ -126,19 +127,19 @@ void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window) {
     showReaderState(reader, window);
 }
 
-void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
+void connectInputScreen(MainWindow& window, Prompter& prompter, const DatabaseSettings& settings,
                         const SettingsFolder& folder, const InputScreenServices& services) {
     // Loaded on its first use and discarded when matings are recorded; a child of the main
     // screen, so it never outlives it.
-    auto input = std::make_shared<QPointer<frmInput>>();
-    frmMain* main = &window;
+    auto input = std::make_shared<QPointer<IndividualInputDialog>>();
+    MainWindow* main = &window;
     TagRouter* router = services.tagRouter;
     const TagReader* reader = services.tagReader;
     const FlagSettings& flags = services.flags;
     const PopulationThresholds& popRelVals = services.popRelVals;
 
     auto proceed = [=, &prompter, &settings, &flags, &popRelVals] {
-        frmInput* screen = *input;
+        IndividualInputDialog* screen = *input;
         screen->saveLists();
         const CandidateSlots& candidates = screen->candidateSlots();
         if (candidates.checkFamilyIdsUnique(prompter))
@@ -151,16 +152,16 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
             screen->finishProceed();
     };
 
-    QObject::connect(main, &frmMain::inputScreenRequested, main, [=, &prompter, &settings] {
+    QObject::connect(main, &MainWindow::inputScreenRequested, main, [=, &prompter, &settings] {
         if (!*input) {
-            *input = new frmInput(prompter, settings, folder, main);
-            frmInput* screen = *input;
+            *input = new IndividualInputDialog(prompter, settings, folder, main);
+            IndividualInputDialog* screen = *input;
             screen->setIncludePrefix([main] { return main->includePrefix(); });
             // A board with rows before the screen was ever opened came back from its journal.
             if (main->board().rowsInUse() > 0)
                 if (const MatingDesign* d = MatingDesign::byName(main->board().matingDesign()))
                     screen->fillFromBoard(main->board(), *d);
-            QObject::connect(screen, &frmInput::proceedRequested, screen, proceed);
+            QObject::connect(screen, &IndividualInputDialog::proceedRequested, screen, proceed);
             screen->setTagRouter(router);
             if (reader)
                 showReaderState(*reader, *screen);
@@ -185,7 +186,7 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
                           main->numberOfMales(), main->optimizeMatings());
         (*input)->exec();
     });
-    QObject::connect(main, &frmMain::matingsRecorded, main, [=] {
+    QObject::connect(main, &MainWindow::matingsRecorded, main, [=] {
         if (!*input)
             return;
         main->setOptimizeMatings((*input)->optimizeMatings());
@@ -198,10 +199,10 @@ void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSetti
 void MainWindowFactory::beginFirstStart(Session& session) {
     switch (FirstStart::ask(session.prompter)) {
     case FirstStart::Way::OpenExisting:
-        session.dataSpec->openExistingDatabase();
+        session.databaseScreen->openExistingDatabase();
         break;
     case FirstStart::Way::CreateNew:
-        session.dataSpec->createNewDatabase();
+        session.databaseScreen->createNewDatabase();
         break;
     case FirstStart::Way::Demo:
         if (const auto error = FirstStart::setUpDemo(
@@ -235,10 +236,10 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     };
     readers.percentileWarningOn = [session] { return session->flags.percentileWarningOn(); };
 
-    session->window =
-        std::make_unique<frmMain>(session->prompter, session->settings, session->folder, readers);
-    frmMain* window = session->window.get();
-    session->flagsScreen = std::make_unique<frmFlags>(
+    session->window = std::make_unique<MainWindow>(session->prompter, session->settings,
+                                                   session->folder, readers);
+    MainWindow* window = session->window.get();
+    session->flagsScreen = std::make_unique<WarningSettingsDialog>(
         session->flags, session->folder, session->popRelVals, session->prompter, window);
     connectFlagSettingsScreen(*window, *session->flagsScreen);
     session->prompter.setParent(window);
@@ -248,10 +249,10 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     // Unplugged and plugged in again, or plugged in late: the reader is looked for meanwhile.
     session->tagReader.keepLooking(true);
     connectTagReader(session->tagReader, session->tagRouter, *window);
-    session->dataSpec = std::make_unique<frmDataSpec>(
+    session->databaseScreen = std::make_unique<DatabaseSettingsDialog>(
         session->settings, session->screenState, session->screenDb, session->prompter,
         session->chooser, session->folder, &session->flags);
-    connectDatabaseSettingsScreen(*window, *session->dataSpec, session->prompter);
+    connectDatabaseSettingsScreen(*window, *session->databaseScreen, session->prompter);
     connectGeneticSummary(*window, session->settings, session->prompter, session->chooser);
     connectParentage(*window, session->settings, session->prompter, session->chooser);
     connectSpawnDayPlan(*window, session->settings, session->flags, session->popRelVals,
@@ -270,7 +271,7 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     return window;
 }
 
-void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter,
+void keepBoardJournal(MainWindow& window, BoardJournal& journal, Prompter& prompter,
                       const std::function<bool()>& ending) {
     MatingBoard& board = window.board();
     if (offerJournaledBoard(journal, board, prompter, ending) == JournalOffer::Restored)
@@ -295,17 +296,18 @@ void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter
     QObject::connect(&board, &MatingBoard::boardFieldsChanged, &window, save);
 }
 
-void connectFlagSettingsScreen(frmMain& window, frmFlags& screen) {
-    QObject::connect(&window, &frmMain::flagSettingsRequested, &screen, [&window, &screen] {
+void connectFlagSettingsScreen(MainWindow& window, WarningSettingsDialog& screen) {
+    QObject::connect(&window, &MainWindow::flagSettingsRequested, &screen, [&window, &screen] {
         screen.setMetric(window.chosenMetric());
         screen.exec();
     });
-    QObject::connect(&screen, &frmFlags::flagSettingsSaved, &window, &frmMain::flagSettingsSaved);
+    QObject::connect(&screen, &WarningSettingsDialog::flagSettingsSaved, &window,
+                     &MainWindow::flagSettingsSaved);
 }
 
-void connectGeneticSummary(frmMain& window, const DatabaseSettings& settings, Prompter& prompter,
+void connectGeneticSummary(MainWindow& window, const DatabaseSettings& settings, Prompter& prompter,
                            FileChooser& chooser) {
-    QObject::connect(&window, &frmMain::geneticSummaryRequested, &window,
+    QObject::connect(&window, &MainWindow::geneticSummaryRequested, &window,
                      [&window, &settings, &prompter, &chooser] {
                          if (settings.geneticsTable.isEmpty()) {
                              prompter.inform(QStringLiteral("Genetic Summary"),
@@ -320,9 +322,9 @@ void connectGeneticSummary(frmMain& window, const DatabaseSettings& settings, Pr
                      });
 }
 
-void connectParentage(frmMain& window, const DatabaseSettings& settings, Prompter& prompter,
+void connectParentage(MainWindow& window, const DatabaseSettings& settings, Prompter& prompter,
                       FileChooser& chooser) {
-    QObject::connect(&window, &frmMain::parentageRequested, &window,
+    QObject::connect(&window, &MainWindow::parentageRequested, &window,
                      [&window, &settings, &prompter, &chooser] {
                          if (settings.geneticsTable.isEmpty()) {
                              prompter.inform(QStringLiteral("Parentage"),
@@ -335,13 +337,14 @@ void connectParentage(frmMain& window, const DatabaseSettings& settings, Prompte
                      });
 }
 
-void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompter& prompter) {
-    QObject::connect(&window, &frmMain::databaseSettingsRequested, &screen, [&screen] {
+void connectDatabaseSettingsScreen(MainWindow& window, DatabaseSettingsDialog& screen,
+                                   Prompter& prompter) {
+    QObject::connect(&window, &MainWindow::databaseSettingsRequested, &screen, [&screen] {
         const DatabaseSettings& settings = screen.editor().settings();
         if (settings.geneticsTable.isEmpty())
-            screen.disableGenFrame();
+            screen.disableGeneticsSide();
         if (settings.matingsTable.isEmpty())
-            screen.disableMatFrame();
+            screen.disableMatingsSide();
         screen.showModal();
     });
     const auto connectMain = [&window, &screen, &prompter] {
@@ -350,7 +353,7 @@ void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompte
         connectScreenDatabase(window.database(), screen.editor().settings(), prompter);
         window.databaseSettingsSaved();
     };
-    QObject::connect(&screen, &frmDataSpec::saved, &window, connectMain);
+    QObject::connect(&screen, &DatabaseSettingsDialog::saved, &window, connectMain);
     // The settings file's mapping, which waited for its server at start-up, is loaded now.
-    QObject::connect(&screen, &frmDataSpec::loadedLate, &window, connectMain);
+    QObject::connect(&screen, &DatabaseSettingsDialog::loadedLate, &window, connectMain);
 }

@@ -12,16 +12,16 @@ class MatingDatabase;
 class PermutationTables;
 class Prompter;
 class SettingsFolder;
-class frmMain;
+class MainWindow;
 struct DatabaseScreenState;
 class QWidget;
 class FlagSettings;
 class PopulationThresholds;
 class TagReader;
 class TagRouter;
-class frmFlags;
-class frmDataSpec;
-class frmMain;
+class WarningSettingsDialog;
+class DatabaseSettingsDialog;
+class MainWindow;
 
 // Assembles the program: the main screen, the screens it asks for and what they share for the
 // whole run, with the signals between them connected here.
@@ -52,24 +52,24 @@ bool readDatabaseSettingsAtStartup(const SettingsFolder& folder, DatabaseSetting
                                    MatingDatabase& mainDb, Prompter& prompter);
 // Sends the reader's tags to the main screen's raw box while the main screen is shown, and keeps
 // the status line's account of the reader as it is lost and found again.
-void connectTagReader(TagReader& reader, TagRouter& router, frmMain& window);
+void connectTagReader(TagReader& reader, TagRouter& router, MainWindow& window);
 // After the main screen's start-up: offers a journaled board back (the main screen then follows
 // its design and metric), and from then on journals every change of the board. A journal that
 // cannot be written is reported through `prompter`, once until a write succeeds again. `ending`
 // tells a question closed by a logout from an answer.
-void keepBoardJournal(frmMain& window, BoardJournal& journal, Prompter& prompter,
+void keepBoardJournal(MainWindow& window, BoardJournal& journal, Prompter& prompter,
                       const std::function<bool()>& ending = {});
 // Connects the Warning Flag Settings screen to the main screen: the Options menu entry and the
 // start-up open it modally, showing the current warning settings, and its Save completes the
 // start-up hand-over.
-void connectFlagSettingsScreen(frmMain& window, frmFlags& screen);
+void connectFlagSettingsScreen(MainWindow& window, WarningSettingsDialog& screen);
 
 // Options > Genetic Summary opens the summary of the configured database under the main screen's
 // metric.
-void connectGeneticSummary(frmMain& window, const DatabaseSettings& settings, Prompter& prompter,
+void connectGeneticSummary(MainWindow& window, const DatabaseSettings& settings, Prompter& prompter,
                            FileChooser& chooser);
 // Options > Parentage... opens the Parentage screen on the configured database.
-void connectParentage(frmMain& window, const DatabaseSettings& settings, Prompter& prompter,
+void connectParentage(MainWindow& window, const DatabaseSettings& settings, Prompter& prompter,
                       FileChooser& chooser);
 // Connects the database settings screen to the main screen: the Database Settings menu
 // entry and the start-up open it modally (a side whose table is not chosen starts disabled), and
@@ -77,7 +77,8 @@ void connectParentage(frmMain& window, const DatabaseSettings& settings, Prompte
 // main screen (an error opening the database is shown through
 // `prompter`) and moves it on, which asks for the Warning Flag Settings screen when those
 // settings are missing.
-void connectDatabaseSettingsScreen(frmMain& window, frmDataSpec& screen, Prompter& prompter);
+void connectDatabaseSettingsScreen(MainWindow& window, DatabaseSettingsDialog& screen,
+                                   Prompter& prompter);
 // Connects "Add Mating Individuals" to the Individual Input screen: loaded on first use,
 // prepared from the board each time before it is shown modally, and discarded with its slots
 // when matings are recorded (its Optimize Matings state is remembered first). When its
@@ -92,5 +93,5 @@ struct InputScreenServices {
     TagRouter* tagRouter = nullptr;
     const TagReader* tagReader = nullptr;
 };
-void connectInputScreen(frmMain& window, Prompter& prompter, const DatabaseSettings& settings,
+void connectInputScreen(MainWindow& window, Prompter& prompter, const DatabaseSettings& settings,
                         const SettingsFolder& folder, const InputScreenServices& services);

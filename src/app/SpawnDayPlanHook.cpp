@@ -1,15 +1,15 @@
 #include "app/SpawnDayPlanHook.h"
 
-#include "app/frmMain.h"
-#include "database/DatabaseSettings.h"
+#include "app/MainWindow.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/screens/SpawnDayPlanDialog.h"
 #include "ui/Prompter.h"
 #include "warnings/MetricSettings.h"
 
-void connectSpawnDayPlan(frmMain& window, const DatabaseSettings& settings,
+void connectSpawnDayPlan(MainWindow& window, const DatabaseSettings& settings,
                          const FlagSettings& flags, const PopulationThresholds& thresholds,
                          const SettingsFolder& folder, Prompter& prompter, FileChooser& chooser) {
-    QObject::connect(&window, &frmMain::spawnDayPlanRequested, &window, [&] {
+    QObject::connect(&window, &MainWindow::spawnDayPlanRequested, &window, [&] {
         if (settings.geneticsTable.isEmpty()) {
             prompter.inform(QStringLiteral("Plan the Spawn Day"),
                             QStringLiteral("Specify the genetics table in the Database Settings "

@@ -6,10 +6,10 @@ class PopulationThresholds;
 class Prompter;
 class SettingsFolder;
 class DatabaseSettings;
-class frmMain;
+class MainWindow;
 
 // Opens the Plan the Spawn Day screen when the main screen asks for it, with the program's
 // settings, the metric chosen on the main screen and the main screen's board.
-void connectSpawnDayPlan(frmMain& window, const DatabaseSettings& settings,
+void connectSpawnDayPlan(MainWindow& window, const DatabaseSettings& settings,
                          const FlagSettings& flags, const PopulationThresholds& thresholds,
                          const SettingsFolder& folder, Prompter& prompter, FileChooser& chooser);

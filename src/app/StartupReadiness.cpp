@@ -1,6 +1,6 @@
 #include "app/StartupReadiness.h"
 
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "ui/Prompter.h"
 
 namespace {

@@ -27,15 +27,15 @@ QString userGuidePath() {
 
 UserGuideWindow::UserGuideWindow(const QString& guidePath, QWidget* parent)
     : QDialog(parent)
-    , m_browser(new QTextBrowser(this)) {
-    setObjectName(u"frmUserGuide"_s);
+    , m_guideBrowser(new QTextBrowser(this)) {
+    setObjectName(u"userGuideWindow"_s);
     setWindowTitle(u"Pairloom User Guide"_s);
-    m_browser->setObjectName(u"txtGuide"_s);
-    m_browser->setOpenExternalLinks(true);
-    m_browser->setSource(QUrl::fromLocalFile(guidePath), QTextDocument::MarkdownResource);
+    m_guideBrowser->setObjectName(u"guideBrowser"_s);
+    m_guideBrowser->setOpenExternalLinks(true);
+    m_guideBrowser->setSource(QUrl::fromLocalFile(guidePath), QTextDocument::MarkdownResource);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_browser);
+    layout->addWidget(m_guideBrowser);
     resize(820, 700);
     fitPictures();
 }
@@ -46,9 +46,9 @@ void UserGuideWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void UserGuideWindow::fitPictures() {
-    QTextDocument* document = m_browser->document();
-    const qreal room = m_browser->viewport()->width() - 2 * document->documentMargin() -
-                       m_browser->verticalScrollBar()->sizeHint().width();
+    QTextDocument* document = m_guideBrowser->document();
+    const qreal room = m_guideBrowser->viewport()->width() - 2 * document->documentMargin() -
+                       m_guideBrowser->verticalScrollBar()->sizeHint().width();
     if (room <= 0)
         return;
     QTextCursor cursor(document);
@@ -59,7 +59,7 @@ void UserGuideWindow::fitPictures() {
             if (!picture.isValid())
                 continue;
             const QVariant bytes =
-                m_browser->loadResource(QTextDocument::ImageResource, QUrl(picture.name()));
+                m_guideBrowser->loadResource(QTextDocument::ImageResource, QUrl(picture.name()));
             const QImage natural = bytes.typeId() == QMetaType::QImage
                                        ? bytes.value<QImage>()
                                        : QImage::fromData(bytes.toByteArray());

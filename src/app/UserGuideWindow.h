@@ -24,5 +24,5 @@ private:
     // that the guide reads without scrolling sideways.
     void fitPictures();
 
-    QTextBrowser* m_browser;
+    QTextBrowser* m_guideBrowser;
 };

@@ -1,7 +1,7 @@
 #include "app/MainWindowFactory.h"
 #include "app/ProgramOptions.h"
 #include "app/QuitOnSignal.h"
-#include "app/frmSplash.h"
+#include "app/SplashScreen.h"
 #include "pairing/PermutationTables.h"
 #include "ui/Logo.h"
 

@@ -1,7 +1,7 @@
 #include "board/BatchReport.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "files/NumberText.h"
 
 using namespace Qt::StringLiterals;

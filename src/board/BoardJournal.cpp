@@ -1,6 +1,6 @@
 #include "board/BoardJournal.h"
 
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "ui/Prompter.h"
 

@@ -16,15 +16,16 @@ enum class BoxColour {
 
 // The values of one pair on a board row. Every value is text, as the board shows it.
 struct BoardPair {
-    QString femaleId;     // txtFem
-    QString maleId;       // txtMale
-    QString relatedness;  // txtPShare: "0.000" or "NA"
-    QString femaleLoci;   // txtLocFem
-    QString maleLoci;     // txtLocMale
-    QString femalePop;    // txtDrainageF
-    QString malePop;      // txtDrainageM
-    QString femaleCohort; // txtfYear
-    QString maleCohort;   // txtmYear
+    QString femaleId;    // femaleEdit
+    QString maleId;      // maleEdit
+    QString relatedness; // relatednessEdit: "0.000" or "NA"
+    // Not shown on the board; recorded with the pair.
+    QString femaleLoci;
+    QString maleLoci;
+    QString femalePop;
+    QString malePop;
+    QString femaleCohort;
+    QString maleCohort;
 
     friend bool operator==(const BoardPair&, const BoardPair&) = default;
 };
@@ -33,15 +34,15 @@ struct BoardPair {
 // at the same position (recorded to matings_nonopt), with the operator's marks.
 struct BoardRow {
     bool inUse = false; // the row's controls are shown
-    QString familyId;   // lblFem
-    QString maleNumber; // lblMale: the male's 1-based slot on the Individual Input screen
+    QString familyId;   // familyIdLabel
+    QString maleNumber; // maleNumberLabel: the male's 1-based slot on the Individual Input screen
     BoardPair shown;
     BoardPair natural;
-    QString flagText;            // txtFlag: the warnings, each followed by "\n\n"; empty when none
-    QString optimized;           // txtOptimized: "YES", "REOPTIMIZED" or "NO"
-    bool mated = false;          // chkSpawned
-    bool releasedFemale = false; // chkReleaseF
-    bool releasedMale = false;   // chkReleaseM
+    QString flagText;            // the warnings, each followed by "\n\n"; empty when none
+    QString optimized;           // "YES", "REOPTIMIZED" or "NO"
+    bool mated = false;          // matedCheck
+    bool releasedFemale = false; // releaseFemaleCheck
+    bool releasedMale = false;   // releaseMaleCheck
     bool femaleScanned = false;  // the female box held the last scanned ID when last highlighted
     bool maleScanned = false;
 
@@ -87,10 +88,12 @@ public:
     void highlightTag(const QString& currentId);
 
     // Board-level fields.
-    QString averageRelatedness() const { return m_average; } // txtAvgPShare
-    bool averageShown() const { return m_averageShown; }     // txtAvgPShare and lblAvgPShare
+    QString averageRelatedness() const { return m_average; } // averageRelatednessEdit
+    bool averageShown() const {
+        return m_averageShown;
+    } // averageRelatednessEdit and averageRelatednessLabel
     void setAverage(const QString& text, bool shown = true);
-    QString matingDesign() const { return m_matingDesign; } // txtMatDes
+    QString matingDesign() const { return m_matingDesign; } // the design's caption
     void setMatingDesign(const QString& design);
     // The name of the relatedness metric the rows' values were computed with; recording writes it
     // whatever the metric list shows by then.
@@ -99,7 +102,7 @@ public:
 
     // Comments belong to row positions, not to animals: a refill keeps them.
     QString comment(int r) const { return m_comments.at(size_t(r)); }
-    int commentRow() const { return m_commentRow; } // txtCommentInt
+    int commentRow() const { return m_commentRow; } // the row whose comment dialog is open
     void setCommentRow(int r);
     // The comment of the row whose dialog is open.
     QString loadComment() const;

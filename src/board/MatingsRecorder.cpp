@@ -1,9 +1,9 @@
 #include "board/MatingsRecorder.h"
 
 #include "board/MatingBoard.h"
-#include "database/DatabaseRights.h"
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseRights.h"
+#include "database/settings/DatabaseSettings.h"
 #include "files/NumberText.h"
 #include "ui/Prompter.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Refusal.h"
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "entry/ProceedAction.h"
 #include "entry/SpawnDayPlanner.h"
 #include "pairing/RelatednessMetric.h"

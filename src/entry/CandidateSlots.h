@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pairing/ProceedInput.h"
+#include "entry/ProceedInput.h"
 
 #include <QString>
 
@@ -19,8 +19,8 @@ class SettingsFolder;
 // female); only the first position of a block shows her ID, every position in use its own
 // family ID.
 struct FemalePosition {
-    QString id;       // txtTagFem: upper case or empty
-    QString familyId; // txtFamID
+    QString id;       // femaleIdEdit: upper case or empty
+    QString familyId; // familyIdEdit
     QString population;
     qint32 cohort = 0; // 0 when the individual has no cohort or the position was never filled
 
@@ -32,8 +32,8 @@ struct FemalePosition {
 
 // One of the eleven male slots.
 struct MaleSlot {
-    QString id;      // txtTagMale: upper case or empty
-    bool use = true; // chkUse
+    QString id;      // maleIdEdit: upper case or empty
+    bool use = true; // useMaleCheck
     QString population;
     qint32 cohort = 0;
 
@@ -69,7 +69,6 @@ public:
     // The numbers the slots were last prepared for.
     int malesPerFemale() const { return m_k; }
     int positionsInUse() const { return m_positions; } // F = females * k
-    int malesInUse() const { return m_malesInUse; }    // M
 
     // Prepares the slots each time the screen is about to be shown: positions 0..F-1 and slots
     // 0..M-1 in use, the others hidden; a position whose board row is mated is locked, and its

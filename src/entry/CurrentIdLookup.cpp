@@ -1,7 +1,7 @@
 #include "entry/CurrentIdLookup.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/Cohort.h"
 #include "entry/IdTemplates.h"
 #include "ui/Prompter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/SexCoding.h"
+#include "database/engine/SexCoding.h"
 #include "entry/AddIndividual.h"
 
 #include <QString>
@@ -18,10 +18,10 @@ class Prompter;
 
 // What the current-individual area of the Individual Input screen shows.
 struct CurrentIndividual {
-    QString sex;              // txtSex: "Male", "Female" or empty
-    QString population;       // txtDrainage
-    QString cohort;           // txtYear (the operator may edit it)
-    QStringList priorMatings; // lstXSpawned: "MM/DD/YYYY", two blanks, the mate's ID
+    QString sex;              // sexEdit: "Male", "Female" or empty
+    QString population;       // populationEdit
+    QString cohort;           // cohortEdit (the operator may edit it)
+    QStringList priorMatings; // priorMatingsList: "MM/DD/YYYY", two blanks, the mate's ID
 
     void clear() { *this = CurrentIndividual(); }
     friend bool operator==(const CurrentIndividual&, const CurrentIndividual&) = default;

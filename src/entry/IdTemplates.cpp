@@ -2,7 +2,7 @@
 
 #include "entry/TagCutter.h"
 
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "ui/Prompter.h"
 

@@ -1,7 +1,7 @@
 #include "entry/ProceedAction.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "pairing/AlleleFrequencies.h"
 #include "pairing/Genotypes.h"
 #include "pairing/PairingSearch.h"

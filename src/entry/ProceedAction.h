@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/MatingBoard.h"
-#include "pairing/ProceedInput.h"
+#include "entry/ProceedInput.h"
 #include "pairing/RelatednessEstimators.h"
 #include "warnings/PairWarnings.h"
 

@@ -1,6 +1,6 @@
 #include "entry/SqlText.h"
 
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
 
 using namespace Qt::StringLiterals;
 

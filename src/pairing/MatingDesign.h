@@ -29,7 +29,7 @@ public:
     QList<int> maleCounts() const;
     int defaultFemales() const { return m_defaultFemales; }
     int defaultMales() const { return m_defaultMales; }
-    // "1 to 1 Mating Design", shown by lblMD.
+    // "1 to 1 Mating Design", shown by designCaptionLabel.
     QString caption() const;
     // "1 female to 1 male mating design", the tooltip of the design's option.
     QString toolTip() const;

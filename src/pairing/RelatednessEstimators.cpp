@@ -323,21 +323,8 @@ double estimateRelatedness(RelatednessMetric metric, const Genotype& x, const Ge
                       frequencies);
 }
 
-double quellerGoodnight(const Genotype& x, const Genotype& y,
-                        const AlleleFrequencies& frequencies) {
-    return estimateRelatedness(RelatednessMetric::QuellerGoodnight, x, y, frequencies);
-}
-
 double lynchRitland(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies) {
     return estimateRelatedness(RelatednessMetric::LynchRitland, x, y, frequencies);
-}
-
-double wang(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies) {
-    return estimateRelatedness(RelatednessMetric::Wang, x, y, frequencies);
-}
-
-double ritland(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies) {
-    return estimateRelatedness(RelatednessMetric::Ritland, x, y, frequencies);
 }
 
 float roundedEstimate(double relatedness) {

@@ -19,25 +19,20 @@
 //
 // The frequencies are taken as the population's own: no correction for the size of the
 // reference sample, and the pair itself is not removed from it.
-
+//
 // Queller, D. C. & Goodnight, K. F. (1989) Estimating relatedness using genetic markers.
 // Evolution 43: 258-275.
-double quellerGoodnight(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies);
+// Ritland, K. (1996) Estimators for pairwise relatedness and individual inbreeding coefficients.
+// Genetical Research 67: 175-185.
+// Wang, J. (2002) An estimator for pairwise relatedness using molecular markers. Genetics 160:
+// 1203-1215.
 
 // Lynch, M. & Ritland, K. (1999) Estimation of pairwise relatedness with molecular markers.
 // Genetics 152: 1753-1766.
 double lynchRitland(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies);
 
-// Wang, J. (2002) An estimator for pairwise relatedness using molecular markers. Genetics 160:
-// 1203-1215.
-double wang(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies);
-
-// Ritland, K. (1996) Estimators for pairwise relatedness and individual inbreeding coefficients.
-// Genetical Research 67: 175-185.
-double ritland(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies);
-
 // An estimator taken apart: the terms each locus that takes part adds to a pair's sums, and the
-// estimate the summed terms give. The estimators above are built from it; a caller working
+// estimate the summed terms give. estimateRelatedness() is built from it; a caller working
 // through millions of pairs can work out the terms of every pair of genotypes at a locus once
 // and add them up per pair, which gives the same sums bit for bit when they are added locus by
 // locus in order, starting from zero.

@@ -30,5 +30,5 @@ private:
     QString m_label;
     int m_delay = 500;
     QElapsedTimer m_timer;
-    std::unique_ptr<QProgressDialog> m_dialog;
+    std::unique_ptr<QProgressDialog> m_progressDialog;
 };

@@ -1,8 +1,8 @@
 #include "warnings/DemoSettings.h"
 
-#include "database/DemoDatabase.h"
-#include "database/LocusColumns.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/LocusColumns.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 

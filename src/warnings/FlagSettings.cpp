@@ -1,8 +1,8 @@
 #include "warnings/FlagSettings.h"
 
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "files/NumberText.h"
 #include "ui/Notices.h"
@@ -371,7 +371,7 @@ Result FlagSettings::saveFlags(const SettingsFolder& folder, NoticeSink& notices
     return Result::done();
 }
 
-void FlagSettings::doCancel(NoticeSink& notices) {
+void FlagSettings::discardChanges(NoticeSink& notices) {
     const FlagValues saved = m_saved;
     setPercentileWarning(saved.percentileWarning, notices);
     setMaxPerc(saved.maxPerc, Reason::Cancel, notices);

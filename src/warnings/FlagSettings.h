@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/LociWarningLink.h"
+#include "database/settings/LociWarningLink.h"
 #include "files/Result.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/RelatednessDistribution.h"
@@ -83,8 +83,6 @@ public:
     bool calcDistEnabled() const { return m_calcDistEnabled; }
     bool viewQuartsEnabled() const { return m_viewQuartsEnabled; }
     bool minLociEnabled() const { return m_minLociEnabled; }
-    void setCalcDistEnabled(bool on) { m_calcDistEnabled = on; }
-    void setViewQuartsEnabled(bool on) { m_viewQuartsEnabled = on; }
 
     // The field a rule wants focused; the screen takes and applies it.
     std::optional<FlagField> takeFocusRequest() {
@@ -98,7 +96,6 @@ public:
         m_percValues = values;
         m_percMetric = metric;
     }
-    void clearPercValues() { m_percValues.reset(); }
     // The relatedness metric the working thresholds were calculated with; none when the settings
     // name one this program does not know.
     const std::optional<RelatednessMetric>& percMetric() const { return m_percMetric; }
@@ -163,7 +160,7 @@ public:
 
     // Cancel: every value back to its saved one, the rules running as for a change by the
     // program (the minimum-loci warning as in importFlagSettings). percValues stays.
-    void doCancel(NoticeSink& notices);
+    void discardChanges(NoticeSink& notices);
 
     // LociWarningLink
     bool minLociWarningOn() const override { return m_values.minLociWarning; }

@@ -1,7 +1,7 @@
 #include "warnings/GeneticSummary.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "files/CsvFile.h"
 #include "files/NumberText.h"
 #include "files/SafeFile.h"

@@ -1,6 +1,6 @@
 #include "warnings/GeneticsRows.h"
 
-#include "database/DatabaseSettings.h"
+#include "database/settings/DatabaseSettings.h"
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
 #include "warnings/MetricSettings.h"
 
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "warnings/PopulationThresholds.h"
 

@@ -1,7 +1,7 @@
 #include "warnings/PairWarnings.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 

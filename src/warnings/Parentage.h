@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/GenotypeImport.h"
+#include "database/imports/GenotypeImport.h"
 #include "pairing/ParentageEngine.h"
 
 #include <QList>

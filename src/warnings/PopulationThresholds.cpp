@@ -1,6 +1,6 @@
 #include "warnings/PopulationThresholds.h"
 
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 #include "files/NumberText.h"
 

@@ -1,7 +1,7 @@
 #include "warnings/RelatednessDistribution.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "files/NumberText.h"
 #include "warnings/GeneticsRows.h"
 #include "warnings/PercentilePosition.h"

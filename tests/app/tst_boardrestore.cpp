@@ -1,10 +1,10 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
-#include "app/frmMain.h"
 #include "board/BoardJournal.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
 #include "warnings/FlagSettings.h"
 
 #include "BoardFixture.h"
@@ -37,7 +37,7 @@ struct Run {
     MatingDatabase screenDb;
     FlagSettings flags{settings};
     BoardJournal journal{folder};
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
 
     void start() {
         StartupReaders readers;
@@ -48,7 +48,7 @@ struct Run {
         readers.importFlagSettings = [this] {
             return flags.importFlagSettings(folder, prompter).ok;
         };
-        window = std::make_unique<frmMain>(prompter, settings, folder, readers);
+        window = std::make_unique<MainWindow>(prompter, settings, folder, readers);
         window->setQuitAction({});
         window->show();
         window->startUp();
@@ -86,7 +86,8 @@ class TestBoardRestore : public QObject {
         MatingBoard& board = run.window->board();
         fillTestBoard(board, 4);
         board.setMetric(QStringLiteral("Wang (2002)"));
-        for (const char* box : {"chkSpawned_0", "chkSpawned_2", "chkSpawned_3", "chkReleaseF_2"})
+        for (const char* box :
+             {"matedCheck_0", "matedCheck_2", "matedCheck_3", "releaseFemaleCheck_2"})
             run.click(QString::fromLatin1(box));
         board.setCommentRow(3);
         board.addComment(QStringLiteral("Eggs poor"));
@@ -138,13 +139,13 @@ private slots:
         QCOMPARE(board.comment(3), QString("Eggs poor"));
         QCOMPARE(board.metric(), left.metric());
         QCOMPARE(board.averageRelatedness(), left.averageRelatedness());
-        QCOMPARE(run.child<QLineEdit>("txtFem_2")->text(), QString("F003"));
-        QVERIFY(run.child<QCheckBox>("chkSpawned_2")->isChecked());
-        QVERIFY(run.child<QCheckBox>("chkReleaseF_2")->isChecked());
-        QVERIFY(!run.child<QCheckBox>("chkSpawned_1")->isChecked());
+        QCOMPARE(run.child<QLineEdit>("femaleEdit_2")->text(), QString("F003"));
+        QVERIFY(run.child<QCheckBox>("matedCheck_2")->isChecked());
+        QVERIFY(run.child<QCheckBox>("releaseFemaleCheck_2")->isChecked());
+        QVERIFY(!run.child<QCheckBox>("matedCheck_1")->isChecked());
         // The criteria follow the board, so that Add Mating Individuals works around it.
-        QCOMPARE(run.child<QComboBox>("cmbFem")->currentText(), QString("4"));
-        QCOMPARE(run.child<QComboBox>("cmbRelMetric")->currentText(), QString("Wang (2002)"));
+        QCOMPARE(run.child<QComboBox>("femaleCountCombo")->currentText(), QString("4"));
+        QCOMPARE(run.child<QComboBox>("metricCombo")->currentText(), QString("Wang (2002)"));
 
         // The close box asks with the number of unrecorded pairs, No by default.
         run.prompter.clear();
@@ -158,7 +159,7 @@ private slots:
         // Record the three Mated pairs; the other is left out after Yes.
         run.prompter.clear();
         run.prompter.queueAnswer(Prompter::Answer::Yes);
-        run.click("cmdSpawnUp");
+        run.click("recordMatingsButton");
         QCOMPARE(run.prompter.last().title, QString("Update Complete"));
         QCOMPARE(board.rowsInUse(), 0);
         QVERIFY(!QFile::exists(journalPath()));
@@ -195,17 +196,17 @@ private slots:
         run.start();
         QVERIFY(QDir().mkdir(journalPath())); // a folder in its place refuses every write
         fillTestBoard(run.window->board(), 3);
-        run.click("chkSpawned_1");
+        run.click("matedCheck_1");
         QCOMPARE(run.prompter.titles(), QStringList{"Mating Board Not Saved"});
         QVERIFY(run.prompter.last().text.contains(QDir::toNativeSeparators(journalPath())));
 
         QVERIFY(QDir().rmdir(journalPath()));
-        run.click("chkSpawned_2");
+        run.click("matedCheck_2");
         QVERIFY(QFile::exists(journalPath()));
         QVERIFY(QFile::remove(journalPath()));
         QVERIFY(QDir().mkdir(journalPath()));
-        run.click("chkSpawned_0");
-        run.click("chkReleaseM_0");
+        run.click("matedCheck_0");
+        run.click("releaseMaleCheck_0");
         QCOMPARE(run.prompter.titles(),
                  (QStringList{"Mating Board Not Saved", "Mating Board Not Saved"}));
         QVERIFY(QDir().rmdir(journalPath()));

@@ -1,9 +1,9 @@
 #include "app/QuitOnSignal.h"
-#include "database/DemoDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "ui/QtPrompter.h"
 #include "warnings/FlagSettings.h"
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include "ScriptedPrompter.h"
 
@@ -143,11 +143,11 @@ void TestEndingSignal::flagScreenWithATypedMinimumEndsWithoutChecking() {
     PopulationThresholds popRelVals;
     QuitOnSignal quitOnSignal;
 
-    auto screen = std::make_unique<frmFlags>(flags, folder, popRelVals, prompter);
+    auto screen = std::make_unique<WarningSettingsDialog>(flags, folder, popRelVals, prompter);
     ModalWatch watch(screen.get());
     QTimer::singleShot(0, [&] {
         QApplication::setActiveWindow(screen.get());
-        auto* box = screen->findChild<QLineEdit*>("txtMinLoci");
+        auto* box = screen->findChild<QLineEdit*>("minimumLociEdit");
         QVERIFY(box && box->isEnabled());
         box->setFocus(Qt::OtherFocusReason);
         box->selectAll();

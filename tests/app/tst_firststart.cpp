@@ -1,6 +1,6 @@
 #include "app/FirstStart.h"
-#include "database/DemoDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/SettingsFolder.h"
 
 #include "ScriptedPrompter.h"
 

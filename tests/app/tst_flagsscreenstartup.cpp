@@ -1,10 +1,10 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
-#include "app/frmMain.h"
-#include "database/DemoDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include "ModalWaiter.h"
 #include "ScriptedPrompter.h"
@@ -57,8 +57,8 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     readers.importFlagSettings = [&] { return flags.importFlagSettings(folder, prompter).ok; };
     readers.importPercSettings = [&] { return flags.importPercSettings(folder, popRelVals).ok; };
     readers.percentileWarningOn = [&] { return flags.percentileWarningOn(); };
-    frmMain window(prompter, settings, folder, readers);
-    auto* screen = new frmFlags(flags, folder, popRelVals, prompter, &window);
+    MainWindow window(prompter, settings, folder, readers);
+    auto* screen = new WarningSettingsDialog(flags, folder, popRelVals, prompter, &window);
     connectFlagSettingsScreen(window, *screen);
     window.setSettingsMenuEnabled(false, true);
     QAction* menuEntry = window.findChild<QAction*>("flagSettings");
@@ -66,12 +66,12 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
     window.show();
 
     QStringList seen;
-    onNextModal<frmFlags>([&](frmFlags* modal) {
+    onNextModal<WarningSettingsDialog>([&](WarningSettingsDialog* modal) {
         if (modal != screen)
             return;
-        seen << window.findChild<QWidget*>("lblDbaseConnection")->property("text").toString();
-        QTest::mouseClick(screen->findChild<QPushButton*>("cmdCalcDist"), Qt::LeftButton);
-        QTest::mouseClick(screen->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        seen << window.findChild<QWidget*>("databaseConnectionLabel")->property("text").toString();
+        QTest::mouseClick(screen->findChild<QPushButton*>("calculateValuesButton"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     });
     window.startUp();
     QCOMPARE(seen, QStringList{"Calculate relatedness values by opening 'Flag Settings' under "
@@ -84,10 +84,10 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
 
     // From the menu: the screen opens showing the saved percentile; Cancel closes it.
     bool opened = false;
-    onNextModal<frmFlags>([&](frmFlags* modal) {
+    onNextModal<WarningSettingsDialog>([&](WarningSettingsDialog* modal) {
         opened = modal == screen;
         if (opened)
-            QTest::mouseClick(screen->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+            QTest::mouseClick(screen->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     });
     menuEntry->trigger();
     QVERIFY(opened);
@@ -95,17 +95,17 @@ void TestFlagsScreenStartup::flagSettingsScreenAtStartUpAndFromTheMenu() {
 
     // Another metric on the main screen: the screen opens saying the saved thresholds do not
     // fit it; calculating and saving there records thresholds for the metric chosen.
-    window.findChild<QComboBox*>("cmbRelMetric")->setCurrentText("Wang (2002)");
+    window.findChild<QComboBox*>("metricCombo")->setCurrentText("Wang (2002)");
     QVERIFY(!MetricSettings::read(folder).thresholdsFitChosen());
     prompter.clear();
     prompter.queueAnswer(Prompter::Answer::Yes); // overwrite the saved thresholds
     QString before;
-    onNextModal<frmFlags>([&](frmFlags* modal) {
+    onNextModal<WarningSettingsDialog>([&](WarningSettingsDialog* modal) {
         if (modal != screen)
             return;
-        before = screen->findChild<QLabel*>("lblThresholdsMetric")->text();
-        QTest::mouseClick(screen->findChild<QPushButton*>("cmdCalcDist"), Qt::LeftButton);
-        QTest::mouseClick(screen->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        before = screen->findChild<QLabel*>("thresholdsMetricLabel")->text();
+        QTest::mouseClick(screen->findChild<QPushButton*>("calculateValuesButton"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     });
     menuEntry->trigger();
     QVERIFY2(before.startsWith("These thresholds were calculated with \"Proportion of Shared "

@@ -1,18 +1,18 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
-#include "app/frmMain.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/screens/FileChooser.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/DatabaseSettingsFile.h"
 #include "entry/TagReader.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
-#include "entry/screens/frmInput.h"
+#include "entry/screens/IndividualInputDialog.h"
+#include "ui/FileChooser.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/GeneticSummaryDialog.h"
 #include "warnings/screens/RelatednessValuesDialog.h"
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include "PtyPair.h"
 #include "ScriptedChooser.h"
@@ -85,9 +85,9 @@ private slots:
 
     void databaseSettingsScreen() {
         ScriptedChooser chooser;
-        frmDataSpec screen(m_settings, m_state, m_screenDb, m_prompter, chooser,
-                           SettingsFolder(m_dir.path()));
-        screen.formShow();
+        DatabaseSettingsDialog screen(m_settings, m_state, m_screenDb, m_prompter, chooser,
+                                      SettingsFolder(m_dir.path()));
+        screen.prepare();
         save(screen, "database-settings");
     }
 
@@ -96,17 +96,17 @@ private slots:
         FlagSettings flags(m_settings);
         QVERIFY(flags.importFlagSettings(folder, m_prompter).ok);
         PopulationThresholds popRelVals;
-        frmFlags screen(flags, folder, popRelVals, m_prompter);
+        WarningSettingsDialog screen(flags, folder, popRelVals, m_prompter);
         screen.refresh();
         // The relatedness warning at the 90th percentile, calculated over the demo populations.
-        QCheckBox* percentile = screen.findChild<QCheckBox*>("chkUppQuart");
+        QCheckBox* percentile = screen.findChild<QCheckBox*>("percentileWarningCheck");
         QVERIFY(percentile);
         if (!percentile->isChecked())
             QTest::mouseClick(percentile, Qt::LeftButton);
-        QLineEdit* maxPerc = screen.findChild<QLineEdit*>("txtMaxPerc");
+        QLineEdit* maxPerc = screen.findChild<QLineEdit*>("maxPercentileEdit");
         maxPerc->clear();
         QTest::keyClicks(maxPerc, "90");
-        QLineEdit* cohortsBack = screen.findChild<QLineEdit*>("txtYearsBack");
+        QLineEdit* cohortsBack = screen.findChild<QLineEdit*>("cohortsBackEdit");
         QVERIFY(cohortsBack);
         cohortsBack->clear();
         QTest::keyClicks(cohortsBack, "4");
@@ -129,11 +129,11 @@ private slots:
         QVERIFY(summary.calculate());
         summary.resize(1270, 600);
         save(summary, "genetic-summary");
-        auto* charts = summary.findChild<QTabWidget*>("tabSummaryCharts");
+        auto* charts = summary.findChild<QTabWidget*>("summaryChartTabs");
         QVERIFY(charts);
         charts->setCurrentWidget(summary.findChild<QWidget*>("chartEffectiveSize"));
         // The table scrolled to its Ne(LD) columns.
-        auto* table = summary.findChild<QTableWidget*>("tblSummary");
+        auto* table = summary.findChild<QTableWidget*>("summaryTable");
         QVERIFY(table);
         table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
         save(summary, "effective-size");
@@ -152,7 +152,7 @@ private slots:
         TagReader reader;
         QVERIFY(reader.openForProgram(pty.portPath()));
         reader.keepLooking(true);
-        frmMain window(m_prompter, m_settings, folder, StartupReaders{});
+        MainWindow window(m_prompter, m_settings, folder, StartupReaders{});
         QVERIFY(!setDBase(window.database(), m_settings));
         connectTagReader(reader, router, window);
         connectInputScreen(window, m_prompter, m_settings, folder,
@@ -161,7 +161,7 @@ private slots:
         window.startUp();
         window.setReadiness(Readiness::Ready);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* mainStatus = window.statusBar()->findChild<QLabel*>("lblTagReader");
+        auto* mainStatus = window.statusBar()->findChild<QLabel*>("tagReaderLabel");
         QVERIFY(mainStatus);
 
         const QString inUse = "Tag reader in use on " + pty.portPath();
@@ -170,11 +170,11 @@ private slots:
         constexpr int patience = 20000; // looked for every two seconds, on a busy machine
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+            auto* input = qobject_cast<IndividualInputDialog*>(QApplication::activeModalWidget());
             QVERIFY(input);
             const auto close = qScopeGuard([input] { input->reject(); });
             QVERIFY(QTest::qWaitForWindowExposed(input));
-            auto* status = input->findChild<QLabel*>("lblTagReader");
+            auto* status = input->findChild<QLabel*>("tagReaderLabel");
             QVERIFY(status && status->isVisible());
             QCOMPARE(status->text(), inUse);
 
@@ -188,14 +188,15 @@ private slots:
             QCOMPARE(mainStatus->text(), inUse);
             // A female of the demo database, scanned on the screen that is shown.
             QVERIFY(pty.send(" LOOKING\r\n999.0000014620\r\n"));
-            auto* current = input->findChild<QLineEdit*>("txtTagCur2");
+            auto* current = input->findChild<QLineEdit*>("individualIdEdit");
             QTRY_COMPARE_WITH_TIMEOUT(current->text(), QString("999.0000014620"), patience);
-            QTRY_VERIFY_WITH_TIMEOUT(!input->findChild<QLineEdit*>("txtSex")->text().isEmpty(),
+            QTRY_VERIFY_WITH_TIMEOUT(!input->findChild<QLineEdit*>("sexEdit")->text().isEmpty(),
                                      patience);
             saveBoth(window, *input, "reader-back");
             ran = true;
         });
-        QTest::mouseClick(window.findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>("addMatingIndividualsButton"),
+                          Qt::LeftButton);
         QVERIFY(ran);
         window.setQuitAction({});
         m_prompter.clear();
@@ -204,7 +205,7 @@ private slots:
     void addIndividual() {
         MatingDatabase db;
         db.open(m_settings.databasePath);
-        frmAddTag dialog(db, m_settings, m_prompter, "985.0000099999");
+        AddIndividualDialog dialog(db, m_settings, m_prompter, "985.0000099999");
         save(dialog, "add-individual");
     }
 };

@@ -1,7 +1,7 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
-#include "app/frmMain.h"
-#include "database/DemoDatabase.h"
-#include "entry/screens/frmInput.h"
+#include "database/settings/DemoDatabase.h"
+#include "entry/screens/IndividualInputDialog.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
@@ -26,12 +26,12 @@ namespace {
 
 // Runs `action` on the Individual Input screen once "Add Mating Individuals" has shown it
 // modally, then closes it with Cancel.
-void whileShown(std::function<void(frmInput*)> action) {
+void whileShown(std::function<void(IndividualInputDialog*)> action) {
     QTimer::singleShot(0, [action] {
-        auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        auto* input = qobject_cast<IndividualInputDialog*>(QApplication::activeModalWidget());
         QVERIFY(input);
         action(input);
-        QTest::mouseClick(input->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        QTest::mouseClick(input->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     });
 }
 
@@ -63,22 +63,25 @@ class TestInputFromMain : public QObject {
     DatabaseSettings m_settings;
     FlagSettings m_flags{m_settings};
     PopulationThresholds m_popRelVals;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QStringList m_females, m_males; // demo animals with a sex and no flag
 
     void choose(int design, int females, int males) {
-        QTest::mouseClick(m_window->findChild<QLabel*>(QStringLiteral("lblMatDes_%1").arg(design)),
-                          Qt::LeftButton);
-        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText(QString::number(females));
-        m_window->findChild<QComboBox*>("cmbMale")->setCurrentText(QString::number(males));
+        QTest::mouseClick(
+            m_window->findChild<QLabel*>(QStringLiteral("designOptionLabel_%1").arg(design)),
+            Qt::LeftButton);
+        m_window->findChild<QComboBox*>("femaleCountCombo")
+            ->setCurrentText(QString::number(females));
+        m_window->findChild<QComboBox*>("maleCountCombo")->setCurrentText(QString::number(males));
     }
-    void open(std::function<void(frmInput*)> action) {
+    void open(std::function<void(IndividualInputDialog*)> action) {
         whileShown(std::move(action));
-        QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QPushButton*>("addMatingIndividualsButton"),
+                          Qt::LeftButton);
     }
-    static void addCurrent(frmInput* input, const QString& id) {
-        child<QLineEdit>(input, "txtTagCur2")->setText(id);
-        QTest::mouseClick(child<QPushButton>(input, "cmdAddCurTag"), Qt::LeftButton);
+    static void addCurrent(IndividualInputDialog* input, const QString& id) {
+        child<QLineEdit>(input, "individualIdEdit")->setText(id);
+        QTest::mouseClick(child<QPushButton>(input, "addCurrentIdButton"), Qt::LeftButton);
     }
 
 private slots:
@@ -105,8 +108,8 @@ private slots:
     }
     void init() {
         m_prompter.clear();
-        m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir.path()),
-                                             StartupReaders{});
+        m_window = std::make_unique<MainWindow>(m_prompter, m_settings,
+                                                SettingsFolder(m_dir.path()), StartupReaders{});
         QVERIFY(!setDBase(m_window->database(), m_settings));
         connectInputScreen(*m_window, m_prompter, m_settings, SettingsFolder(m_dir.path()),
                            {m_flags, m_popRelVals, nullptr});
@@ -131,13 +134,15 @@ private slots:
         QTimer closer; // goes with this test, so it never fires in another
         closer.setSingleShot(true);
         connect(&closer, &QTimer::timeout, [&screenShown] {
-            if (auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget())) {
+            if (auto* input =
+                    qobject_cast<IndividualInputDialog*>(QApplication::activeModalWidget())) {
                 screenShown = true;
-                QTest::mouseClick(input->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+                QTest::mouseClick(input->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
             }
         });
         closer.start(0);
-        QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QPushButton*>("addMatingIndividualsButton"),
+                          Qt::LeftButton);
         QVERIFY(!screenShown);
         QCOMPARE(m_prompter.titles(), QStringList{"Error"});
         QCOMPARE(m_prompter.last().icon, Prompter::Icon::Critical);
@@ -149,38 +154,40 @@ private slots:
     void oneToTwoShowsEveryOtherFemaleBox() {
         choose(1, 3, 6);
         bool ran = false;
-        open([&](frmInput* input) {
+        open([&](IndividualInputDialog* input) {
             ran = true;
-            QCOMPARE(child<QLabel>(input, "lblMD")->text(), QString("1 to 2 Mating Design"));
+            QCOMPARE(child<QLabel>(input, "designCaptionLabel")->text(),
+                     QString("1 to 2 Mating Design"));
             for (const QString& id : m_females.mid(0, 3))
                 addCurrent(input, id);
             for (int i = 0; i < 10; ++i) {
-                QCOMPARE(shown(input, QStringLiteral("txtTagFem_%1").arg(i)), i < 6 && i % 2 == 0);
-                QCOMPARE(shown(input, QStringLiteral("txtFamID_%1").arg(i)), i < 6);
+                QCOMPARE(shown(input, QStringLiteral("femaleIdEdit_%1").arg(i)),
+                         i < 6 && i % 2 == 0);
+                QCOMPARE(shown(input, QStringLiteral("familyIdEdit_%1").arg(i)), i < 6);
             }
-            QCOMPARE(child<QLineEdit>(input, "txtTagFem_4")->text(), m_females[2]);
+            QCOMPARE(child<QLineEdit>(input, "femaleIdEdit_4")->text(), m_females[2]);
             QCOMPARE(input->candidateSlots().female(5).population,
                      input->candidateSlots().female(4).population);
-            QCOMPARE(shown(input, "chkUse_5"), true);
-            QCOMPARE(shown(input, "chkUse_6"), false);
+            QCOMPARE(shown(input, "useMaleCheck_5"), true);
+            QCOMPARE(shown(input, "useMaleCheck_6"), false);
         });
         QVERIFY(ran);
         QVERIFY(m_prompter.shown().isEmpty());
     }
 
     void readerTagsFollowTheMainScreensPrefixOption() {
-        QTest::mouseClick(m_window->findChild<QCheckBox*>("chkPrefix"), Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QCheckBox*>("includePrefixCheck"), Qt::LeftButton);
         QString shownId;
-        open([&](frmInput* input) {
+        open([&](IndividualInputDialog* input) {
             input->receiveTag(m_males[0]);
-            shownId = child<QLineEdit>(input, "txtTagCur2")->text();
+            shownId = child<QLineEdit>(input, "individualIdEdit")->text();
         });
         QCOMPARE(shownId, m_males[0].right(10));
     }
 
     void matedPairsAreLockedAndCancelKeepsTheSlots() {
         choose(0, 5, 6);
-        open([&](frmInput* input) {
+        open([&](IndividualInputDialog* input) {
             for (int r = 0; r < 5; ++r) {
                 addCurrent(input, m_females[r]);
                 addCurrent(input, m_males[r]);
@@ -205,29 +212,31 @@ private slots:
         QCOMPARE(board.maleColour(2), BoxColour::Orange);
 
         bool ran = false;
-        open([&](frmInput* input) {
+        open([&](IndividualInputDialog* input) {
             ran = true;
             // Cancel kept the slots.
-            QCOMPARE(child<QLineEdit>(input, "txtTagFem_4")->text(), m_females[4]);
+            QCOMPARE(child<QLineEdit>(input, "femaleIdEdit_4")->text(), m_females[4]);
             for (int r = 0; r < 5; ++r) {
                 const bool mated = r == 0 || r == 2;
-                QCOMPARE(enabled(input, QStringLiteral("txtFamID_%1").arg(r)), !mated);
-                QCOMPARE(enabled(input, QStringLiteral("txtTagFem_%1").arg(r)), !mated);
-                QCOMPARE(enabled(input, QStringLiteral("chkUse_%1").arg(r)), !mated);
-                QCOMPARE(enabled(input, QStringLiteral("txtTagMale_%1").arg(r)), !mated);
+                QCOMPARE(enabled(input, QStringLiteral("familyIdEdit_%1").arg(r)), !mated);
+                QCOMPARE(enabled(input, QStringLiteral("femaleIdEdit_%1").arg(r)), !mated);
+                QCOMPARE(enabled(input, QStringLiteral("useMaleCheck_%1").arg(r)), !mated);
+                QCOMPARE(enabled(input, QStringLiteral("maleIdEdit_%1").arg(r)), !mated);
             }
             // A message box or any other activation does not prepare the slots again: an
             // unticked Use mark stays unticked until the screen is shown again.
-            QTest::mouseClick(child<QCheckBox>(input, "chkUse_1"), Qt::LeftButton);
+            QTest::mouseClick(child<QCheckBox>(input, "useMaleCheck_1"), Qt::LeftButton);
             m_prompter.queueAnswer(Prompter::Answer::No);
-            QTest::mouseClick(child<QPushButton>(input, "cmdClear"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(input, "clearAllButton"), Qt::LeftButton);
             QEvent activate(QEvent::WindowActivate);
             QApplication::sendEvent(input, &activate);
-            QVERIFY(!child<QCheckBox>(input, "chkUse_1")->isChecked());
-            QVERIFY(!enabled(input, "txtTagMale_1"));
+            QVERIFY(!child<QCheckBox>(input, "useMaleCheck_1")->isChecked());
+            QVERIFY(!enabled(input, "maleIdEdit_1"));
         });
         QVERIFY(ran);
-        open([&](frmInput* input) { QVERIFY(child<QCheckBox>(input, "chkUse_1")->isChecked()); });
+        open([&](IndividualInputDialog* input) {
+            QVERIFY(child<QCheckBox>(input, "useMaleCheck_1")->isChecked());
+        });
     }
 };
 

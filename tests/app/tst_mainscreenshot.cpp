@@ -1,6 +1,6 @@
-#include "app/frmMain.h"
-#include "database/DatabaseSettings.h"
-#include "database/SettingsFolder.h"
+#include "app/MainWindow.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/SettingsFolder.h"
 
 #include "BoardFixture.h"
 #include "ScriptedPrompter.h"
@@ -21,7 +21,7 @@ void TestMainScreenshot::filledBoard() {
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     DatabaseSettings settings;
-    frmMain window(prompter, settings, SettingsFolder(dir.path()), StartupReaders{});
+    MainWindow window(prompter, settings, SettingsFolder(dir.path()), StartupReaders{});
     window.show();
     window.startUp();
     window.setReadiness(Readiness::Ready);
@@ -48,7 +48,7 @@ void TestMainScreenshot::filledBoard() {
     board.setMated(0, true);
     board.setMated(1, true);
     board.setReleasedFemale(0, true);
-    window.findChild<QLineEdit*>(QStringLiteral("txtPitCur2"))
+    window.findChild<QLineEdit*>(QStringLiteral("currentIdEdit"))
         ->setText(QStringLiteral("999.0000014651"));
     window.resize(1120, 600);
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -1,10 +1,10 @@
-#include "app/frmAbout.h"
-#include "app/frmMain.h"
+#include "app/AboutDialog.h"
+#include "app/MainWindow.h"
 #include "board/screens/BoardStyle.h"
-#include "board/screens/frmComment.h"
-#include "database/DatabaseSettings.h"
-#include "database/MatingsTables.h"
-#include "database/SettingsFolder.h"
+#include "board/screens/CommentDialog.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/MatingsTables.h"
+#include "database/settings/SettingsFolder.h"
 #include "pairing/MatingDesign.h"
 #include "warnings/MetricSettings.h"
 
@@ -87,7 +87,7 @@ private slots:
     void aboutScreen();
 
 private:
-    frmMain& startWindow(StartupReaders readers = {});
+    MainWindow& startWindow(StartupReaders readers = {});
     template <typename T>
     T* find(const QString& name) const {
         T* w = m_window->findChild<T*>(name);
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedPrompter m_prompter;
     DatabaseSettings m_settings;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
     int m_inputOpened = 0;
 };
 
@@ -118,17 +118,18 @@ void TestMainWindow::cleanup() {
 }
 
 // Notes which settings screen the main screen asks for.
-void recordSettingsRequests(frmMain& window, QStringList* opened) {
-    QObject::connect(&window, &frmMain::databaseSettingsRequested,
+void recordSettingsRequests(MainWindow& window, QStringList* opened) {
+    QObject::connect(&window, &MainWindow::databaseSettingsRequested,
                      [opened] { *opened << QStringLiteral("database"); });
-    QObject::connect(&window, &frmMain::flagSettingsRequested,
+    QObject::connect(&window, &MainWindow::flagSettingsRequested,
                      [opened] { *opened << QStringLiteral("flags"); });
 }
 
-frmMain& TestMainWindow::startWindow(StartupReaders readers) {
-    m_window = std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir->path()),
-                                         std::move(readers));
-    QObject::connect(m_window.get(), &frmMain::inputScreenRequested, [this] { ++m_inputOpened; });
+MainWindow& TestMainWindow::startWindow(StartupReaders readers) {
+    m_window = std::make_unique<MainWindow>(m_prompter, m_settings, SettingsFolder(m_dir->path()),
+                                            std::move(readers));
+    QObject::connect(m_window.get(), &MainWindow::inputScreenRequested,
+                     [this] { ++m_inputOpened; });
     m_window->show();
     m_window->startUp();
     return *m_window;
@@ -141,49 +142,54 @@ void TestMainWindow::writeFile(const QString& name) {
 }
 
 void TestMainWindow::controlsAndMenu() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     QCOMPARE(w.windowTitle(), QStringLiteral("Pairloom: Mating Optimization Software"));
     QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
 
-    QCOMPARE(find<QPushButton>("cmdInputPIT")->text(), QStringLiteral("Add Mating Individuals"));
-    QCOMPARE(find<QPushButton>("cmdInputPIT")->palette().color(QPalette::Active, QPalette::Button),
+    QCOMPARE(find<QPushButton>("addMatingIndividualsButton")->text(),
+             QStringLiteral("Add Mating Individuals"));
+    QCOMPARE(find<QPushButton>("addMatingIndividualsButton")
+                 ->palette()
+                 .color(QPalette::Active, QPalette::Button),
              QColor(128, 255, 128));
-    QCOMPARE(find<QPushButton>("cmdSpawnUp")->text(), QStringLiteral("Update Matings Table"));
-    QCOMPARE(find<QPushButton>("cmdSpawnUp")->toolTip(),
+    QCOMPARE(find<QPushButton>("recordMatingsButton")->text(),
+             QStringLiteral("Update Matings Table"));
+    QCOMPARE(find<QPushButton>("recordMatingsButton")->toolTip(),
              QStringLiteral("Append the highlighted mated pairs to the matings table"));
-    QCOMPARE(find<QPushButton>("cmdExit")->toolTip(), QStringLiteral("Exit out of Pairloom"));
-    QCOMPARE(find<QCheckBox>("chkPrefix")->text(), QStringLiteral("Include Prefix (PIT Tags)"));
-    QVERIFY(find<QCheckBox>("chkPrefix")->isChecked());
-    QVERIFY(!find<QLineEdit>("txtPitCur")->isVisible());
-    QVERIFY(find<QLineEdit>("txtPitCur2")->isVisible());
-    QCOMPARE(items(find<QComboBox>("cmbRelMetric")),
+    QCOMPARE(find<QPushButton>("exitButton")->toolTip(), QStringLiteral("Exit out of Pairloom"));
+    QCOMPARE(find<QCheckBox>("includePrefixCheck")->text(),
+             QStringLiteral("Include Prefix (PIT Tags)"));
+    QVERIFY(find<QCheckBox>("includePrefixCheck")->isChecked());
+    QVERIFY(!find<QLineEdit>("rawTagEdit")->isVisible());
+    QVERIFY(find<QLineEdit>("currentIdEdit")->isVisible());
+    QCOMPARE(items(find<QComboBox>("metricCombo")),
              (QStringList{QStringLiteral("Proportion of Shared Alleles"),
                           QStringLiteral("Queller and Goodnight (1989)"),
                           QStringLiteral("Lynch and Ritland (1999)"), QStringLiteral("Wang (2002)"),
                           QStringLiteral("Ritland (1996)")}));
-    QVERIFY(find<QLabel>("Image1"));
+    QVERIFY(find<QLabel>("logoButton"));
     for (int i = 0; i < 5; ++i)
-        QVERIFY(find<QRadioButton>(QStringLiteral("optMatDes_%1").arg(i)));
-    QCOMPARE(find<QRadioButton>("optMatDes_4")->toolTip(),
+        QVERIFY(find<QRadioButton>(QStringLiteral("designOption_%1").arg(i)));
+    QCOMPARE(find<QRadioButton>("designOption_4")->toolTip(),
              QStringLiteral("3 females to 3 males mating design"));
-    QCOMPARE(find<QLabel>("lblMatDes_2")->text(), QStringLiteral("2 to 2"));
+    QCOMPARE(find<QLabel>("designOptionLabel_2")->text(), QStringLiteral("2 to 2"));
 
     // Board: ten rows, all out of use at start; the average hidden until the first Proceed.
     for (int r = 0; r < 10; ++r) {
-        QVERIFY(!find<QLineEdit>(QStringLiteral("txtFem_%1").arg(r))->isVisible());
-        QVERIFY(find<QCheckBox>(QStringLiteral("chkSpawned_%1").arg(r)));
-        QVERIFY(find<QToolButton>(QStringLiteral("imgFlag_%1").arg(r)));
+        QVERIFY(!find<QLineEdit>(QStringLiteral("femaleEdit_%1").arg(r))->isVisible());
+        QVERIFY(find<QCheckBox>(QStringLiteral("matedCheck_%1").arg(r)));
+        QVERIFY(find<QToolButton>(QStringLiteral("flagButton_%1").arg(r)));
     }
-    QVERIFY(!find<QLineEdit>("txtAvgPShare")->isVisible());
-    QVERIFY(!find<QLabel>("lblAvgPShare")->isVisible());
+    QVERIFY(!find<QLineEdit>("averageRelatednessEdit")->isVisible());
+    QVERIFY(!find<QLabel>("averageRelatednessLabel")->isVisible());
     // An empty board says how to begin, and only while it is empty.
-    QVERIFY(find<QLabel>("lblEmptyBoard")->isVisible());
-    QVERIFY(find<QLabel>("lblEmptyBoard")->text().contains("Add Mating Individuals"));
+    QVERIFY(find<QLabel>("emptyBoardLabel")->isVisible());
+    QVERIFY(find<QLabel>("emptyBoardLabel")->text().contains("Add Mating Individuals"));
     fillTestBoard(m_window->board(), 2);
-    QVERIFY(!find<QLabel>("lblEmptyBoard")->isVisible());
+    QVERIFY(!find<QLabel>("emptyBoardLabel")->isVisible());
     m_window->board().clearAfterRecording();
-    QVERIFY(find<QLabel>("lblEmptyBoard")->isVisible());
+    QVERIFY(find<QLabel>("emptyBoardLabel")->isVisible());
 
     struct Entry {
         const char* name;
@@ -204,8 +210,8 @@ void TestMainWindow::controlsAndMenu() {
         QCOMPARE(action->shortcut(), e.shortcut);
         QCOMPARE(action->isEnabled(), e.enabled);
     }
-    QVERIFY(find<QAction>("sep1")->isSeparator());
-    QVERIFY(find<QAction>("sep2")->isSeparator());
+    QVERIFY(find<QAction>("aboutSeparator")->isSeparator());
+    QVERIFY(find<QAction>("exitSeparator")->isSeparator());
     QCOMPARE(find<QAction>("file")->text(), QStringLiteral("&Options"));
 
     // Connecting the settings screens enables their entries.
@@ -272,22 +278,22 @@ void TestMainWindow::startUpReadiness() {
     QVERIFY(m_prompter.shown().isEmpty());
 
     const bool ready = status.isEmpty();
-    QCOMPARE(find<QPushButton>("cmdInputPIT")->isEnabled(), ready);
-    QCOMPARE(find<QLabel>("lblDbaseConnection")->isVisible(), !ready);
+    QCOMPARE(find<QPushButton>("addMatingIndividualsButton")->isEnabled(), ready);
+    QCOMPARE(find<QLabel>("databaseConnectionLabel")->isVisible(), !ready);
     if (!ready)
-        QCOMPARE(find<QLabel>("lblDbaseConnection")->text(), status);
+        QCOMPARE(find<QLabel>("databaseConnectionLabel")->text(), status);
     QCOMPARE(m_window->optimizeMatings(), true);
-    QCOMPARE(find<QComboBox>("cmbFem")->currentText(), QStringLiteral("5"));
-    QCOMPARE(find<QComboBox>("cmbMale")->currentText(), QStringLiteral("5"));
-    QVERIFY(find<QRadioButton>("optMatDes_0")->isChecked());
+    QCOMPARE(find<QComboBox>("femaleCountCombo")->currentText(), QStringLiteral("5"));
+    QCOMPARE(find<QComboBox>("maleCountCombo")->currentText(), QStringLiteral("5"));
+    QVERIFY(find<QRadioButton>("designOption_0")->isChecked());
 }
 
 void TestMainWindow::startUpOpensTheSettingsScreen() {
     writeFile(SettingsFolder::dbaseSettingsFile);
     StartupReaders readers;
     readers.importDbaseSettings = [] { return true; };
-    m_window =
-        std::make_unique<frmMain>(m_prompter, m_settings, SettingsFolder(m_dir->path()), readers);
+    m_window = std::make_unique<MainWindow>(m_prompter, m_settings, SettingsFolder(m_dir->path()),
+                                            readers);
     QStringList opened;
     recordSettingsRequests(*m_window, &opened);
     m_window->show();
@@ -296,7 +302,7 @@ void TestMainWindow::startUpOpensTheSettingsScreen() {
 }
 
 void TestMainWindow::settingsSavedMovesToReady() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     QStringList opened;
     recordSettingsRequests(w, &opened);
     // Saving the database settings on a first run asks for the flag settings next.
@@ -306,13 +312,13 @@ void TestMainWindow::settingsSavedMovesToReady() {
     writeFile(SettingsFolder::dbaseSettingsFile);
     w.flagSettingsSaved();
     QCOMPARE(w.readiness(), Readiness::Ready);
-    QVERIFY(find<QPushButton>("cmdInputPIT")->isEnabled());
-    QVERIFY(!find<QLabel>("lblDbaseConnection")->isVisible());
+    QVERIFY(find<QPushButton>("addMatingIndividualsButton")->isEnabled());
+    QVERIFY(!find<QLabel>("databaseConnectionLabel")->isVisible());
 }
 
 void TestMainWindow::metricRememberedBetweenRuns() {
     startWindow();
-    auto* metric = find<QComboBox>("cmbRelMetric");
+    auto* metric = find<QComboBox>("metricCombo");
     QCOMPARE(metric->currentIndex(), 0);
     metric->setCurrentIndex(3);
     QCOMPARE(m_window->relatednessMetric(), QStringLiteral("Wang (2002)"));
@@ -323,7 +329,7 @@ void TestMainWindow::metricRememberedBetweenRuns() {
 
     m_window.reset();
     startWindow();
-    QCOMPARE(find<QComboBox>("cmbRelMetric")->currentText(), QStringLiteral("Wang (2002)"));
+    QCOMPARE(find<QComboBox>("metricCombo")->currentText(), QStringLiteral("Wang (2002)"));
     QCOMPARE(m_window->chosenMetric(), RelatednessMetric::Wang);
     QCOMPARE(m_prompter.titles(), QStringList());
 }
@@ -361,34 +367,34 @@ void TestMainWindow::designOptionSetsLists() {
     QFETCH(QString, defaultMales);
     QFETCH(QString, caption);
 
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 3);
     const BoardRow before = w.board().row(0);
     // Start from another design so that every row changes the selection.
-    QTest::mouseClick(find<QRadioButton>(QStringLiteral("optMatDes_%1").arg((index + 1) % 5)),
+    QTest::mouseClick(find<QRadioButton>(QStringLiteral("designOption_%1").arg((index + 1) % 5)),
                       Qt::LeftButton);
-    QTest::mouseClick(find<QRadioButton>(QStringLiteral("optMatDes_%1").arg(index)),
+    QTest::mouseClick(find<QRadioButton>(QStringLiteral("designOption_%1").arg(index)),
                       Qt::LeftButton);
-    QCOMPARE(items(find<QComboBox>("cmbFem")), females);
-    QCOMPARE(items(find<QComboBox>("cmbMale")), males);
-    QCOMPARE(find<QComboBox>("cmbFem")->currentText(), defaultFemales);
-    QCOMPARE(find<QComboBox>("cmbMale")->currentText(), defaultMales);
+    QCOMPARE(items(find<QComboBox>("femaleCountCombo")), females);
+    QCOMPARE(items(find<QComboBox>("maleCountCombo")), males);
+    QCOMPARE(find<QComboBox>("femaleCountCombo")->currentText(), defaultFemales);
+    QCOMPARE(find<QComboBox>("maleCountCombo")->currentText(), defaultMales);
     QCOMPARE(w.designCaption(), caption);
     QCOMPARE(w.design().index(), index);
     QCOMPARE(w.board().row(0), before); // the board is not changed by a design choice
 }
 
 void TestMainWindow::designLabelSelectsOption() {
-    frmMain& w = startWindow();
-    QTest::mouseClick(find<QLabel>("lblMatDes_3"), Qt::LeftButton);
-    QVERIFY(find<QRadioButton>("optMatDes_3")->isChecked());
-    QVERIFY(!find<QRadioButton>("optMatDes_0")->isChecked());
-    QCOMPARE(items(find<QComboBox>("cmbFem")), numbers(1, 3));
+    MainWindow& w = startWindow();
+    QTest::mouseClick(find<QLabel>("designOptionLabel_3"), Qt::LeftButton);
+    QVERIFY(find<QRadioButton>("designOption_3")->isChecked());
+    QVERIFY(!find<QRadioButton>("designOption_0")->isChecked());
+    QCOMPARE(items(find<QComboBox>("femaleCountCombo")), numbers(1, 3));
     QCOMPARE(w.numberOfMales(), 9);
 
     // Clicking the label of the selected design again keeps the operator's numbers.
-    find<QComboBox>("cmbMale")->setCurrentText(QStringLiteral("10"));
-    QTest::mouseClick(find<QLabel>("lblMatDes_3"), Qt::LeftButton);
+    find<QComboBox>("maleCountCombo")->setCurrentText(QStringLiteral("10"));
+    QTest::mouseClick(find<QLabel>("designOptionLabel_3"), Qt::LeftButton);
     QCOMPARE(w.numberOfMales(), 10);
 }
 
@@ -447,18 +453,19 @@ void TestMainWindow::openingChecks() {
     QFETCH(QString, title);
     QFETCH(QString, textStart);
 
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     w.setReadiness(Readiness::Ready);
     fillTestBoard(w.board(), 4);
     if (matedRow >= 0)
         w.board().setMated(matedRow, true);
-    QTest::mouseClick(find<QLabel>(QStringLiteral("lblMatDes_%1").arg(design)), Qt::LeftButton);
-    find<QComboBox>("cmbFem")->setCurrentText(QString::number(females));
-    find<QComboBox>("cmbMale")->setCurrentText(QString::number(males));
+    QTest::mouseClick(find<QLabel>(QStringLiteral("designOptionLabel_%1").arg(design)),
+                      Qt::LeftButton);
+    find<QComboBox>("femaleCountCombo")->setCurrentText(QString::number(females));
+    find<QComboBox>("maleCountCombo")->setCurrentText(QString::number(males));
     QCOMPARE(w.numberOfFemales(), females);
     QCOMPARE(w.numberOfMales(), males);
 
-    QTest::mouseClick(find<QPushButton>("cmdInputPIT"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("addMatingIndividualsButton"), Qt::LeftButton);
     if (title.isEmpty()) {
         QVERIFY(m_prompter.shown().isEmpty());
         QCOMPARE(m_inputOpened, 1);
@@ -472,10 +479,10 @@ void TestMainWindow::openingChecks() {
 }
 
 void TestMainWindow::currentIdUpperCasesAndHighlights() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 3);
     w.board().setMated(2, true);
-    auto* current = find<QLineEdit>("txtPitCur2");
+    auto* current = find<QLineEdit>("currentIdEdit");
     const auto colour = [this](const char* name, int r) {
         return find<QLineEdit>(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(r))
             ->palette()
@@ -487,25 +494,25 @@ void TestMainWindow::currentIdUpperCasesAndHighlights() {
     current->setFocus();
     QTest::keyClicks(current, QStringLiteral("f00"));
     QCOMPARE(current->text(), QStringLiteral("F00"));
-    QCOMPARE(colour("txtFem", 1), window);
+    QCOMPARE(colour("femaleEdit", 1), window);
     QTest::keyClicks(current, QStringLiteral("2"));
     QCOMPARE(current->text(), QStringLiteral("F002"));
     QCOMPARE(current->cursorPosition(), 4);
-    QCOMPARE(colour("txtFem", 1), BoardStyle::yellow());
-    QCOMPARE(colour("txtMale", 1), window);
-    QCOMPARE(colour("txtPShare", 1), window);
+    QCOMPARE(colour("femaleEdit", 1), BoardStyle::yellow());
+    QCOMPARE(colour("maleEdit", 1), window);
+    QCOMPARE(colour("relatednessEdit", 1), window);
 
     // On a mated row the scanned box turns orange and the other stays red.
     current->setText(QStringLiteral("m003"));
     QCOMPARE(current->text(), QStringLiteral("M003"));
-    QCOMPARE(colour("txtFem", 1), window);
-    QCOMPARE(colour("txtMale", 2), BoardStyle::orange());
-    QCOMPARE(colour("txtFem", 2), BoardStyle::red());
-    QCOMPARE(colour("txtPShare", 2), BoardStyle::red());
+    QCOMPARE(colour("femaleEdit", 1), window);
+    QCOMPARE(colour("maleEdit", 2), BoardStyle::orange());
+    QCOMPARE(colour("femaleEdit", 2), BoardStyle::red());
+    QCOMPARE(colour("relatednessEdit", 2), BoardStyle::red());
 
     // An ID on no row takes every highlight away.
     current->setText(QStringLiteral("X"));
-    QCOMPARE(colour("txtMale", 2), BoardStyle::red());
+    QCOMPARE(colour("maleEdit", 2), BoardStyle::red());
 }
 
 void TestMainWindow::rawTagFillsCurrentId_data() {
@@ -528,15 +535,15 @@ void TestMainWindow::rawTagFillsCurrentId() {
     QFETCH(QString, current);
 
     startWindow();
-    find<QLineEdit>("txtPitCur2")->setText(QStringLiteral("OLD"));
-    find<QCheckBox>("chkPrefix")->setChecked(prefix);
+    find<QLineEdit>("currentIdEdit")->setText(QStringLiteral("OLD"));
+    find<QCheckBox>("includePrefixCheck")->setChecked(prefix);
     m_window->receiveTag(raw);
-    QCOMPARE(find<QLineEdit>("txtPitCur")->text(), raw);
-    QCOMPARE(find<QLineEdit>("txtPitCur2")->text(), current);
+    QCOMPARE(find<QLineEdit>("rawTagEdit")->text(), raw);
+    QCOMPARE(find<QLineEdit>("currentIdEdit")->text(), current);
     // The same tag again is no change: a Current ID typed over in between stays.
-    find<QLineEdit>("txtPitCur2")->setText(QStringLiteral("TYPED"));
+    find<QLineEdit>("currentIdEdit")->setText(QStringLiteral("TYPED"));
     m_window->receiveTag(raw);
-    QCOMPARE(find<QLineEdit>("txtPitCur2")->text(), QStringLiteral("TYPED"));
+    QCOMPARE(find<QLineEdit>("currentIdEdit")->text(), QStringLiteral("TYPED"));
 }
 
 // Without the prefix a scan gives the tag's last ten characters, which a template of 15 can never
@@ -564,112 +571,114 @@ void TestMainWindow::untickingThePrefixNamesATemplateThatNeedsIt() {
     }
     startWindow();
     m_window->show();
-    auto* line = find<QLabel>("lblPrefixFit");
+    auto* line = find<QLabel>("prefixFitLabel");
     QVERIFY(!line->isVisible());
-    find<QCheckBox>("chkPrefix")->setChecked(false);
+    find<QCheckBox>("includePrefixCheck")->setChecked(false);
     QCOMPARE(line->isVisible(), !note.isEmpty());
     QCOMPARE(line->text(), note);
-    find<QCheckBox>("chkPrefix")->setChecked(true);
+    find<QCheckBox>("includePrefixCheck")->setChecked(true);
     QVERIFY(!line->isVisible());
 }
 
 void TestMainWindow::matedAndReleasedMarks() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 3);
-    find<QLineEdit>("txtPitCur2")->setText(QStringLiteral("F001"));
-    auto* mated = find<QCheckBox>("chkSpawned_0");
+    find<QLineEdit>("currentIdEdit")->setText(QStringLiteral("F001"));
+    auto* mated = find<QCheckBox>("matedCheck_0");
     QTest::mouseClick(mated, Qt::LeftButton);
     QVERIFY(w.board().isMated(0));
-    QCOMPARE(find<QLineEdit>("txtFem_0")->palette().color(QPalette::Base), BoardStyle::orange());
-    QCOMPARE(find<QLineEdit>("txtMale_0")->palette().color(QPalette::Base), BoardStyle::red());
+    QCOMPARE(find<QLineEdit>("femaleEdit_0")->palette().color(QPalette::Base),
+             BoardStyle::orange());
+    QCOMPARE(find<QLineEdit>("maleEdit_0")->palette().color(QPalette::Base), BoardStyle::red());
     QTest::mouseClick(mated, Qt::LeftButton);
     QVERIFY(!w.board().isMated(0));
-    QCOMPARE(find<QLineEdit>("txtFem_0")->palette().color(QPalette::Base), BoardStyle::yellow());
+    QCOMPARE(find<QLineEdit>("femaleEdit_0")->palette().color(QPalette::Base),
+             BoardStyle::yellow());
 
-    QTest::mouseClick(find<QCheckBox>("chkReleaseF_1"), Qt::LeftButton);
-    QTest::mouseClick(find<QCheckBox>("chkReleaseM_2"), Qt::LeftButton);
+    QTest::mouseClick(find<QCheckBox>("releaseFemaleCheck_1"), Qt::LeftButton);
+    QTest::mouseClick(find<QCheckBox>("releaseMaleCheck_2"), Qt::LeftButton);
     QVERIFY(w.board().row(1).releasedFemale);
     QVERIFY(!w.board().row(1).releasedMale);
     QVERIFY(w.board().row(2).releasedMale);
 
     // A mark set by the program shows on the screen too.
     w.board().setMated(2, true);
-    QVERIFY(find<QCheckBox>("chkSpawned_2")->isChecked());
+    QVERIFY(find<QCheckBox>("matedCheck_2")->isChecked());
 }
 
 void TestMainWindow::flagShowsWarnings() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 2);
     BoardRow flagged = w.board().row(1);
     flagged.flagText = QStringLiteral("Pair mated before\n\nDifferent populations\n\n");
     w.board().fillRow(1, flagged);
-    QVERIFY(!find<QToolButton>("imgFlag_0")->isVisible());
-    QVERIFY(find<QToolButton>("imgFlag_1")->isVisible());
-    QTest::mouseClick(find<QToolButton>("imgFlag_1"), Qt::LeftButton);
+    QVERIFY(!find<QToolButton>("flagButton_0")->isVisible());
+    QVERIFY(find<QToolButton>("flagButton_1")->isVisible());
+    QTest::mouseClick(find<QToolButton>("flagButton_1"), Qt::LeftButton);
     QCOMPARE(m_prompter.last().title, QStringLiteral("Mating Flags"));
     QCOMPARE(m_prompter.last().text, flagged.flagText);
     QCOMPARE(m_prompter.last().icon, Prompter::Icon::Exclamation);
 }
 
 void TestMainWindow::commentDialog() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 3);
 
     // Empty text: the dialog stays open with a message; then Cancel.
     bool checkedEmpty = false;
     onNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<frmComment*>(modal);
+        auto* dialog = qobject_cast<CommentDialog*>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Comment"));
-        QCOMPARE(dialog->findChild<QPlainTextEdit*>("txtComment")->toPlainText(), QString());
-        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdAddComment"), Qt::LeftButton);
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>("commentEdit")->toPlainText(), QString());
+        QTest::mouseClick(dialog->findChild<QPushButton*>("addCommentButton"), Qt::LeftButton);
         QVERIFY(dialog->isVisible());
         QCOMPARE(m_prompter.last().title, QStringLiteral("No Comment"));
         QCOMPARE(m_prompter.last().text,
                  QStringLiteral("There is no comment to add.\n\nPlease either enter a comment or "
                                 "cancel the form."));
-        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
         checkedEmpty = true;
     });
-    QTest::mouseClick(find<QPushButton>("cmdComment_1"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("commentButton_1"), Qt::LeftButton);
     QVERIFY(checkedEmpty);
     QCOMPARE(w.board().comment(1), QString());
 
     // Add: a blank counts as a comment.
     onNextModal([](QWidget* modal) {
-        modal->findChild<QPlainTextEdit*>("txtComment")->setPlainText(QStringLiteral(" "));
-        QTest::mouseClick(modal->findChild<QPushButton*>("cmdAddComment"), Qt::LeftButton);
+        modal->findChild<QPlainTextEdit*>("commentEdit")->setPlainText(QStringLiteral(" "));
+        QTest::mouseClick(modal->findChild<QPushButton*>("addCommentButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(find<QPushButton>("cmdComment_1"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("commentButton_1"), Qt::LeftButton);
     QCOMPARE(w.board().comment(1), QStringLiteral(" "));
     QCOMPARE(w.board().commentRow(), 1);
 
     // Reopening shows the comment; Cancel keeps it even after editing; Remove empties it.
     QString seen;
     onNextModal([&](QWidget* modal) {
-        auto* text = modal->findChild<QPlainTextEdit*>("txtComment");
+        auto* text = modal->findChild<QPlainTextEdit*>("commentEdit");
         seen = text->toPlainText();
         text->setPlainText(QStringLiteral("changed"));
-        QTest::mouseClick(modal->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        QTest::mouseClick(modal->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(find<QPushButton>("cmdComment_1"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("commentButton_1"), Qt::LeftButton);
     QCOMPARE(seen, QStringLiteral(" "));
     QCOMPARE(w.board().comment(1), QStringLiteral(" "));
     onNextModal([](QWidget* modal) {
-        QTest::mouseClick(modal->findChild<QPushButton*>("cmdRemove"), Qt::LeftButton);
+        QTest::mouseClick(modal->findChild<QPushButton*>("removeCommentButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(find<QPushButton>("cmdComment_1"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("commentButton_1"), Qt::LeftButton);
     QCOMPARE(w.board().comment(1), QString());
     QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestMainWindow::emptyBoardRecordsNothing() {
-    frmMain& w = startWindow();
-    QTest::mouseClick(find<QPushButton>("cmdSpawnUp"), Qt::LeftButton);
+    MainWindow& w = startWindow();
+    QTest::mouseClick(find<QPushButton>("recordMatingsButton"), Qt::LeftButton);
     QCOMPARE(m_prompter.last().title, QStringLiteral("No Matings"));
     QCOMPARE(m_prompter.last().text, QStringLiteral("There are no matings selected to update."));
     fillTestBoard(w.board(), 2);
-    QTest::mouseClick(find<QPushButton>("cmdSpawnUp"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("recordMatingsButton"), Qt::LeftButton);
     QCOMPARE(m_prompter.shown().size(), 2);
     QCOMPARE(m_prompter.last().title, QStringLiteral("No Matings"));
 }
@@ -679,36 +688,36 @@ void TestMainWindow::recordingFromTheScreen() {
     m_settings.databasePath = scratch.location();
     m_settings.newMatingsTableName = QStringLiteral("Matings");
     m_settings.matingsTableMode = MatingsTableMode::CreateNew;
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     QVERIFY(!setDBase(w.database(), m_settings));
     QCOMPARE(MatingsTables::makeMatTable(w.database(), m_settings, m_prompter).code, Outcome::Done);
     MatingsTables::makeMatNonoptTable(w.database(), m_settings);
     m_prompter.clear();
     int discarded = 0;
-    QObject::connect(&w, &frmMain::matingsRecorded, [&] {
+    QObject::connect(&w, &MainWindow::matingsRecorded, [&] {
         w.setOptimizeMatings(false);
         ++discarded;
     });
 
     fillTestBoard(w.board(), 2);
-    QTest::mouseClick(find<QCheckBox>("chkSpawned_0"), Qt::LeftButton);
-    QTest::mouseClick(find<QCheckBox>("chkSpawned_1"), Qt::LeftButton);
-    QTest::mouseClick(find<QPushButton>("cmdSpawnUp"), Qt::LeftButton);
+    QTest::mouseClick(find<QCheckBox>("matedCheck_0"), Qt::LeftButton);
+    QTest::mouseClick(find<QCheckBox>("matedCheck_1"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("recordMatingsButton"), Qt::LeftButton);
 
     QCOMPARE(m_prompter.last().title, QStringLiteral("Update Complete"));
     const auto count = w.database().query(QStringLiteral("SELECT COUNT(*) FROM \"Matings\""));
     QCOMPARE(count.first().first().toInt(), 2);
     // The board is emptied and shown so; the Optimize Matings state is remembered.
-    QVERIFY(!find<QLineEdit>("txtFem_0")->isVisible());
-    QVERIFY(!find<QCheckBox>("chkSpawned_0")->isChecked());
-    QCOMPARE(find<QLineEdit>("txtAvgPShare")->text(), QString());
+    QVERIFY(!find<QLineEdit>("femaleEdit_0")->isVisible());
+    QVERIFY(!find<QCheckBox>("matedCheck_0")->isChecked());
+    QCOMPARE(find<QLineEdit>("averageRelatednessEdit")->text(), QString());
     QCOMPARE(w.optimizeMatings(), false);
     QCOMPARE(discarded, 1);
     m_window.reset(); // its connection goes before the scratch database
 }
 
 void TestMainWindow::exitQuestion() {
-    frmMain& w = startWindow();
+    MainWindow& w = startWindow();
     fillTestBoard(w.board(), 2);
     w.board().setMated(0, true);
     w.board().setMated(1, true);
@@ -718,7 +727,7 @@ void TestMainWindow::exitQuestion() {
 
     // No (the default) keeps everything, whichever way the closing was asked for; the question
     // names the mated pairs not recorded yet.
-    QTest::mouseClick(find<QPushButton>("cmdExit"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("exitButton"), Qt::LeftButton);
     find<QAction>("exit")->trigger();
     w.close();
     QCOMPARE(m_prompter.shown().size(), 3);
@@ -735,7 +744,7 @@ void TestMainWindow::exitQuestion() {
     QCOMPARE(quits, 0);
 
     m_prompter.queueAnswer(Prompter::Answer::Yes);
-    QTest::mouseClick(find<QPushButton>("cmdExit"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("exitButton"), Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QCOMPARE(quits, 1);
 }
@@ -744,22 +753,22 @@ void TestMainWindow::aboutScreen() {
     startWindow();
     bool seen = false;
     onNextModal([&](QWidget* modal) {
-        auto* about = qobject_cast<frmAbout*>(modal);
+        auto* about = qobject_cast<AboutDialog*>(modal);
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("Pairloom: Mating Optimization Software"));
-        QCOMPARE(about->findChild<QLabel*>("lblVersion")->text(), QStringLiteral("Version 1.0"));
-        QVERIFY(about->findChild<QLabel*>("imgLogo"));
+        QCOMPARE(about->findChild<QLabel*>("versionLabel")->text(), QStringLiteral("Version 1.0"));
+        QVERIFY(about->findChild<QLabel*>("logoImage"));
         // A click anywhere, on a label too, hides it.
-        QTest::mouseClick(about->findChild<QLabel*>("lblVersion"), Qt::LeftButton);
+        QTest::mouseClick(about->findChild<QLabel*>("versionLabel"), Qt::LeftButton);
         QVERIFY(!about->isVisible());
         seen = true;
     });
-    QTest::mouseClick(find<QLabel>("Image1"), Qt::LeftButton);
+    QTest::mouseClick(find<QLabel>("logoButton"), Qt::LeftButton);
     QVERIFY(seen);
 
     seen = false;
     onNextModal([&](QWidget* modal) {
-        QVERIFY(qobject_cast<frmAbout*>(modal));
+        QVERIFY(qobject_cast<AboutDialog*>(modal));
         QTest::mouseClick(modal, Qt::LeftButton);
         seen = true;
     });

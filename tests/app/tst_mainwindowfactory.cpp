@@ -1,9 +1,9 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
-#include "app/frmMain.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/DemoDatabase.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/DemoDatabase.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/screens/GeneticSummaryDialog.h"
@@ -41,8 +41,8 @@ struct Program {
     DatabaseScreenState state;
     MatingDatabase screenDb;
     FlagSettings flags{settings};
-    std::unique_ptr<frmMain> window;
-    std::unique_ptr<frmDataSpec> screen;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<DatabaseSettingsDialog> screen;
     int flagScreenOpened = 0;
 
     void start() {
@@ -54,11 +54,11 @@ struct Program {
         readers.importFlagSettings = [this] {
             return flags.importFlagSettings(folder, prompter).ok;
         };
-        window = std::make_unique<frmMain>(prompter, settings, folder, readers);
-        screen = std::make_unique<frmDataSpec>(settings, state, screenDb, prompter, chooser, folder,
-                                               &flags);
+        window = std::make_unique<MainWindow>(prompter, settings, folder, readers);
+        screen = std::make_unique<DatabaseSettingsDialog>(settings, state, screenDb, prompter,
+                                                          chooser, folder, &flags);
         connectDatabaseSettingsScreen(*window, *screen, prompter);
-        QObject::connect(window.get(), &frmMain::flagSettingsRequested, window.get(), [this] {
+        QObject::connect(window.get(), &MainWindow::flagSettingsRequested, window.get(), [this] {
             ++flagScreenOpened;
             LineFile::writeValues(folder.filePath(SettingsFolder::flagSettingsFile), {"0"});
             window->flagSettingsSaved();
@@ -67,13 +67,13 @@ struct Program {
         window->show();
         window->startUp();
     }
-    QString status() const { return window->findChild<QLabel*>("lblDbaseConnection")->text(); }
+    QString status() const { return window->findChild<QLabel*>("databaseConnectionLabel")->text(); }
 };
 
 // Runs `action` on the database settings screen once start-up has opened it modally;
 // closes it afterwards if the action left it open, so that a failing step cannot hang the test.
-void onDataSpecScreen(std::function<void(frmDataSpec*)> action) {
-    onNextModal<frmDataSpec>([action](frmDataSpec* screen) {
+void onDatabaseSettingsScreen(std::function<void(DatabaseSettingsDialog*)> action) {
+    onNextModal<DatabaseSettingsDialog>([action](DatabaseSettingsDialog* screen) {
         action(screen);
         if (screen->isVisible())
             screen->close();
@@ -119,25 +119,25 @@ void TestMainWindowFactory::firstRunLeadsToReadyMainScreen() {
     const QString demo = p.dir.filePath("demo.sqlite");
     DemoDatabase::write(demo);
     bool screenOpened = false;
-    onDataSpecScreen([&](frmDataSpec* s) {
+    onDatabaseSettingsScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         QCOMPARE(p.status(), QString("Specify 'Database Settings' under the 'Options' menu"));
-        QVERIFY(!child<QWidget>(s, "frameGenetics")->isEnabled());
-        QVERIFY(!child<QWidget>(s, "frameMatings")->isEnabled());
+        QVERIFY(!child<QWidget>(s, "geneticsFrame")->isEnabled());
+        QVERIFY(!child<QWidget>(s, "matingsFrame")->isEnabled());
         p.chooser.answers.enqueue(demo);
-        click(s, "cmdDBFile");
-        pick(s, "cmbGeneticsTable", "genetics");
-        pick(s, "cmbUniqueId", "ID");
-        pick(s, "cmbSex", "Sex");
-        auto* loci = child<QLineEdit>(s, "txtLoci");
+        click(s, "chooseDatabaseButton");
+        pick(s, "geneticsTableCombo", "genetics");
+        pick(s, "uniqueIdColumnCombo", "ID");
+        pick(s, "sexColumnCombo", "Sex");
+        auto* loci = child<QLineEdit>(s, "lociEdit");
         loci->setFocus();
         loci->clear(); // the demo's table maps its own number of loci
         QTest::keyClicks(loci, "12");
-        pick(s, "cmbFirstLocus", "L01_1");
-        pick(s, "cmbGenComments", "Comments");
-        click(s, "optMatingsTable_1");
-        QTest::keyClicks(child<QLineEdit>(s, "txtMatingsTable"), "Spawning2025");
-        click(s, "cmdSave");
+        pick(s, "firstLocusColumnCombo", "L01_1");
+        pick(s, "geneticsCommentsColumnCombo", "Comments");
+        click(s, "matingsTableOption_1");
+        QTest::keyClicks(child<QLineEdit>(s, "newMatingsTableEdit"), "Spawning2025");
+        click(s, "saveButton");
         QVERIFY(!s->isVisible());
     });
     p.start();
@@ -145,7 +145,7 @@ void TestMainWindowFactory::firstRunLeadsToReadyMainScreen() {
     QVERIFY(p.prompter.shown().isEmpty());
     QCOMPARE(p.flagScreenOpened, 1);
     QCOMPARE(p.window->readiness(), Readiness::Ready);
-    QVERIFY(p.window->findChild<QPushButton*>("cmdInputPIT")->isEnabled());
+    QVERIFY(p.window->findChild<QPushButton*>("addMatingIndividualsButton")->isEnabled());
     QVERIFY(p.window->findChild<QAction*>("databaseSettings")->isEnabled());
     QVERIFY(p.window->database().isOpen());
     QCOMPARE(p.window->database().location(), demo);
@@ -162,18 +162,18 @@ void TestMainWindowFactory::failedLoadOpensScreenWithSidesDisabled() {
     QVERIFY(LineFile::writeValues(p.folder.filePath(SettingsFolder::dbaseSettingsFile),
                                   DemoDatabase::databaseSettingsLines(gone)));
     bool screenOpened = false;
-    onDataSpecScreen([&](frmDataSpec* s) {
+    onDatabaseSettingsScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
-        QVERIFY(!child<QWidget>(s, "frameGenetics")->isEnabled());
-        QVERIFY(!child<QWidget>(s, "frameMatings")->isEnabled());
-        QVERIFY(child<QWidget>(s, "cmdDBFile")->isEnabled());
-        click(s, "cmdCancel");
+        QVERIFY(!child<QWidget>(s, "geneticsFrame")->isEnabled());
+        QVERIFY(!child<QWidget>(s, "matingsFrame")->isEnabled());
+        QVERIFY(child<QWidget>(s, "chooseDatabaseButton")->isEnabled());
+        click(s, "cancelButton");
     });
     p.start();
     QVERIFY(screenOpened);
     QCOMPARE(p.window->readiness(), Readiness::DatabaseSettingsMissing);
     QCOMPARE(p.flagScreenOpened, 0);
-    QVERIFY(!p.window->findChild<QPushButton*>("cmdInputPIT")->isEnabled());
+    QVERIFY(!p.window->findChild<QPushButton*>("addMatingIndividualsButton")->isEnabled());
 }
 
 // The database could not be opened at start-up, so the number of loci is unknown: the saved
@@ -189,26 +189,26 @@ void TestMainWindowFactory::minimumLociWarningOutlastsAFailedLoad() {
     const QString flagFile = p.folder.filePath(SettingsFolder::flagSettingsFile);
     QVERIFY(LineFile::writeValues(flagFile, {"0", "1", "10", "1", "0", "0"}));
     bool screenOpened = false;
-    onDataSpecScreen([&](frmDataSpec* s) {
+    onDatabaseSettingsScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
         QCOMPARE(p.prompter.titles(), QStringList());
         QVERIFY(p.flags.values().minLociWarning);
         QCOMPARE(p.flags.values().minLoci, QString("10"));
         DemoDatabase::write(demo); // the database is back
         p.chooser.answers.enqueue(demo);
-        click(s, "cmdDBFile");
-        pick(s, "cmbGeneticsTable", "genetics");
-        pick(s, "cmbUniqueId", "ID");
-        pick(s, "cmbSex", "Sex");
-        auto* loci = child<QLineEdit>(s, "txtLoci");
+        click(s, "chooseDatabaseButton");
+        pick(s, "geneticsTableCombo", "genetics");
+        pick(s, "uniqueIdColumnCombo", "ID");
+        pick(s, "sexColumnCombo", "Sex");
+        auto* loci = child<QLineEdit>(s, "lociEdit");
         loci->setFocus();
         loci->selectAll(); // the demo's names fill in its 20 loci
         QTest::keyClicks(loci, "8");
-        pick(s, "cmbFirstLocus", "L01_1");
-        pick(s, "cmbGenComments", "Comments");
-        click(s, "optMatingsTable_1");
-        QTest::keyClicks(child<QLineEdit>(s, "txtMatingsTable"), "Spawning2025");
-        click(s, "cmdSave");
+        pick(s, "firstLocusColumnCombo", "L01_1");
+        pick(s, "geneticsCommentsColumnCombo", "Comments");
+        click(s, "matingsTableOption_1");
+        QTest::keyClicks(child<QLineEdit>(s, "newMatingsTableEdit"), "Spawning2025");
+        click(s, "saveButton");
         QVERIFY(!s->isVisible());
     });
     p.start();
@@ -238,9 +238,9 @@ void TestMainWindowFactory::missingRightsAtStartupOpenTheScreen() {
     QVERIFY(LineFile::writeValues(p.folder.filePath(SettingsFolder::dbaseSettingsFile),
                                   DemoDatabase::databaseSettingsLines(mapped)));
     bool screenOpened = false;
-    onDataSpecScreen([&](frmDataSpec* s) {
+    onDatabaseSettingsScreen([&](DatabaseSettingsDialog* s) {
         screenOpened = true;
-        click(s, "cmdCancel");
+        click(s, "cancelButton");
     });
     p.start();
     QVERIFY(screenOpened);
@@ -255,7 +255,7 @@ void TestMainWindowFactory::missingRightsAtStartupOpenTheScreen() {
 // the summary under the metric chosen on the main screen.
 void TestMainWindowFactory::geneticSummaryFromTheMenu() {
     Program p;
-    p.window = std::make_unique<frmMain>(p.prompter, p.settings, p.folder, StartupReaders{});
+    p.window = std::make_unique<MainWindow>(p.prompter, p.settings, p.folder, StartupReaders{});
     connectGeneticSummary(*p.window, p.settings, p.prompter, p.chooser);
     QAction* entry = p.window->findChild<QAction*>("geneticSummary");
     QVERIFY(entry);
@@ -269,12 +269,12 @@ void TestMainWindowFactory::geneticSummaryFromTheMenu() {
                                     o, e),
              0);
     QVERIFY(importDbaseSettings(p.folder, p.settings, p.state, p.screenDb, p.prompter).ok);
-    auto* metric = p.window->findChild<QComboBox*>("cmbRelMetric");
+    auto* metric = p.window->findChild<QComboBox*>("metricCombo");
     metric->setCurrentText(RelatednessMetrics::displayName(RelatednessMetric::Ritland));
     QString shown;
     int rows = 0;
     onNextModal<GeneticSummaryDialog>([&](GeneticSummaryDialog* dialog) {
-        shown = dialog->findChild<QLabel*>("lblSummaryMetric")->text();
+        shown = dialog->findChild<QLabel*>("summaryMetricLabel")->text();
         rows = int(dialog->groups().rows.size());
         dialog->reject();
     });

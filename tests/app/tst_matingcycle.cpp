@@ -1,13 +1,13 @@
+#include "app/MainWindow.h"
 #include "app/MainWindowFactory.h"
 #include "app/cli/CliCommands.h"
-#include "app/frmMain.h"
 #include "board/BoardSheet.h"
 #include "board/screens/ReportPrinter.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/DemoDatabase.h"
-#include "database/MatingDatabase.h"
-#include "entry/screens/frmInput.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/DemoDatabase.h"
+#include "entry/screens/IndividualInputDialog.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 
@@ -44,7 +44,7 @@ class TestMatingCycle : public QObject {
     MatingDatabase m_screenDb;
     FlagSettings m_flags{m_settings};
     PopulationThresholds m_popRelVals;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QStringList m_females, m_males;
 
     template <typename T>
@@ -57,25 +57,26 @@ class TestMatingCycle : public QObject {
 
     // Shows the Individual Input screen through "Add Mating Individuals" and runs `action` on
     // it; the action ends with Proceed (which hides the screen) or Cancel.
-    void onInputScreen(std::function<void(frmInput*)> action) {
+    void onInputScreen(std::function<void(IndividualInputDialog*)> action) {
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+            auto* input = qobject_cast<IndividualInputDialog*>(QApplication::activeModalWidget());
             QVERIFY(input);
             ran = true;
             action(input);
             if (input->isVisible())
                 input->reject();
         });
-        QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QPushButton*>("addMatingIndividualsButton"),
+                          Qt::LeftButton);
         QVERIFY(ran);
     }
-    static void addCurrent(frmInput* input, const QString& id) {
-        child<QLineEdit>(input, "txtTagCur2")->setText(id);
-        QTest::mouseClick(child<QPushButton>(input, "cmdAddCurTag"), Qt::LeftButton);
+    static void addCurrent(IndividualInputDialog* input, const QString& id) {
+        child<QLineEdit>(input, "individualIdEdit")->setText(id);
+        QTest::mouseClick(child<QPushButton>(input, "addCurrentIdButton"), Qt::LeftButton);
     }
-    static void setFamilyId(frmInput* input, int i, const QString& text) {
-        QLineEdit* box = child<QLineEdit>(input, QStringLiteral("txtFamID_%1").arg(i));
+    static void setFamilyId(IndividualInputDialog* input, int i, const QString& text) {
+        QLineEdit* box = child<QLineEdit>(input, QStringLiteral("familyIdEdit_%1").arg(i));
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, text);
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(m_females.size(), 6);
         QCOMPARE(m_males.size(), 6);
 
-        m_window = std::make_unique<frmMain>(m_prompter, m_settings, folder, StartupReaders{});
+        m_window = std::make_unique<MainWindow>(m_prompter, m_settings, folder, StartupReaders{});
         QVERIFY(!setDBase(m_window->database(), m_settings));
         connectInputScreen(*m_window, m_prompter, m_settings, folder,
                            {m_flags, m_popRelVals, nullptr});
@@ -149,19 +150,19 @@ private slots:
 
     void wholeCycle() {
         // "1 to 1", five females and five males.
-        QTest::mouseClick(m_window->findChild<QLabel*>("lblMatDes_0"), Qt::LeftButton);
-        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("5");
-        m_window->findChild<QComboBox*>("cmbMale")->setCurrentText("5");
+        QTest::mouseClick(m_window->findChild<QLabel*>("designOptionLabel_0"), Qt::LeftButton);
+        m_window->findChild<QComboBox*>("femaleCountCombo")->setCurrentText("5");
+        m_window->findChild<QComboBox*>("maleCountCombo")->setCurrentText("5");
         const QStringList females = m_females.mid(0, 5);
         const QStringList males = m_males.mid(0, 5);
-        onInputScreen([&](frmInput* input) {
+        onInputScreen([&](IndividualInputDialog* input) {
             for (int i = 0; i < 5; ++i) {
                 addCurrent(input, females[i].toLower());
                 addCurrent(input, males[i]);
                 setFamilyId(input, i, QString::number(i + 1));
             }
             picture(input, "individual-input");
-            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(input, "proceedButton"), Qt::LeftButton);
         });
         for (const auto& box : m_prompter.shown())
             qWarning("%s: %s", qPrintable(box.title), qPrintable(box.text));
@@ -179,9 +180,9 @@ private slots:
         QCOMPARE(rows.size(), 5);
         for (int r = 0; r < 5; ++r) {
             const QJsonObject row = rows[r].toObject();
-            QCOMPARE(boardText("txtFem", r), row["female"].toString());
-            QCOMPARE(boardText("txtMale", r), row["male"].toString());
-            QCOMPARE(boardText("txtPShare", r), row["relatedness"].toString());
+            QCOMPARE(boardText("femaleEdit", r), row["female"].toString());
+            QCOMPARE(boardText("maleEdit", r), row["male"].toString());
+            QCOMPARE(boardText("relatednessEdit", r), row["relatedness"].toString());
             QCOMPARE(m_window->board().row(r).optimized, row["optimized"].toString());
         }
         picture(m_window.get(), "main-screen");
@@ -190,11 +191,11 @@ private slots:
         // Rows 0 and 2 mated; a male of an unmated row is replaced.
         const BoardRow mated0 = m_window->board().row(0);
         const BoardRow mated2 = m_window->board().row(2);
-        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_0"), Qt::LeftButton);
-        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_2"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "matedCheck_0"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "matedCheck_2"), Qt::LeftButton);
 
         // While they wait, the metric list keeps the board's metric.
-        QComboBox* metricList = child<QComboBox>(m_window.get(), "cmbRelMetric");
+        QComboBox* metricList = child<QComboBox>(m_window.get(), "metricCombo");
         const QString boardMetric = metricList->currentText();
         QCOMPARE(m_window->board().metric(), boardMetric);
         metricList->setCurrentText("Wang (2002)");
@@ -203,19 +204,20 @@ private slots:
         QCOMPARE(metricList->currentText(), boardMetric);
         m_prompter.clear();
         const QString replaced = m_window->board().row(1).shown.maleId;
-        onInputScreen([&](frmInput* input) {
+        onInputScreen([&](IndividualInputDialog* input) {
             int slot = -1;
             for (int j = 0; j < 5; ++j) {
-                if (child<QLineEdit>(input, QStringLiteral("txtTagMale_%1").arg(j))->text() ==
+                if (child<QLineEdit>(input, QStringLiteral("maleIdEdit_%1").arg(j))->text() ==
                     replaced)
                     slot = j;
             }
             QVERIFY(slot >= 0);
             m_prompter.queueAnswer(Prompter::Answer::No); // no reason for clearing
-            QTest::mouseClick(child<QPushButton>(input, QStringLiteral("cmdClearM_%1").arg(slot)),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                child<QPushButton>(input, QStringLiteral("clearMaleButton_%1").arg(slot)),
+                Qt::LeftButton);
             addCurrent(input, m_males[5]);
-            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(input, "proceedButton"), Qt::LeftButton);
         });
         const MatingBoard& board = m_window->board();
         QCOMPARE(board.row(0).shown, mated0.shown);
@@ -232,7 +234,8 @@ private slots:
         // Record the two mated pairs; the three others are left out after Yes.
         m_prompter.clear();
         m_prompter.queueAnswer(Prompter::Answer::Yes);
-        QTest::mouseClick(child<QPushButton>(m_window.get(), "cmdSpawnUp"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_window.get(), "recordMatingsButton"),
+                          Qt::LeftButton);
         QCOMPARE(m_prompter.last().title, QString("Update Complete"));
         MatingDatabase db;
         db.open(m_settings.databasePath);
@@ -257,33 +260,35 @@ private slots:
     // The batch carries the metric its rows were computed with, not the one the list shows when
     // it is recorded; a reoptimizing Proceed under another metric is refused meanwhile.
     void batchRecordsTheMetricOfItsRows() {
-        QTest::mouseClick(m_window->findChild<QLabel*>("lblMatDes_0"), Qt::LeftButton);
-        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("2");
-        m_window->findChild<QComboBox*>("cmbMale")->setCurrentText("2");
-        QComboBox* metricList = child<QComboBox>(m_window.get(), "cmbRelMetric");
+        QTest::mouseClick(m_window->findChild<QLabel*>("designOptionLabel_0"), Qt::LeftButton);
+        m_window->findChild<QComboBox*>("femaleCountCombo")->setCurrentText("2");
+        m_window->findChild<QComboBox*>("maleCountCombo")->setCurrentText("2");
+        QComboBox* metricList = child<QComboBox>(m_window.get(), "metricCombo");
         metricList->setCurrentText("Proportion of Shared Alleles");
         m_prompter.clear();
-        onInputScreen([&](frmInput* input) {
+        onInputScreen([&](IndividualInputDialog* input) {
             for (int i = 0; i < 2; ++i) {
                 addCurrent(input, m_females[i]);
                 addCurrent(input, m_males[i]);
                 setFamilyId(input, i, QString::number(i + 11));
             }
-            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(input, "proceedButton"), Qt::LeftButton);
         });
         QCOMPARE(m_window->board().rowsInUse(), 2);
         m_prompter.clear();
         // No pair is mated yet: the list may change.
         metricList->setCurrentText("Ritland (1996)");
         QCOMPARE(m_prompter.shown().size(), 0);
-        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_0"), Qt::LeftButton);
-        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_1"), Qt::LeftButton);
-        QTest::mouseClick(m_window->findChild<QPushButton*>("cmdInputPIT"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "matedCheck_0"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "matedCheck_1"), Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QPushButton*>("addMatingIndividualsButton"),
+                          Qt::LeftButton);
         QCOMPARE(m_prompter.titles(), QStringList{"Record the mated pairs first"});
         QVERIFY(!QApplication::activeModalWidget());
 
         m_prompter.clear();
-        QTest::mouseClick(child<QPushButton>(m_window.get(), "cmdSpawnUp"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_window.get(), "recordMatingsButton"),
+                          Qt::LeftButton);
         QCOMPARE(m_prompter.last().title, QString("Update Complete"));
         MatingDatabase db;
         db.open(m_settings.databasePath);
@@ -301,25 +306,25 @@ private slots:
     // A pair mated, and more females chosen while it waits: the next Proceed pairs the new
     // female around the mated row, and the batch holds both under the board's design.
     void moreFemalesAroundAWaitingPair() {
-        QTest::mouseClick(m_window->findChild<QLabel*>("lblMatDes_0"), Qt::LeftButton);
-        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("1");
-        m_window->findChild<QComboBox*>("cmbMale")->setCurrentText("2");
-        onInputScreen([&](frmInput* input) {
+        QTest::mouseClick(m_window->findChild<QLabel*>("designOptionLabel_0"), Qt::LeftButton);
+        m_window->findChild<QComboBox*>("femaleCountCombo")->setCurrentText("1");
+        m_window->findChild<QComboBox*>("maleCountCombo")->setCurrentText("2");
+        onInputScreen([&](IndividualInputDialog* input) {
             addCurrent(input, m_females[0]);
             addCurrent(input, m_males[0]);
             addCurrent(input, m_males[1]);
             setFamilyId(input, 0, "21");
-            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(input, "proceedButton"), Qt::LeftButton);
         });
         const BoardRow mated = m_window->board().row(0);
-        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_0"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "matedCheck_0"), Qt::LeftButton);
 
-        m_window->findChild<QComboBox*>("cmbFem")->setCurrentText("2");
+        m_window->findChild<QComboBox*>("femaleCountCombo")->setCurrentText("2");
         m_prompter.clear();
-        onInputScreen([&](frmInput* input) {
+        onInputScreen([&](IndividualInputDialog* input) {
             addCurrent(input, m_females[1]);
             setFamilyId(input, 1, "22");
-            QTest::mouseClick(child<QPushButton>(input, "cmdOpt"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(input, "proceedButton"), Qt::LeftButton);
         });
         QCOMPARE(m_prompter.titles(), QStringList());
         const MatingBoard& board = m_window->board();
@@ -329,8 +334,9 @@ private slots:
         QCOMPARE(board.row(1).shown.femaleId, m_females[1].toUpper());
         QCOMPARE(board.row(1).optimized, QString("REOPTIMIZED"));
 
-        QTest::mouseClick(child<QCheckBox>(m_window.get(), "chkSpawned_1"), Qt::LeftButton);
-        QTest::mouseClick(child<QPushButton>(m_window.get(), "cmdSpawnUp"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(m_window.get(), "matedCheck_1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_window.get(), "recordMatingsButton"),
+                          Qt::LeftButton);
         QCOMPARE(m_prompter.last().title, QString("Update Complete"));
         MatingDatabase db;
         db.open(m_settings.databasePath);

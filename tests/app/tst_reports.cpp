@@ -1,8 +1,8 @@
+#include "app/MainWindow.h"
 #include "app/cli/CliCommands.h"
-#include "app/frmMain.h"
 #include "board/screens/ReportDialog.h"
-#include "database/DemoDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 
 #include "BoardFixture.h"
@@ -144,7 +144,7 @@ void TestReports::printBoardFromTheMainScreen() {
     settings.databasePath = u"/data/hatchery.sqlite"_s;
     ScriptedChooser chooser;
     const QDateTime now(QDate(2024, 5, 2), QTime(7, 15));
-    frmMain w(prompter, settings, SettingsFolder(m_dir.path()), {}, [now] { return now; });
+    MainWindow w(prompter, settings, SettingsFolder(m_dir.path()), {}, [now] { return now; });
     w.setFileChooser(chooser);
     auto* print = w.findChild<QAction*>(u"printBoard"_s);
     QCOMPARE(print->text(), u"&Print Mating Board..."_s);
@@ -156,7 +156,7 @@ void TestReports::printBoardFromTheMainScreen() {
     QTemporaryDir dir;
     chooser.answers << dir.filePath(u"board.pdf"_s);
     onNextModal<ReportDialog>([](ReportDialog* dialog) {
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"cmdSavePdf"_s), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"savePdfButton"_s), Qt::LeftButton);
         dialog->reject();
     });
     print->trigger();

@@ -4,12 +4,12 @@
 
 #include "board/MatingBoard.h"
 #include "board/MatingsRecorder.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
-#include "database/SettingsFolder.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/MatingsTables.h"
+#include "database/settings/SettingsFolder.h"
 #include "entry/CurrentIdLookup.h"
 #include "entry/IdTemplates.h"
 
@@ -219,17 +219,17 @@ void TestServerRestart::mappingWaitsForTheServer() {
     MatingDatabase screenDb;
     QVERIFY(!importDbaseSettings(folder, settings, state, screenDb, prompter).ok);
     ScriptedChooser chooser;
-    frmDataSpec screen(settings, state, screenDb, prompter, chooser, folder);
+    DatabaseSettingsDialog screen(settings, state, screenDb, prompter, chooser, folder);
     prompter.clear();
-    screen.formShow();
+    screen.prepare();
     QCOMPARE(prompter.last().title, QStringLiteral("Database Not Opened"));
     const auto shown = [&screen](const char* name) {
         return screen.findChild<QComboBox*>(QString::fromLatin1(name))->currentText();
     };
-    QCOMPARE(shown("cmbGeneticsTable"), QStringLiteral("genetics"));
-    QCOMPARE(shown("cmbMatingsTable"), QStringLiteral("matings"));
-    QCOMPARE(shown("cmbSex"), QStringLiteral("Sex"));
-    QCOMPARE(shown("cmbDamID"), QStringLiteral("Dam"));
+    QCOMPARE(shown("geneticsTableCombo"), QStringLiteral("genetics"));
+    QCOMPARE(shown("matingsTableCombo"), QStringLiteral("matings"));
+    QCOMPARE(shown("sexColumnCombo"), QStringLiteral("Sex"));
+    QCOMPARE(shown("damIdColumnCombo"), QStringLiteral("Dam"));
 
     QCOMPARE(screen.editor().save(), Outcome::NotDone);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -237,18 +237,18 @@ void TestServerRestart::mappingWaitsForTheServer() {
     file.close();
 
     QVERIFY(serverControl(QStringLiteral("start")));
-    screen.formShow();
+    screen.prepare();
     QCOMPARE(settings.fields(), expected);
     QVERIFY(!state.mappingAwaitsDatabase);
-    QCOMPARE(shown("cmbSex"), QStringLiteral("Sex"));
-    QCOMPARE(shown("cmbDamID"), QStringLiteral("Dam"));
+    QCOMPARE(shown("sexColumnCombo"), QStringLiteral("Sex"));
+    QCOMPARE(shown("damIdColumnCombo"), QStringLiteral("Dam"));
     // Closed without Save, the loaded mapping stays and the other screens connect.
-    QSignalSpy loadedLate(&screen, &frmDataSpec::loadedLate);
+    QSignalSpy loadedLate(&screen, &DatabaseSettingsDialog::loadedLate);
     screen.reject();
     QCOMPARE(loadedLate.count(), 1);
     QCOMPARE(settings.fields(), expected);
 
-    screen.formShow();
+    screen.prepare();
     QVERIFY(isDone(screen.editor().save()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), written);

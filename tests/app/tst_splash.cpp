@@ -1,4 +1,4 @@
-#include "app/frmSplash.h"
+#include "app/SplashScreen.h"
 #include "pairing/PermutationTables.h"
 
 #include <QApplication>
@@ -17,11 +17,11 @@ private slots:
 };
 
 void tst_Splash::startsAtZero() {
-    frmSplash splash;
-    auto* progress = splash.findChild<QLabel*>("lblProgress");
-    auto* bar = splash.findChild<QProgressBar*>("proBar");
-    auto* version = splash.findChild<QLabel*>("lblVersion");
-    auto* logo = splash.findChild<QLabel*>("imgLogo");
+    SplashScreen splash;
+    auto* progress = splash.findChild<QLabel*>("progressLabel");
+    auto* bar = splash.findChild<QProgressBar*>("progressBar");
+    auto* version = splash.findChild<QLabel*>("versionLabel");
+    auto* logo = splash.findChild<QLabel*>("logoImage");
     QVERIFY(progress && bar && version && logo);
     QCOMPARE(progress->text(), QString("Loading Progress: 0%"));
     QCOMPARE(bar->minimum(), 0);
@@ -38,14 +38,14 @@ void tst_Splash::startsAtZero() {
 }
 
 void tst_Splash::showsEveryStep() {
-    frmSplash splash;
+    SplashScreen splash;
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
-    auto* progress = splash.findChild<QLabel*>("lblProgress");
-    auto* bar = splash.findChild<QProgressBar*>("proBar");
+    auto* progress = splash.findChild<QLabel*>("progressLabel");
+    auto* bar = splash.findChild<QProgressBar*>("progressBar");
     QStringList captions;
     QList<int> values;
-    connect(&splash, &frmSplash::progressShown, this, [&](int) {
+    connect(&splash, &SplashScreen::progressShown, this, [&](int) {
         captions << progress->text();
         values << bar->value();
     });
@@ -61,11 +61,11 @@ void tst_Splash::showsEveryStep() {
 }
 
 void tst_Splash::keyClosesButLoadingGoesOn() {
-    frmSplash splash;
+    SplashScreen splash;
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     QList<bool> visibleAfterStep;
-    connect(&splash, &frmSplash::progressShown, this, [&](int) {
+    connect(&splash, &SplashScreen::progressShown, this, [&](int) {
         visibleAfterStep << splash.isVisible();
         // A key pressed while the third table is built reaches the screen at the next step.
         if (visibleAfterStep.size() == 2)
@@ -88,7 +88,7 @@ void tst_Splash::mainScreenOpensAfterLoading() {
     bool keySent = false;
     QTimer::singleShot(0, this, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("frmSplash") && w->isVisible()) {
+            if (w->objectName() == QLatin1String("splashScreen") && w->isVisible()) {
                 QTest::keyClick(w, Qt::Key_Space);
                 keySent = true;
             }
@@ -107,7 +107,7 @@ void tst_Splash::mainScreenOpensAfterLoading() {
     QCOMPARE(main->objectName(), QString("mainStandIn"));
     QCOMPARE(tenAtOpen, std::size_t(3628800));
     for (QWidget* w : QApplication::topLevelWidgets())
-        QVERIFY(w->objectName() != QLatin1String("frmSplash"));
+        QVERIFY(w->objectName() != QLatin1String("splashScreen"));
     delete main;
 }
 

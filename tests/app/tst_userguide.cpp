@@ -31,7 +31,7 @@ void TestUserGuide::picturesFitTheWindow() {
         window.resize(width, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* browser = window.findChild<QTextBrowser*>("txtGuide");
+    auto* browser = window.findChild<QTextBrowser*>("guideBrowser");
     QTRY_COMPARE(browser->horizontalScrollBar()->maximum(), 0);
     int pictures = 0;
     for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next()) {

@@ -125,14 +125,14 @@ void TestBatchReport::batchPdfHoldsEveryIdAndComment() {
     ScriptedChooser chooser;
     BatchReportDialog dialog(fx.db, fx.settings, fx.prompter, chooser);
     QVERIFY(dialog.load());
-    auto* combo = dialog.findChild<QComboBox*>(u"cmbBatch"_s);
+    auto* combo = dialog.findChild<QComboBox*>(u"batchCombo"_s);
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(0), u"Batch 2 - 05/01/2024 10:30:00 - 2 pairs"_s);
     combo->setCurrentIndex(1);
 
     QTemporaryDir dir;
     chooser.answers << dir.filePath(u"batch1"_s);
-    QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdSavePdf"_s), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"savePdfButton"_s), Qt::LeftButton);
     QCOMPARE(fx.prompter.shown().size(), 0);
     const QString text = PdfText::text(dir.filePath(u"batch1.pdf"_s));
     for (const QString& id : {u"FAM1"_s, u"FAM2"_s, u"FAM3"_s, u"F001"_s, u"F002"_s, u"F003"_s,

@@ -1,5 +1,5 @@
 #include "board/BoardJournal.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 
 #include "BoardFixture.h"

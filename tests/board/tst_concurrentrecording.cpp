@@ -3,8 +3,8 @@
 
 #include "board/MatingBoard.h"
 #include "board/MatingsRecorder.h"
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 
 #include "BoardFixture.h"
 #include "ScriptedPrompter.h"

@@ -1,6 +1,6 @@
 #include "app/cli/CliCommands.h"
-#include "database/AccessImport.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/imports/AccessImport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "database/ColumnRules.h"
-#include "database/LociWarningLink.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/ColumnRules.h"
+#include "database/settings/LociWarningLink.h"
 
 #include "ScriptedPrompter.h"
 
@@ -30,22 +30,32 @@ const QString dateMsg = "The data type for the field must be date/time";
 
 struct ChoiceRule {
     const char* control;
-    int matings; // MatingsColumn, or -1 for cmbCohort
+    int matings; // MatingsColumn, or -1 for cohortColumnCombo
     QStringList accepted;
     QString message;
 };
 
 const QList<ChoiceRule> choiceRules{
-    {"cmbBatch", 0, numeric, numericMsg},     {"cmbFamID", 1, text, textMsg},
-    {"cmbDamID", 2, text, textMsg},           {"cmbDamPop", 3, text, textMsg},
-    {"cmbDamCohort", 4, numeric, numericMsg}, {"cmbDamLoci", 5, numeric, numericMsg},
-    {"cmbDamReleased", 6, yesNo, yesNoMsg},   {"cmbSireID", 7, text, textMsg},
-    {"cmbSirePop", 8, text, textMsg},         {"cmbSireCohort", 9, numeric, numericMsg},
-    {"cmbSireLoci", 10, numeric, numericMsg}, {"cmbSireReleased", 11, yesNo, yesNoMsg},
-    {"cmbMetric", 12, text, textMsg},         {"cmbRelatedness", 13, fraction, fractionMsg},
-    {"cmbMatDes", 14, text, textMsg},         {"cmbOptimized", 15, text, textMsg},
-    {"cmbDate", 16, dateTime, dateMsg},       {"cmbTime", 17, dateTime, dateMsg},
-    {"cmbComments", 18, text, textMsg},       {"cmbCohort", -1, numeric, numericMsg},
+    {"batchColumnCombo", 0, numeric, numericMsg},
+    {"familyIdColumnCombo", 1, text, textMsg},
+    {"damIdColumnCombo", 2, text, textMsg},
+    {"damPopulationColumnCombo", 3, text, textMsg},
+    {"damCohortColumnCombo", 4, numeric, numericMsg},
+    {"damLociColumnCombo", 5, numeric, numericMsg},
+    {"damReleasedColumnCombo", 6, yesNo, yesNoMsg},
+    {"sireIdColumnCombo", 7, text, textMsg},
+    {"sirePopulationColumnCombo", 8, text, textMsg},
+    {"sireCohortColumnCombo", 9, numeric, numericMsg},
+    {"sireLociColumnCombo", 10, numeric, numericMsg},
+    {"sireReleasedColumnCombo", 11, yesNo, yesNoMsg},
+    {"metricColumnCombo", 12, text, textMsg},
+    {"relatednessColumnCombo", 13, fraction, fractionMsg},
+    {"designColumnCombo", 14, text, textMsg},
+    {"isOptimizedColumnCombo", 15, text, textMsg},
+    {"dateColumnCombo", 16, dateTime, dateMsg},
+    {"timeColumnCombo", 17, dateTime, dateMsg},
+    {"commentsColumnCombo", 18, text, textMsg},
+    {"cohortColumnCombo", -1, numeric, numericMsg},
 };
 
 // A table whose columns carry every type name once, in order.
@@ -74,7 +84,7 @@ public:
 // The objectName of the widget the screen focuses for the rules' request; empty when none.
 QString focusedWidget(DatabaseScreenState& state) {
     const auto field = state.takeFocusRequest();
-    return field ? frmDataSpec::widgetName(*field) : QString();
+    return field ? DatabaseSettingsDialog::widgetName(*field) : QString();
 }
 
 } // namespace
@@ -130,7 +140,7 @@ void TestColumnRules::typeRules() {
     bool stands = false;
     const ColumnRef* ref = nullptr;
     if (r.matings >= 0) {
-        QCOMPARE(frmDataSpec::widgetName(DatabaseField::of(MatingsColumn(r.matings))),
+        QCOMPARE(DatabaseSettingsDialog::widgetName(DatabaseField::of(MatingsColumn(r.matings))),
                  QString(r.control));
         QCOMPARE(ColumnRules::acceptedTypes(MatingsColumn(r.matings)), r.accepted);
         stands = rules.selectMatingsColumn(MatingsColumn(r.matings), position);
@@ -172,7 +182,7 @@ void TestColumnRules::laterDuplicateIsCleared() {
     QCOMPARE(prompter.last().title, QString("Column Already Being Used"));
     QCOMPARE(prompter.last().text,
              QString("Cannot select a column that is already selected for another field"));
-    QCOMPARE(focusedWidget(state), QString("cmbSireID"));
+    QCOMPARE(focusedWidget(state), QString("sireIdColumnCombo"));
     // The same holds whichever choices meet: the family ID after the metric.
     prompter.clear();
     QVERIFY(rules.selectMatingsColumn(MatingsColumn::Metric, textColumn + 1));
@@ -250,11 +260,11 @@ void TestColumnRules::lociAtEveryKeystroke() {
     ScriptedPrompter prompter;
     ColumnRules rules(settings, state, prompter);
     for (qsizetype i = 0; i < typed.size(); ++i) {
-        const QString now = rules.lociTextChanged(typed[i]);
+        const QString now = rules.acceptLociText(typed[i]);
         QCOMPARE(now, shown[i]);
         QCOMPARE(settings.lociCount, shown[i]);
         // The replaced text passes the rule again unchanged.
-        QCOMPARE(rules.lociTextChanged(now), now);
+        QCOMPARE(rules.acceptLociText(now), now);
     }
     QCOMPARE(prompter.shown().size(), messages);
     for (const auto& m : prompter.shown()) {
@@ -262,7 +272,7 @@ void TestColumnRules::lociAtEveryKeystroke() {
         QCOMPARE(m.text, QString("Please enter an integer greater than or equal to 0"));
     }
     if (messages)
-        QCOMPARE(focusedWidget(state), QString("txtLoci"));
+        QCOMPARE(focusedWidget(state), QString("lociEdit"));
 }
 
 void TestColumnRules::lociIncongruence_data() {
@@ -296,8 +306,8 @@ void TestColumnRules::lociIncongruence() {
     FakeFlags flags;
     flags.on = warningOn;
     flags.minimum = minimum;
-    rules.lociTextChanged(loci);
-    rules.lociFocusLost(&flags);
+    rules.acceptLociText(loci);
+    rules.warnIfFewLoci(&flags);
     QCOMPARE(prompter.shown().size(), message ? 1 : 0);
     if (message) {
         QCOMPARE(prompter.last().title, QString("Loci Incongruence"));
@@ -305,7 +315,7 @@ void TestColumnRules::lociIncongruence() {
         QVERIFY(prompter.last().text.endsWith("if that warning is also checked."));
     }
     QCOMPARE(flags.minimum, minimum); // lowered only on saving
-    rules.lociFocusLost(nullptr);     // warning settings not loaded: nothing to compare
+    rules.warnIfFewLoci(nullptr);     // warning settings not loaded: nothing to compare
     QCOMPARE(prompter.shown().size(), message ? 1 : 0);
 }
 

@@ -1,5 +1,5 @@
-#include "database/DatabaseSettings.h"
-#include "database/screens/frmDataSpec.h"
+#include "database/screens/DatabaseSettingsDialog.h"
+#include "database/settings/DatabaseSettings.h"
 
 #include <QSet>
 #include <QTest>
@@ -51,28 +51,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("created");
         QTest::newRow("batch") << 0 << "Batch"
-                               << "cmbBatch"
+                               << "batchColumnCombo"
                                << "Batch";
         QTest::newRow("family") << 1 << "Family ID"
-                                << "cmbFamID"
+                                << "familyIdColumnCombo"
                                 << "Family";
         QTest::newRow("dam id") << 2 << "ID"
-                                << "cmbDamID"
+                                << "damIdColumnCombo"
                                 << "Dam";
         QTest::newRow("dam released") << 6 << "Released"
-                                      << "cmbDamReleased"
+                                      << "damReleasedColumnCombo"
                                       << "Dam_Released";
         QTest::newRow("sire id") << 7 << "ID"
-                                 << "cmbSireID"
+                                 << "sireIdColumnCombo"
                                  << "Sire";
         QTest::newRow("sire loci") << 10 << "Scored Loci"
-                                   << "cmbSireLoci"
+                                   << "sireLociColumnCombo"
                                    << "Sire_Scored_Loci";
         QTest::newRow("design") << 14 << "Mating Design"
-                                << "cmbMatDes"
+                                << "designColumnCombo"
                                 << "Mating_Design";
         QTest::newRow("comments") << 18 << "Comments"
-                                  << "cmbComments"
+                                  << "commentsColumnCombo"
                                   << "Comments";
     }
     void matingsColumnNames() {
@@ -82,14 +82,14 @@ private Q_SLOTS:
         QFETCH(QString, created);
         const auto c = MatingsColumn(column);
         QCOMPARE(DatabaseSettings::matingsColumnCaption(c), caption);
-        QCOMPARE(frmDataSpec::widgetName(DatabaseField::of(c)), control);
+        QCOMPARE(DatabaseSettingsDialog::widgetName(DatabaseField::of(c)), control);
         QCOMPARE(DatabaseSettings::createdMatingsColumnName(c), created);
     }
 
     void controlsAndCreatedNamesAreDistinct() {
         QSet<QString> controls, created;
         for (int i = 0; i < matingsColumnCount; ++i) {
-            controls << frmDataSpec::widgetName(DatabaseField::of(MatingsColumn(i)));
+            controls << DatabaseSettingsDialog::widgetName(DatabaseField::of(MatingsColumn(i)));
             created << DatabaseSettings::createdMatingsColumnName(MatingsColumn(i));
         }
         QCOMPARE(controls.size(), matingsColumnCount);

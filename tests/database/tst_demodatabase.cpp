@@ -1,11 +1,11 @@
 #include "ScriptedPrompter.h"
 #include "app/cli/CliCommands.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/DemoDatabase.h"
-#include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/MatingsTables.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/cli/CliCommands.h"
-#include "database/GenAlExReader.h"
-#include "database/GenePopReader.h"
-#include "database/GenotypeImport.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/imports/GenAlExReader.h"
+#include "database/imports/GenePopReader.h"
+#include "database/imports/GenotypeImport.h"
 
 #include "TestDatabases.h"
 

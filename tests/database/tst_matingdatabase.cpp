@@ -1,6 +1,6 @@
 #include "TestDatabases.h"
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 
 #include <QFile>
 #include <QTcpServer>

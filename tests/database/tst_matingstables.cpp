@@ -1,6 +1,6 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabases.h"
-#include "database/MatingsTables.h"
+#include "database/settings/MatingsTables.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "database/ColumnRules.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/LociWarningLink.h"
-#include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/ColumnRules.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/LociWarningLink.h"
+#include "database/settings/MatingsTables.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 
 #include "ScriptedPrompter.h"
@@ -40,7 +40,7 @@ void buildTables(MatingDatabase& db, const Names& names) {
 void mapAll(MatingDatabase& db, DatabaseSettings& settings, DatabaseScreenState& state,
             Prompter& prompter, const Names& names, bool pop, bool cohort, bool flag) {
     ColumnRules rules(settings, state, prompter);
-    rules.enableOptions(db);
+    rules.listTables(db);
     rules.selectGeneticsTable(db, names.genetics);
     auto pick = [&](GeneticsChoice c, const QString& name) {
         QVERIFY(
@@ -48,7 +48,7 @@ void mapAll(MatingDatabase& db, DatabaseSettings& settings, DatabaseScreenState&
     };
     pick(GeneticsChoice::UniqueId, "ID");
     pick(GeneticsChoice::Sex, names.sex);
-    rules.lociTextChanged("2");
+    rules.acceptLociText("2");
     pick(GeneticsChoice::FirstLocus, "L1a");
     pick(GeneticsChoice::GenComments, "Comments");
     rules.togglePop(pop);
@@ -402,7 +402,7 @@ void TestSettingsFile::saveLowersMinimumAndEnablesCohortsBack() {
     QFETCH(QString, engine);
     Fixture f(engine, Names(), false, true, false);
     ColumnRules rules(f.settings, f.state, f.prompter);
-    rules.lociTextChanged("4");
+    rules.acceptLociText("4");
     FakeFlags flags;
     flags.minOn = true;
     flags.minimum = "10";
@@ -459,7 +459,7 @@ void TestSettingsFile::failedSaveKeepsOldFile() {
     const DatabaseSettingsFields saved = f.settings.saved();
 
     ColumnRules rules(f.settings, f.state, f.prompter);
-    rules.lociTextChanged("1");
+    rules.acceptLociText("1");
     QString title;
     if (failure == "nonopt wrong type") {
         f.db.dropTable("matings_nonopt");

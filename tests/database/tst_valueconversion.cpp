@@ -1,4 +1,4 @@
-#include "database/ValueConversion.h"
+#include "database/engine/ValueConversion.h"
 
 #include <QLocale>
 #include <QTest>

@@ -2,10 +2,10 @@
 // Files named bad_* must be refused by every reader, leaving the state as when the file is
 // missing; files named any_* may load, and then into a state that survives being written and
 // read again. No file may crash a reader.
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/SettingsFolder.h"
 #include "entry/IdTemplates.h"
 #include "files/LineFile.h"
 #include "warnings/FlagSettings.h"

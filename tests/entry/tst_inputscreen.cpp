@@ -1,8 +1,8 @@
 #include "board/MatingBoard.h"
-#include "database/DemoDatabase.h"
+#include "database/settings/DemoDatabase.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/AddIndividualDialogs.h"
-#include "entry/screens/frmInput.h"
+#include "entry/screens/IndividualInputDialog.h"
 #include "files/LineFile.h"
 #include "pairing/MatingDesign.h"
 
@@ -64,12 +64,13 @@ class TestInputScreen : public QObject {
     DatabaseSettings m_settings;
     MatingBoard m_board;
     std::unique_ptr<ScratchDatabase> m_scratch;
-    std::unique_ptr<frmInput> m_screen;
+    std::unique_ptr<IndividualInputDialog> m_screen;
     MatingDatabase m_check; // a second connection to look at what the screen wrote
 
-    frmInput& openScreen(const DatabaseSettings& settings, const QString& folder) {
+    IndividualInputDialog& openScreen(const DatabaseSettings& settings, const QString& folder) {
         m_settings = settings;
-        m_screen = std::make_unique<frmInput>(m_prompter, m_settings, SettingsFolder(folder));
+        m_screen =
+            std::make_unique<IndividualInputDialog>(m_prompter, m_settings, SettingsFolder(folder));
         if (const auto error = setDBase(m_screen->database(), m_settings))
             qWarning("setDBase: %s", qPrintable(error->report()));
         m_screen->prepare(m_board, MatingDesign::byIndex(0), 5, 5, true);
@@ -77,7 +78,7 @@ class TestInputScreen : public QObject {
         return *m_screen;
     }
     // The demo database with its settings, template in force.
-    frmInput& openDemo() {
+    IndividualInputDialog& openDemo() {
         const QString path = m_dir.filePath("demo.sqlite");
         if (!QFile::exists(path))
             DemoDatabase::write(path);
@@ -89,7 +90,7 @@ class TestInputScreen : public QObject {
         return openScreen(DemoDatabase::settingsFor(path), folder);
     }
     // The test tables on `engine`, no template.
-    frmInput& openFixture(const QString& engine) {
+    IndividualInputDialog& openFixture(const QString& engine) {
         m_scratch = std::make_unique<ScratchDatabase>(engine);
         m_check.open(m_scratch->location());
         EntryFixture::create(m_check);
@@ -109,7 +110,7 @@ class TestInputScreen : public QObject {
         return child<T>(m_screen.get(), name);
     }
     void type(const QString& text) {
-        QLineEdit* box = find<QLineEdit>("txtTagCur2");
+        QLineEdit* box = find<QLineEdit>("individualIdEdit");
         box->setFocus();
         QTest::keyClicks(box, text);
     }
@@ -126,22 +127,22 @@ private slots:
     }
 
     void controls() {
-        frmInput& s = openDemo();
+        IndividualInputDialog& s = openDemo();
         QCOMPARE(s.windowTitle(), QString("Individual Input"));
-        QCOMPARE(find<QLabel>("lblMD")->text(), QString("1 to 1 Mating Design"));
-        QCOMPARE(find<QPushButton>("cmdOpt")->text(), QString("Proceed"));
-        QCOMPARE(find<QCheckBox>("chkOptimize")->text(), QString("Optimize Matings"));
-        QCOMPARE(find<QPushButton>("cmdAddCurTag")->toolTip(),
+        QCOMPARE(find<QLabel>("designCaptionLabel")->text(), QString("1 to 1 Mating Design"));
+        QCOMPARE(find<QPushButton>("proceedButton")->text(), QString("Proceed"));
+        QCOMPARE(find<QCheckBox>("matingOptimizationCheck")->text(), QString("Optimize Matings"));
+        QCOMPARE(find<QPushButton>("addCurrentIdButton")->toolTip(),
                  QString("Add the current ID to the first open female or male slot"));
-        QCOMPARE(find<QLineEdit>("txtTagCur2")->toolTip(),
+        QCOMPARE(find<QLineEdit>("individualIdEdit")->toolTip(),
                  QString("Most recently scanned/entered individual ID"));
-        QVERIFY(find<QLineEdit>("txtTagCur")->isHidden());
-        QVERIFY(find<QLineEdit>("txtTagFem_9") && find<QCheckBox>("chkUse_10"));
+        QVERIFY(find<QLineEdit>("scannedTagEdit")->isHidden());
+        QVERIFY(find<QLineEdit>("femaleIdEdit_9") && find<QCheckBox>("useMaleCheck_10"));
         // The demo's settings put the PIT-tag template in force.
-        QVERIFY(find<QCheckBox>("chkTemplate")->isChecked());
-        QCOMPARE(find<QComboBox>("cmbTemplate")->currentText(), QString("###.##########"));
+        QVERIFY(find<QCheckBox>("useTemplateCheck")->isChecked());
+        QCOMPARE(find<QComboBox>("templateCombo")->currentText(), QString("###.##########"));
         QVERIFY(s.idTemplates().templateInForce());
-        QVERIFY(!find<QComboBox>("cmbFamIDPrefix")->isEnabled());
+        QVERIFY(!find<QComboBox>("familyIdPrefixCombo")->isEnabled());
     }
 
     void knownIdTypedInLowerCase() {
@@ -169,24 +170,24 @@ private slots:
         // Typed key by key: the template holds the lookup back until the ID is complete.
         type(dam.toLower());
         QCOMPARE(m_prompter.titles(), QStringList());
-        QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), dam.toUpper());
-        QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Female"));
-        QCOMPARE(find<QLineEdit>("txtDrainage")->text(), record.value(0).toString());
-        QCOMPARE(find<QLineEdit>("txtYear")->text(), record.value(1).toString());
-        QListWidget* prior = find<QListWidget>("lstXSpawned");
+        QCOMPARE(find<QLineEdit>("individualIdEdit")->text(), dam.toUpper());
+        QCOMPARE(find<QLineEdit>("sexEdit")->text(), QString("Female"));
+        QCOMPARE(find<QLineEdit>("populationEdit")->text(), record.value(0).toString());
+        QCOMPARE(find<QLineEdit>("cohortEdit")->text(), record.value(1).toString());
+        QListWidget* prior = find<QListWidget>("priorMatingsList");
         QCOMPARE(prior->count(), matings);
         const QRegularExpression line("^\\d\\d/\\d\\d/\\d{4}  \\S+$");
         QVERIFY2(line.match(prior->item(0)->text()).hasMatch(), qPrintable(prior->item(0)->text()));
         // A partial ID empties the display again.
-        QTest::keyClick(find<QLineEdit>("txtTagCur2"), Qt::Key_Backspace);
-        QCOMPARE(find<QLineEdit>("txtSex")->text(), QString());
+        QTest::keyClick(find<QLineEdit>("individualIdEdit"), Qt::Key_Backspace);
+        QCOMPARE(find<QLineEdit>("sexEdit")->text(), QString());
         QCOMPARE(prior->count(), 0);
     }
 
     void flagAndMissingSex() {
         openDemo();
         const QString flagged = demoId("\"Flag\" <> '' AND upper(\"Sex\") IN ('M', 'F')");
-        find<QLineEdit>("txtTagCur2")->setText(flagged);
+        find<QLineEdit>("individualIdEdit")->setText(flagged);
         QCOMPARE(m_prompter.titles(), QStringList{"Flag Present"});
         QCOMPARE(m_prompter.last().icon, Prompter::Icon::Exclamation);
 
@@ -195,10 +196,10 @@ private slots:
         m_prompter.clear();
         m_prompter.queueText("x");
         m_prompter.queueText("m");
-        find<QLineEdit>("txtTagCur2")->setText(unsexed);
+        find<QLineEdit>("individualIdEdit")->setText(unsexed);
         QCOMPARE(m_prompter.titles(),
                  (QStringList{"Gender Identification", "Invalid Gender", "Gender Identification"}));
-        QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Male"));
+        QCOMPARE(find<QLineEdit>("sexEdit")->text(), QString("Male"));
         QCOMPARE(m_check.query("SELECT \"Sex\" FROM \"genetics\" WHERE \"ID\" = ?", {unsexed})
                      .first()
                      .value(0)
@@ -215,31 +216,31 @@ private slots:
         bool sawDialog = false;
         onNextModal([&](QDialog* d) {
             sawDialog = true;
-            QCOMPARE(d->objectName(), QString("frmAddTag"));
+            QCOMPARE(d->objectName(), QString("addIndividualDialog"));
             QCOMPARE(d->windowTitle(), QString("Add Individual"));
-            QCOMPARE(child<QLineEdit>(d, "txtTagAdd")->text(), id.toUpper());
-            QComboBox* pops = child<QComboBox>(d, "cmbPop");
+            QCOMPARE(child<QLineEdit>(d, "newIdEdit")->text(), id.toUpper());
+            QComboBox* pops = child<QComboBox>(d, "newPopulationCombo");
             QCOMPARE(pops->count(), 2); // North Fork, South Fork
             // Add without a sex is refused; the dialog stays open.
-            QTest::mouseClick(child<QPushButton>(d, "cmdAddTag"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "addIndividualButton"), Qt::LeftButton);
             QCOMPARE(m_prompter.last().title, QString("Missing Gender"));
             QVERIFY(d->isVisible());
-            child<QComboBox>(d, "cmbGender")->setCurrentIndex(0);
+            child<QComboBox>(d, "newSexCombo")->setCurrentIndex(0);
             pops->setEditText(pop);
-            child<QLineEdit>(d, "txtCohort")->setText("2019.5");
-            QTest::mouseClick(child<QPushButton>(d, "cmdAddTag"), Qt::LeftButton);
+            child<QLineEdit>(d, "newCohortEdit")->setText("2019.5");
+            QTest::mouseClick(child<QPushButton>(d, "addIndividualButton"), Qt::LeftButton);
             QCOMPARE(m_prompter.last().title, QString("Invalid Cohort"));
-            child<QLineEdit>(d, "txtCohort")->setText("20190101");
-            child<QLineEdit>(d, "txtComment")->setText("from the wild");
-            QTest::mouseClick(child<QPushButton>(d, "cmdAddTag"), Qt::LeftButton);
+            child<QLineEdit>(d, "newCohortEdit")->setText("20190101");
+            child<QLineEdit>(d, "commentEdit")->setText("from the wild");
+            QTest::mouseClick(child<QPushButton>(d, "addIndividualButton"), Qt::LeftButton);
         });
         m_prompter.queueAnswer(Answer::Yes);
-        find<QLineEdit>("txtTagCur2")->setText(id);
+        find<QLineEdit>("individualIdEdit")->setText(id);
         QVERIFY(sawDialog);
         QCOMPARE(m_prompter.titles().first(), QString("ID Not Present"));
-        QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Female"));
-        QCOMPARE(find<QLineEdit>("txtDrainage")->text(), pop);
-        QCOMPARE(find<QLineEdit>("txtYear")->text(), QString("20190101"));
+        QCOMPARE(find<QLineEdit>("sexEdit")->text(), QString("Female"));
+        QCOMPARE(find<QLineEdit>("populationEdit")->text(), pop);
+        QCOMPARE(find<QLineEdit>("cohortEdit")->text(), QString("20190101"));
         const DbRow row = m_check
                               .query("SELECT \"Sex\", \"Population\", \"Cohort\", \"Comments\" "
                                      "FROM \"genetics\" WHERE \"ID\" = ?",
@@ -267,11 +268,11 @@ private slots:
             taken = router.route(EntryFixture::f1);
             // Turns of the dialog's own event loop do not hand the tag over.
             QTest::qWait(50);
-            shownDuringDialog = find<QLineEdit>("txtTagCur2")->text();
-            child<QComboBox>(d, "cmbGender")->setCurrentIndex(1);
-            child<QComboBox>(d, "cmbPop")->setEditText("East");
-            child<QLineEdit>(d, "txtCohort")->setText("2022");
-            QTest::mouseClick(child<QPushButton>(d, "cmdAddTag"), Qt::LeftButton);
+            shownDuringDialog = find<QLineEdit>("individualIdEdit")->text();
+            child<QComboBox>(d, "newSexCombo")->setCurrentIndex(1);
+            child<QComboBox>(d, "newPopulationCombo")->setEditText("East");
+            child<QLineEdit>(d, "newCohortEdit")->setText("2022");
+            QTest::mouseClick(child<QPushButton>(d, "addIndividualButton"), Qt::LeftButton);
         });
         m_prompter.queueAnswer(Answer::Yes); // "ID Not Present": add it
         m_screen->receiveTag(absent);
@@ -282,10 +283,10 @@ private slots:
         QCOMPARE(EntryFixture::cell(m_check, absent, "Population").toString(), QString("East"));
         QCOMPARE(EntryFixture::cell(m_check, EntryFixture::f1, "Population").toString(),
                  QString("North Fork"));
-        QTRY_COMPARE(find<QLineEdit>("txtTagCur2")->text(), EntryFixture::f1);
-        QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Female"));
-        QCOMPARE(find<QLineEdit>("txtDrainage")->text(), QString("North Fork"));
-        QCOMPARE(find<QLineEdit>("txtYear")->text(), QString("2019"));
+        QTRY_COMPARE(find<QLineEdit>("individualIdEdit")->text(), EntryFixture::f1);
+        QCOMPARE(find<QLineEdit>("sexEdit")->text(), QString("Female"));
+        QCOMPARE(find<QLineEdit>("populationEdit")->text(), QString("North Fork"));
+        QCOMPARE(find<QLineEdit>("cohortEdit")->text(), QString("2019"));
         QCOMPARE(m_prompter.titles(), QStringList{"ID Not Present"});
         m_screen->setTagRouter(nullptr);
     }
@@ -293,27 +294,27 @@ private slots:
     void partialDialogWritesNothing() {
         openFixture("sqlite");
         onNextModal([&](QDialog* d) {
-            QCOMPARE(d->objectName(), QString("frmPartialAddTag"));
-            QVERIFY(!d->findChild<QLineEdit*>("txtComment"));
-            QCOMPARE(child<QPushButton>(d, "cmdAddTag")->text(), QString("Add"));
-            child<QComboBox>(d, "cmbGender")->setCurrentIndex(1);
-            child<QComboBox>(d, "cmbPop")->setEditText("East");
-            child<QLineEdit>(d, "txtCohort")->setText("2022");
-            QTest::mouseClick(child<QPushButton>(d, "cmdAddTag"), Qt::LeftButton);
+            QCOMPARE(d->objectName(), QString("partialAddIndividualDialog"));
+            QVERIFY(!d->findChild<QLineEdit*>("commentEdit"));
+            QCOMPARE(child<QPushButton>(d, "addIndividualButton")->text(), QString("Add"));
+            child<QComboBox>(d, "newSexCombo")->setCurrentIndex(1);
+            child<QComboBox>(d, "newPopulationCombo")->setEditText("East");
+            child<QLineEdit>(d, "newCohortEdit")->setText("2022");
+            QTest::mouseClick(child<QPushButton>(d, "addIndividualButton"), Qt::LeftButton);
         });
         m_prompter.queueAnswer(Answer::No);
         m_prompter.queueAnswer(Answer::Yes);
-        find<QLineEdit>("txtTagCur2")->setText("VISITOR");
+        find<QLineEdit>("individualIdEdit")->setText("VISITOR");
         QCOMPARE(m_prompter.titles(), (QStringList{"ID Not Present", "ID Fate"}));
-        QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Male"));
-        QCOMPARE(find<QLineEdit>("txtDrainage")->text(), QString("East"));
+        QCOMPARE(find<QLineEdit>("sexEdit")->text(), QString("Male"));
+        QCOMPARE(find<QLineEdit>("populationEdit")->text(), QString("East"));
         QCOMPARE(EntryFixture::count(m_check), 3);
         // Looked up again later, the ID is still absent.
-        find<QLineEdit>("txtTagCur2")->clear();
+        find<QLineEdit>("individualIdEdit")->clear();
         m_prompter.clear();
         m_prompter.queueAnswer(Answer::No);
         m_prompter.queueAnswer(Answer::No);
-        find<QLineEdit>("txtTagCur2")->setText("VISITOR");
+        find<QLineEdit>("individualIdEdit")->setText("VISITOR");
         QCOMPARE(m_prompter.titles(),
                  (QStringList{"ID Not Present", "ID Fate", "Enter Different Individual"}));
     }
@@ -337,14 +338,14 @@ private slots:
     void updateButtons() {
         QFETCH(QString, engine);
         openFixture(engine);
-        find<QLineEdit>("txtTagCur2")->setText(EntryFixture::f1);
+        find<QLineEdit>("individualIdEdit")->setText(EntryFixture::f1);
         m_prompter.clear();
         m_prompter.queueText("m");
         m_prompter.queueText("Lake [Upper]");
         m_prompter.queueText("2018");
-        QTest::mouseClick(find<QPushButton>("cmdSexChange"), Qt::LeftButton);
-        QTest::mouseClick(find<QPushButton>("cmdPopChange"), Qt::LeftButton);
-        QTest::mouseClick(find<QPushButton>("cmdCohortChange"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("updateSexButton"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("updatePopulationButton"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("updateCohortButton"), Qt::LeftButton);
         QCOMPARE(m_prompter.titles(),
                  (QStringList{"Gender Update", "Population Update", "Cohort Update"}));
         const DbRow row = m_check
@@ -353,38 +354,38 @@ private slots:
                                      {EntryFixture::f1})
                               .value(0);
         QCOMPARE(row, (DbRow{"M", "Lake [Upper]", qlonglong(2018)}));
-        QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Male"));
-        QCOMPARE(find<QLineEdit>("txtDrainage")->text(), QString("Lake [Upper]"));
-        QCOMPARE(find<QLineEdit>("txtYear")->text(), QString("2018"));
+        QCOMPARE(find<QLineEdit>("sexEdit")->text(), QString("Male"));
+        QCOMPARE(find<QLineEdit>("populationEdit")->text(), QString("Lake [Upper]"));
+        QCOMPARE(find<QLineEdit>("cohortEdit")->text(), QString("2018"));
     }
 
     void addCurrentIdThenClearWithReason() {
         openFixture("sqlite");
-        find<QLineEdit>("txtTagCur2")->setText(EntryFixture::f1);
-        QTest::mouseClick(find<QPushButton>("cmdAddCurTag"), Qt::LeftButton);
-        QCOMPARE(find<QLineEdit>("txtTagFem_0")->text(), EntryFixture::f1);
+        find<QLineEdit>("individualIdEdit")->setText(EntryFixture::f1);
+        QTest::mouseClick(find<QPushButton>("addCurrentIdButton"), Qt::LeftButton);
+        QCOMPARE(find<QLineEdit>("femaleIdEdit_0")->text(), EntryFixture::f1);
         QCOMPARE(m_screen->candidateSlots().female(0).cohort, 2019);
-        QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString());
-        QCOMPARE(find<QLineEdit>("txtSex")->text(), QString());
-        QCOMPARE(find<QListWidget>("lstXSpawned")->count(), 0);
+        QCOMPARE(find<QLineEdit>("individualIdEdit")->text(), QString());
+        QCOMPARE(find<QLineEdit>("sexEdit")->text(), QString());
+        QCOMPARE(find<QListWidget>("priorMatingsList")->count(), 0);
 
         onNextModal([&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QString("Add Reason"));
-            QCOMPARE(qobject_cast<frmAddReason*>(d)->individualId(), EntryFixture::f1);
-            child<QComboBox>(d, "cmbReason")->setEditText("Spent");
-            QTest::mouseClick(child<QPushButton>(d, "cmdAddReason"), Qt::LeftButton);
+            QCOMPARE(qobject_cast<AddReasonDialog*>(d)->individualId(), EntryFixture::f1);
+            child<QComboBox>(d, "reasonCombo")->setEditText("Spent");
+            QTest::mouseClick(child<QPushButton>(d, "addReasonButton"), Qt::LeftButton);
         });
         m_prompter.queueAnswer(Answer::Yes);
-        QTest::mouseClick(find<QPushButton>("cmdClearF_0"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("clearFemaleButton_0"), Qt::LeftButton);
         QCOMPARE(m_prompter.last().title, QString("Reason for Clearing"));
-        QCOMPARE(find<QLineEdit>("txtTagFem_0")->text(), QString());
+        QCOMPARE(find<QLineEdit>("femaleIdEdit_0")->text(), QString());
         QCOMPARE(EntryFixture::cell(m_check, EntryFixture::f1, "Comments").toString(),
                  QString("Spent"));
     }
 
     void templateListLeftOnAnEntryChangesNothing() {
-        frmInput& s = openDemo();
-        QComboBox* box = find<QComboBox>("cmbTemplate");
+        IndividualInputDialog& s = openDemo();
+        QComboBox* box = find<QComboBox>("templateCombo");
         box->setEditText("AB#");
         leave(box->lineEdit());
         QCOMPARE(s.idTemplates().templates().entries(), (QStringList{"###.##########", "AB#"}));
@@ -401,21 +402,21 @@ private slots:
     }
 
     void readerTag() {
-        frmInput& s = openDemo();
+        IndividualInputDialog& s = openDemo();
         s.setIncludePrefix([] { return false; });
         s.receiveTag("999.0000012345");
-        QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString("0000012345"));
+        QCOMPARE(find<QLineEdit>("individualIdEdit")->text(), QString("0000012345"));
         s.receiveTag(" LOOKING");
-        QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString());
+        QCOMPARE(find<QLineEdit>("individualIdEdit")->text(), QString());
     }
 
     // A scanned tag that the template in force never takes shows, with a line that says so
     // and names the template, until the box changes.
     void scanThatFitsNoTemplateIsSaid() {
-        frmInput& s = openDemo();
-        QLabel* line = find<QLabel>("lblTemplateFit");
+        IndividualInputDialog& s = openDemo();
+        QLabel* line = find<QLabel>("templateFitLabel");
         s.receiveTag("12345");
-        QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString("12345"));
+        QCOMPARE(find<QLineEdit>("individualIdEdit")->text(), QString("12345"));
         QVERIFY(line->isVisibleTo(&s));
         QCOMPARE(line->text(), QString("This ID does not fit the ID template \"###.##########\" "
                                        "in force, so it is not looked up."));
@@ -461,17 +462,17 @@ private slots:
 
     // The same tag scanned again after Clear or Cancel is looked up again.
     void sameTagAgainAfterClearOrCancel() {
-        frmInput& s = openFixture("sqlite");
-        for (const char* leave : {"cmdClearTag", "cmdCancel"}) {
+        IndividualInputDialog& s = openFixture("sqlite");
+        for (const char* leave : {"clearIdButton", "cancelButton"}) {
             s.receiveTag(EntryFixture::f1);
-            QCOMPARE(find<QLineEdit>("txtSex")->text(), QString("Female"));
+            QCOMPARE(find<QLineEdit>("sexEdit")->text(), QString("Female"));
             QTest::mouseClick(find<QPushButton>(QString::fromLatin1(leave)), Qt::LeftButton);
-            QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), QString());
+            QCOMPARE(find<QLineEdit>("individualIdEdit")->text(), QString());
             s.show();
             s.receiveTag(EntryFixture::f1);
-            QCOMPARE(find<QLineEdit>("txtTagCur2")->text(), EntryFixture::f1);
-            QCOMPARE(find<QLineEdit>("txtDrainage")->text(), QString("North Fork"));
-            QTest::mouseClick(find<QPushButton>("cmdClearTag"), Qt::LeftButton);
+            QCOMPARE(find<QLineEdit>("individualIdEdit")->text(), EntryFixture::f1);
+            QCOMPARE(find<QLineEdit>("populationEdit")->text(), QString("North Fork"));
+            QTest::mouseClick(find<QPushButton>("clearIdButton"), Qt::LeftButton);
         }
         QCOMPARE(m_prompter.titles(), QStringList());
     }

@@ -1,5 +1,5 @@
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/ProceedAction.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"

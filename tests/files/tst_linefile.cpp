@@ -1,4 +1,4 @@
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "files/LineFile.h"
 
 #include <QDir>

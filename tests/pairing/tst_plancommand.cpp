@@ -1,5 +1,5 @@
 #include "app/cli/CliCommands.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 
 #include <QStringList>
 

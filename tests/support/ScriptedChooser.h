@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/screens/FileChooser.h"
+#include "ui/FileChooser.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,6 +1,6 @@
 #include "TestDatabases.h"
 
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

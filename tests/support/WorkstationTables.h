@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/MatingsTables.h"
 
 #include "ScriptedPrompter.h"
 

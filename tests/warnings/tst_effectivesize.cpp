@@ -1,5 +1,5 @@
 #include "app/cli/CliCommands.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
 #include "pairing/GenotypeCodes.h"
 #include "warnings/ChiSquare.h"
 #include "warnings/GeneticSummary.h"

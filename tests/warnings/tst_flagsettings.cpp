@@ -1,5 +1,5 @@
-#include "database/DatabaseSettings.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
 
@@ -276,7 +276,7 @@ void TestFlagSettings::loadingRunsTheChecks() {
     FlagSettings other(noLoci);
     prompter.clear();
     QVERIFY(other.importFlagSettings(folder, prompter));
-    other.doCancel(prompter);
+    other.discardChanges(prompter);
     QVERIFY(prompter.shown().isEmpty());
     QVERIFY(other.values().minLociWarning);
     QCOMPARE(other.values().minLoci, QString("15"));
@@ -403,7 +403,7 @@ void TestFlagSettings::cancelRestoresSavedAndKeepsPercValues() {
     flags.setDiffPops(true);
     flags.setPercentileWarning(false, prompter);
     flags.setPercValues(table({{"A", "0.9"}})); // a new calculation, not saved
-    flags.doCancel(prompter);
+    flags.discardChanges(prompter);
     QCOMPARE(flags.values(), saved);
     QVERIFY(flags.maxPercEnabled());
     QVERIFY(flags.cohortsBackEnabled());

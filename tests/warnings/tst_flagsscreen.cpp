@@ -1,10 +1,10 @@
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/MetricSettings.h"
 #include "warnings/screens/RelatednessValuesDialog.h"
-#include "warnings/screens/frmFlags.h"
+#include "warnings/screens/WarningSettingsDialog.h"
 
 #include "ScriptedPrompter.h"
 
@@ -95,7 +95,7 @@ private:
     ScriptedPrompter m_prompter;
     PopulationThresholds m_popRelVals;
     std::unique_ptr<FlagSettings> m_flags;
-    std::unique_ptr<frmFlags> m_screen;
+    std::unique_ptr<WarningSettingsDialog> m_screen;
 };
 
 void TestFlagsScreen::init() {
@@ -153,7 +153,8 @@ void TestFlagsScreen::makeDatabase(const QStringList& rows, bool cohort) {
     m_settings.firstLocusColumn = {"L1a", 4};
     m_settings.genCommentsColumn = {"Comments", 6};
     m_flags = std::make_unique<FlagSettings>(m_settings);
-    m_screen = std::make_unique<frmFlags>(*m_flags, *m_folder, m_popRelVals, m_prompter);
+    m_screen =
+        std::make_unique<WarningSettingsDialog>(*m_flags, *m_folder, m_popRelVals, m_prompter);
     m_screen->show();
     m_screen->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
@@ -161,19 +162,26 @@ void TestFlagsScreen::makeDatabase(const QStringList& rows, bool cohort) {
 
 void TestFlagsScreen::controlsStartAsTheScreenShowsThem() {
     QCOMPARE(m_screen->windowTitle(), QString("Warning Flag Settings"));
-    const QStringList on{"chkUppQuart",    "chkNoAlleles", "chkPrevMating", "chkDiffPops",
-                         "chkDiffCohorts", "cmdCancel",    "cmdSave"};
-    const QStringList off{"lblMaxPerc",  "txtMaxPerc",    "lblYearsBack", "txtYearsBack",
-                          "cmdCalcDist", "cmdViewQuarts", "lblMinLoci",   "txtMinLoci"};
+    const QStringList on{"percentileWarningCheck",
+                         "minimumLociWarningCheck",
+                         "previousMatingWarningCheck",
+                         "differentPopulationsWarningCheck",
+                         "differentCohortsWarningCheck",
+                         "cancelButton",
+                         "saveButton"};
+    const QStringList off{"maxPercentileLabel", "maxPercentileEdit",     "cohortsBackLabel",
+                          "cohortsBackEdit",    "calculateValuesButton", "viewValuesButton",
+                          "minimumLociLabel",   "minimumLociEdit"};
     for (const QString& name : on)
         QVERIFY2(enabled(name), qPrintable(name));
     for (const QString& name : off)
         QVERIFY2(!enabled(name), qPrintable(name));
-    QCOMPARE(child<QPushButton>("cmdCalcDist")->text(), QString("Calculate Relatedness Values"));
-    QCOMPARE(child<QPushButton>("cmdViewQuarts")->toolTip(),
+    QCOMPARE(child<QPushButton>("calculateValuesButton")->text(),
+             QString("Calculate Relatedness Values"));
+    QCOMPARE(child<QPushButton>("viewValuesButton")->toolTip(),
              QString("Click to view relatedness values corresponding to the 'Maximum "
                      "Percentile' for each population"));
-    QCOMPARE(child<QLineEdit>("txtMaxPerc")->alignment(), Qt::AlignCenter);
+    QCOMPARE(child<QLineEdit>("maxPercentileEdit")->alignment(), Qt::AlignCenter);
 }
 
 void TestFlagsScreen::percentileSwitchEnablesItsControls_data() {
@@ -185,46 +193,47 @@ void TestFlagsScreen::percentileSwitchEnablesItsControls_data() {
 void TestFlagsScreen::percentileSwitchEnablesItsControls() {
     QFETCH(bool, cohort);
     makeDatabase({"N 2020 1 1", "N 2020 1 2"}, cohort);
-    click("chkUppQuart");
-    QVERIFY(enabled("txtMaxPerc") && enabled("lblMaxPerc"));
-    QCOMPARE(enabled("txtYearsBack"), cohort);
-    QCOMPARE(enabled("lblYearsBack"), cohort);
-    QVERIFY(!enabled("cmdCalcDist"));
+    click("percentileWarningCheck");
+    QVERIFY(enabled("maxPercentileEdit") && enabled("maxPercentileLabel"));
+    QCOMPARE(enabled("cohortsBackEdit"), cohort);
+    QCOMPARE(enabled("cohortsBackLabel"), cohort);
+    QVERIFY(!enabled("calculateValuesButton"));
 
-    type("txtMaxPerc", "95");
+    type("maxPercentileEdit", "95");
     // With a cohort column the calculation also needs Cohorts to go Back.
-    QCOMPARE(enabled("cmdCalcDist"), !cohort);
+    QCOMPARE(enabled("calculateValuesButton"), !cohort);
     if (cohort) {
-        type("txtYearsBack", "2");
-        QVERIFY(enabled("cmdCalcDist"));
+        type("cohortsBackEdit", "2");
+        QVERIFY(enabled("calculateValuesButton"));
     }
-    QVERIFY(!enabled("cmdViewQuarts"));
+    QVERIFY(!enabled("viewValuesButton"));
     // Emptying the percentile disables the calculation again.
-    type("txtMaxPerc", "");
-    QVERIFY(!enabled("cmdCalcDist"));
-    type("txtMaxPerc", "100");
-    QVERIFY(enabled("cmdCalcDist"));
+    type("maxPercentileEdit", "");
+    QVERIFY(!enabled("calculateValuesButton"));
+    type("maxPercentileEdit", "100");
+    QVERIFY(enabled("calculateValuesButton"));
 
-    click("chkUppQuart");
-    for (const char* name : {"txtMaxPerc", "lblMaxPerc", "txtYearsBack", "lblYearsBack",
-                             "cmdCalcDist", "cmdViewQuarts"})
+    click("percentileWarningCheck");
+    for (const char* name : {"maxPercentileEdit", "maxPercentileLabel", "cohortsBackEdit",
+                             "cohortsBackLabel", "calculateValuesButton", "viewValuesButton"})
         QVERIFY2(!enabled(name), qPrintable(name));
-    QCOMPARE(child<QLineEdit>("txtMaxPerc")->text(), QString("100")); // the boxes keep their text
+    QCOMPARE(child<QLineEdit>("maxPercentileEdit")->text(),
+             QString("100")); // the boxes keep their text
     QVERIFY(m_prompter.shown().isEmpty());
 }
 
 void TestFlagsScreen::minimumLociSwitch() {
-    click("chkNoAlleles");
-    QVERIFY(enabled("txtMinLoci") && enabled("lblMinLoci"));
-    click("chkNoAlleles");
-    QVERIFY(!enabled("txtMinLoci"));
+    click("minimumLociWarningCheck");
+    QVERIFY(enabled("minimumLociEdit") && enabled("minimumLociLabel"));
+    click("minimumLociWarningCheck");
+    QVERIFY(!enabled("minimumLociEdit"));
 
     // Without a number of loci the switch explains and clears itself.
     m_settings.lociCount.clear();
-    click("chkNoAlleles");
+    click("minimumLociWarningCheck");
     QCOMPARE(m_prompter.titles(), QStringList{"Loci Number Not Set"});
-    QVERIFY(!child<QCheckBox>("chkNoAlleles")->isChecked());
-    QVERIFY(!enabled("txtMinLoci"));
+    QVERIFY(!child<QCheckBox>("minimumLociWarningCheck")->isChecked());
+    QVERIFY(!enabled("minimumLociEdit"));
 }
 
 void TestFlagsScreen::inputErrors_data() {
@@ -232,31 +241,31 @@ void TestFlagsScreen::inputErrors_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::addColumn<QString>("after");
-    QTest::newRow("percentile 101") << "txtMaxPerc"
+    QTest::newRow("percentile 101") << "maxPercentileEdit"
                                     << "101"
                                     << "Please enter a number between 0 and 100 inclusive"
                                     << "";
-    QTest::newRow("percentile not a number") << "txtMaxPerc"
+    QTest::newRow("percentile not a number") << "maxPercentileEdit"
                                              << "x"
                                              << "Please enter a number between 0 and 100 inclusive"
                                              << "";
-    QTest::newRow("percentile 0") << "txtMaxPerc"
+    QTest::newRow("percentile 0") << "maxPercentileEdit"
                                   << "0"
                                   << ""
                                   << "0";
-    QTest::newRow("percentile with fraction") << "txtMaxPerc"
+    QTest::newRow("percentile with fraction") << "maxPercentileEdit"
                                               << "97.5"
                                               << ""
                                               << "97.5";
-    QTest::newRow("negative cohorts") << "txtYearsBack"
+    QTest::newRow("negative cohorts") << "cohortsBackEdit"
                                       << "-"
                                       << "Please enter a number greater than or equal to 0"
                                       << "";
-    QTest::newRow("minimum above the loci") << "txtMinLoci"
+    QTest::newRow("minimum above the loci") << "minimumLociEdit"
                                             << "11"
                                             << "Please enter an integer between 0 and 10 inclusive"
                                             << "";
-    QTest::newRow("minimum 2.5 becomes 2") << "txtMinLoci"
+    QTest::newRow("minimum 2.5 becomes 2") << "minimumLociEdit"
                                            << "2.5"
                                            << ""
                                            << "2";
@@ -269,14 +278,14 @@ void TestFlagsScreen::inputErrors() {
     QFETCH(QString, after);
     makeDatabase({"N 2020 1 1", "N 2020 1 2"}, true);
     m_settings.lociCount = "10";
-    click("chkUppQuart");
-    click("chkNoAlleles");
-    type("txtMaxPerc", "50");
-    type("txtYearsBack", "1");
-    QVERIFY(enabled("cmdCalcDist"));
+    click("percentileWarningCheck");
+    click("minimumLociWarningCheck");
+    type("maxPercentileEdit", "50");
+    type("cohortsBackEdit", "1");
+    QVERIFY(enabled("calculateValuesButton"));
     m_prompter.clear();
     type(box, typed);
-    if (box == "txtMinLoci") // checked when the operator leaves the box
+    if (box == "minimumLociEdit") // checked when the operator leaves the box
         QTest::keyClick(child<QLineEdit>(box), Qt::Key_Return);
     QCOMPARE(child<QLineEdit>(box)->text(), after);
     if (message.isEmpty()) {
@@ -287,20 +296,20 @@ void TestFlagsScreen::inputErrors() {
     QCOMPARE(m_prompter.last().title, QString("Input Error"));
     QCOMPARE(m_prompter.last().text, message);
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(box));
-    if (box != "txtMinLoci")
-        QVERIFY(!enabled("cmdCalcDist"));
+    if (box != "minimumLociEdit")
+        QVERIFY(!enabled("calculateValuesButton"));
 }
 
 void TestFlagsScreen::calculateViewAndSave() {
-    QSignalSpy saved(m_screen.get(), &frmFlags::flagSettingsSaved);
-    click("chkUppQuart");
-    type("txtMaxPerc", "50");
-    click("chkPrevMating");
-    click("cmdCalcDist");
+    QSignalSpy saved(m_screen.get(), &WarningSettingsDialog::flagSettingsSaved);
+    click("percentileWarningCheck");
+    type("maxPercentileEdit", "50");
+    click("previousMatingWarningCheck");
+    click("calculateValuesButton");
     QCOMPARE(m_prompter.titles(), QStringList{"Quartiles Calculated"});
     QCOMPARE(m_prompter.last().text,
              QString("The new quartile values have been calculated for all drainages."));
-    QVERIFY(enabled("cmdViewQuarts"));
+    QVERIFY(enabled("viewValuesButton"));
 
     // N: I1-I2 0.5, I1-I3 0, I2-I3 0.5 -> 0.5 at 50 %; S: one pair -> 0.
     bool viewed = false;
@@ -308,9 +317,9 @@ void TestFlagsScreen::calculateViewAndSave() {
         auto* dialog = qobject_cast<RelatednessValuesDialog*>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("Relatedness Thresholds"));
-        QCOMPARE(dialog->findChild<QPlainTextEdit*>("txtThresholds")->toPlainText(),
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>("thresholdsView")->toPlainText(),
                  QString("0.500\tN\n0.000\tS\n"));
-        QCOMPARE(dialog->findChild<QComboBox*>("cmbPopulation")->count(), 2);
+        QCOMPARE(dialog->findChild<QComboBox*>("thresholdsPopulationCombo")->count(), 2);
         // The pairs and the threshold marked at 0.5.
         const auto series = dialog->chart()->series();
         QCOMPARE(series.size(), 2);
@@ -319,10 +328,10 @@ void TestFlagsScreen::calculateViewAndSave() {
         QCOMPARE(cut->at(0).x(), 0.5);
         viewed = true;
     });
-    click("cmdViewQuarts");
+    click("viewValuesButton");
     QVERIFY(viewed);
 
-    click("cmdSave");
+    click("saveButton");
     QCOMPARE(saved.count(), 1);
     QVERIFY(!m_screen->isVisible());
     QCOMPARE(fileBytes(m_folder->filePath(SettingsFolder::flagSettingsFile)),
@@ -335,11 +344,11 @@ void TestFlagsScreen::calculateViewAndSave() {
 
 void TestFlagsScreen::calculatesWithTheChosenMetric() {
     m_screen->setMetric(RelatednessMetric::Ritland);
-    auto* label = child<QLabel>("lblThresholdsMetric");
+    auto* label = child<QLabel>("thresholdsMetricLabel");
     QCOMPARE(label->text(), QString("Thresholds use the relatedness metric \"Ritland (1996)\"."));
-    click("chkUppQuart");
-    type("txtMaxPerc", "0");
-    click("cmdCalcDist");
+    click("percentileWarningCheck");
+    type("maxPercentileEdit", "0");
+    click("calculateValuesButton");
     QCOMPARE(m_prompter.titles(), QStringList{"Quartiles Calculated"});
     // N with p = 0.5 at its one locus: I1-I3 (1 1 and 2 2) share nothing, r = -2; S has a
     // single allele, so its one pair has no estimate.
@@ -350,13 +359,13 @@ void TestFlagsScreen::calculatesWithTheChosenMetric() {
         const auto axes = dialog->chart()->axes(Qt::Horizontal);
         QCOMPARE(axes.size(), 1);
         QCOMPARE(axes.at(0)->titleText(), QString("Relatedness (Ritland (1996))"));
-        QCOMPARE(dialog->findChild<QPlainTextEdit*>("txtThresholds")->toPlainText(),
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>("thresholdsView")->toPlainText(),
                  QString("-2.000\tN\n0.000\tS\n\nCalculated with \"Ritland (1996)\".\n"));
         viewed = true;
     });
-    click("cmdViewQuarts");
+    click("viewValuesButton");
     QVERIFY(viewed);
-    click("cmdSave");
+    click("saveButton");
     QCOMPARE(fileBytes(m_folder->filePath(SettingsFolder::percSettingsFile)),
              QByteArray("N\t-2\r\nS\t0\r\n"));
     QCOMPARE(MetricSettings::read(*m_folder).thresholdsMetric,
@@ -368,23 +377,23 @@ void TestFlagsScreen::calculatesWithTheChosenMetric() {
 }
 
 void TestFlagsScreen::calculateChecksThePercentileAgain() {
-    click("chkUppQuart");
-    type("txtMaxPerc", "50");
+    click("percentileWarningCheck");
+    type("maxPercentileEdit", "50");
     // A value set behind the box's back (as a program change, which is not checked aloud).
     m_flags->setMaxPerc("150", FlagSettings::Reason::Cancel, m_prompter);
     m_screen->refresh();
-    QVERIFY(enabled("cmdCalcDist"));
-    click("cmdCalcDist");
+    QVERIFY(enabled("calculateValuesButton"));
+    click("calculateValuesButton");
     QCOMPARE(m_prompter.titles(), QStringList{"Input Error"});
     QVERIFY(!m_flags->percValues());
-    QVERIFY(!enabled("cmdCalcDist"));
-    QCOMPARE(child<QLineEdit>("txtMaxPerc")->text(), QString());
+    QVERIFY(!enabled("calculateValuesButton"));
+    QCOMPARE(child<QLineEdit>("maxPercentileEdit")->text(), QString());
 
     // A database failure is reported and changes nothing.
-    type("txtMaxPerc", "50");
+    type("maxPercentileEdit", "50");
     m_settings.geneticsTable = "Gone";
     m_prompter.clear();
-    click("cmdCalcDist");
+    click("calculateValuesButton");
     QCOMPARE(m_prompter.titles(), QStringList{"Database Error"});
     QVERIFY(!m_flags->percValues());
     QCOMPARE(m_prompter.busyDepth(), 0);
@@ -397,38 +406,38 @@ void TestFlagsScreen::overwriteQuestionAndNothingCalculated() {
     existing.close();
     QVERIFY(m_flags->importPercSettings(*m_folder, m_popRelVals));
     m_screen->refresh();
-    click("chkUppQuart");
-    type("txtMaxPerc", "50");
+    click("percentileWarningCheck");
+    type("maxPercentileEdit", "50");
 
     // No keeps what was loaded.
     m_prompter.queueAnswer(Prompter::Answer::No);
-    click("cmdCalcDist");
+    click("calculateValuesButton");
     QCOMPARE(m_prompter.titles(), QStringList{"Overwrite Existing Values"});
     QCOMPARE(m_prompter.last().defaultAnswer, Prompter::Answer::No);
     QCOMPARE(m_flags->percValues()->rows[0].threshold, QString("0.9"));
 
     // Loaded thresholds are shown as text.
     m_prompter.clear();
-    click("cmdViewQuarts");
+    click("viewValuesButton");
     QCOMPARE(m_prompter.titles(), QStringList{"Relatedness Thresholds"});
     QCOMPARE(m_prompter.last().text, QString("0.900\tN\n"));
 
     // Yes, on a table where no individual has allelic information: no thresholds are left, and
     // Save asks for them.
     makeDatabase({"N 2020 - -", "N 2020 - -"}, false);
-    click("chkUppQuart");
-    type("txtMaxPerc", "50");
+    click("percentileWarningCheck");
+    type("maxPercentileEdit", "50");
     m_prompter.clear();
     m_prompter.queueAnswer(Prompter::Answer::Yes);
-    click("cmdCalcDist");
+    click("calculateValuesButton");
     QCOMPARE(m_prompter.titles(),
              (QStringList{"Overwrite Existing Values", "No Values Calculated"}));
     QVERIFY(!m_flags->percValues());
     m_prompter.clear();
-    click("cmdViewQuarts");
+    click("viewValuesButton");
     QCOMPARE(m_prompter.titles(), QStringList{"No Values Present"});
     m_prompter.clear();
-    click("cmdSave");
+    click("saveButton");
     QCOMPARE(m_prompter.titles(), QStringList{"Missing Data"});
     QCOMPARE(
         m_prompter.last().text,
@@ -445,20 +454,20 @@ void TestFlagsScreen::progressCancelKeepsThresholds() {
     before.rows.append(PopulationThreshold{"N", "0.7"});
     m_flags->setPercValues(before);
     m_screen->setProgressDelay(0);
-    click("chkUppQuart");
-    type("txtMaxPerc", "50");
+    click("percentileWarningCheck");
+    type("maxPercentileEdit", "50");
     bool sawProgress = false;
     // Cancel as soon as the progress dialog is up.
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
-        if (auto* progress = m_screen->findChild<QProgressDialog*>("dlgProgress");
+        if (auto* progress = m_screen->findChild<QProgressDialog*>("progressDialog");
             progress && progress->isVisible()) {
             sawProgress = true;
             progress->cancel();
         }
     });
     poll.start(1);
-    click("cmdCalcDist");
+    click("calculateValuesButton");
     poll.stop();
     QVERIFY(sawProgress);
     QVERIFY(m_prompter.titles().isEmpty());
@@ -467,30 +476,30 @@ void TestFlagsScreen::progressCancelKeepsThresholds() {
 }
 
 void TestFlagsScreen::cancelAndCloseBoxRestore() {
-    click("chkUppQuart");
-    type("txtMaxPerc", "50");
-    click("cmdCalcDist");
-    click("chkDiffPops");
-    click("cmdSave");
+    click("percentileWarningCheck");
+    type("maxPercentileEdit", "50");
+    click("calculateValuesButton");
+    click("differentPopulationsWarningCheck");
+    click("saveButton");
     QVERIFY(!m_screen->isVisible());
     const QByteArray flagFile = fileBytes(m_folder->filePath(SettingsFolder::flagSettingsFile));
 
     for (const bool closeBox : {false, true}) {
         m_screen->show();
-        type("txtMaxPerc", "75");
-        click("chkDiffPops");
-        click("chkDiffCohorts");
-        click("chkUppQuart");
+        type("maxPercentileEdit", "75");
+        click("differentPopulationsWarningCheck");
+        click("differentCohortsWarningCheck");
+        click("percentileWarningCheck");
         if (closeBox)
             m_screen->close();
         else
-            click("cmdCancel");
+            click("cancelButton");
         QVERIFY(!m_screen->isVisible());
-        QVERIFY(child<QCheckBox>("chkUppQuart")->isChecked());
-        QCOMPARE(child<QLineEdit>("txtMaxPerc")->text(), QString("50"));
-        QVERIFY(child<QCheckBox>("chkDiffPops")->isChecked());
-        QVERIFY(!child<QCheckBox>("chkDiffCohorts")->isChecked());
-        QVERIFY(enabled("cmdCalcDist"));
+        QVERIFY(child<QCheckBox>("percentileWarningCheck")->isChecked());
+        QCOMPARE(child<QLineEdit>("maxPercentileEdit")->text(), QString("50"));
+        QVERIFY(child<QCheckBox>("differentPopulationsWarningCheck")->isChecked());
+        QVERIFY(!child<QCheckBox>("differentCohortsWarningCheck")->isChecked());
+        QVERIFY(enabled("calculateValuesButton"));
     }
     QCOMPARE(fileBytes(m_folder->filePath(SettingsFolder::flagSettingsFile)), flagFile);
 }

@@ -1,6 +1,6 @@
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
-#include "database/MatingsTables.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/settings/MatingsTables.h"
 #include "warnings/GeneticSummary.h"
 #include "warnings/GeneticsRows.h"
 

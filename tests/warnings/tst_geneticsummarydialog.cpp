@@ -1,8 +1,8 @@
 #include "app/cli/CliCommands.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/GeneticSummary.h"
 #include "warnings/screens/GeneticSummaryDialog.h"
 
@@ -43,7 +43,7 @@ private slots:
         GeneticSummaryDialog dialog(m_settings, RelatednessMetric::SharedAlleles, m_prompter,
                                     chooser);
         QVERIFY(dialog.calculate());
-        auto* table = dialog.findChild<QTableWidget*>("tblSummary");
+        auto* table = dialog.findChild<QTableWidget*>("summaryTable");
         QVERIFY(table);
         QCOMPARE(table->rowCount(), dialog.groups().rows.size());
         QCOMPARE(table->item(table->rowCount() - 1, 1)->text(), QString("all"));
@@ -63,7 +63,7 @@ private slots:
         // The export is what the three commands print, the groups first.
         const QString path = m_dir.filePath("summary.csv");
         chooser.answers.enqueue(path);
-        QTest::mouseClick(dialog.findChild<QPushButton*>("cmdExportCsv"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("exportCsvButton"), Qt::LeftButton);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QString summary, seasons, err;

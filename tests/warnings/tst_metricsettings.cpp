@@ -1,4 +1,4 @@
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/MetricSettings.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "pairing/Genotypes.h"
 #include "pairing/Relatedness.h"
 #include "pairing/RelatednessEstimators.h"

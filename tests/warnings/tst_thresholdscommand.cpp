@@ -1,6 +1,6 @@
 #include "app/cli/CliCommands.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/MetricSettings.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 
 #include <QCommandLineParser>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
 
-#include "database/DemoDatabase.h"
-#include "database/InterruptCleanup.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/imports/InterruptCleanup.h"
+#include "database/settings/DemoDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/DemoSettings.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CommandLine.h"
 
-#include "database/AccessImport.h"
-#include "database/InterruptCleanup.h"
+#include "database/imports/AccessImport.h"
+#include "database/imports/InterruptCleanup.h"
 
 #include <QElapsedTimer>
 

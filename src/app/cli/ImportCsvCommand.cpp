@@ -2,8 +2,8 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/ImportTarget.h"
 
-#include "database/CsvImport.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/imports/CsvImport.h"
 
 using namespace Qt::StringLiterals;
 

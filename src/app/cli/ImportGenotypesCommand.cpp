@@ -2,8 +2,8 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/ImportTarget.h"
 
-#include "database/GenotypeImport.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/imports/GenotypeImport.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "app/cli/ImportTarget.h"
 
 #include "app/cli/CommandLine.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/TableImport.h"
+#include "database/imports/TableImport.h"
 
 #include <QString>
 

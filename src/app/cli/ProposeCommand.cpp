@@ -4,8 +4,9 @@
 #include "app/cli/PairingOptions.h"
 
 #include "board/MatingBoard.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "entry/ProceedAction.h"
+#include "entry/ProceedInput.h"
 #include "pairing/MatingDesign.h"
 
 #include <QCommandLineParser>

@@ -3,7 +3,7 @@
 #include "app/cli/CommandWorkspace.h"
 
 #include "board/ReportDocument.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 
 using namespace Qt::StringLiterals;
 

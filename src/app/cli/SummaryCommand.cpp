@@ -2,7 +2,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/CommandWorkspace.h"
 
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/GeneticSummary.h"
 
 using namespace Qt::StringLiterals;

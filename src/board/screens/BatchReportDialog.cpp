@@ -1,7 +1,7 @@
 #include "board/screens/BatchReportDialog.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "ui/Prompter.h"
 
 #include <QComboBox>
@@ -17,13 +17,13 @@ BatchReportDialog::BatchReportDialog(MatingDatabase& db, const DatabaseSettings&
     , m_db(db)
     , m_settings(settings)
     , m_prompter(prompter) {
-    setObjectName(u"frmBatchReport"_s);
-    m_cmbBatch = new QComboBox(this);
-    m_cmbBatch->setObjectName(u"cmbBatch"_s);
+    setObjectName(u"batchReportDialog"_s);
+    m_batchCombo = new QComboBox(this);
+    m_batchCombo->setObjectName(u"batchCombo"_s);
     auto* form = new QFormLayout;
-    form->addRow(u"&Batch:"_s, m_cmbBatch);
+    form->addRow(u"&Batch:"_s, m_batchCombo);
     topArea()->addLayout(form);
-    connect(m_cmbBatch, &QComboBox::currentIndexChanged, this, &BatchReportDialog::showBatch);
+    connect(m_batchCombo, &QComboBox::currentIndexChanged, this, &BatchReportDialog::showBatch);
 }
 
 bool BatchReportDialog::load() {
@@ -43,12 +43,12 @@ bool BatchReportDialog::load() {
         return false;
     }
     {
-        const QSignalBlocker blocker(m_cmbBatch);
-        m_cmbBatch->clear();
+        const QSignalBlocker blocker(m_batchCombo);
+        m_batchCombo->clear();
         for (const BatchSummary& b : m_batches)
-            m_cmbBatch->addItem(BatchReport::summaryText(b));
+            m_batchCombo->addItem(BatchReport::summaryText(b));
     }
-    m_cmbBatch->setCurrentIndex(0);
+    m_batchCombo->setCurrentIndex(0);
     showBatch(0);
     return true;
 }

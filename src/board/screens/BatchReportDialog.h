@@ -27,5 +27,5 @@ private:
     const DatabaseSettings& m_settings;
     Prompter& m_prompter;
     QList<BatchSummary> m_batches;
-    QComboBox* m_cmbBatch = nullptr;
+    QComboBox* m_batchCombo = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "board/MatingBoard.h"
 #include "board/screens/BoardStyle.h"
-#include "board/screens/frmComment.h"
+#include "board/screens/CommentDialog.h"
 #include "ui/Prompter.h"
 
 #include <QCheckBox>
@@ -118,43 +118,45 @@ BoardView::BoardView(MatingBoard& board, Prompter& prompter, QWidget* parent)
         buildRow(r);
         const RowWidgets& w = m_rows.at(size_t(r));
         const int gridRow = firstBoardRow + r;
-        grid->addWidget(w.lblFem, gridRow, ColFamily);
-        grid->addWidget(w.txtFem, gridRow, ColFemale);
-        grid->addWidget(w.lblMale, gridRow, ColMaleNumber);
-        grid->addWidget(w.txtMale, gridRow, ColMale);
-        grid->addWidget(w.txtPShare, gridRow, ColRelatedness);
-        grid->addWidget(w.cmdComment, gridRow, ColComment);
-        grid->addWidget(w.imgFlag, gridRow, ColFlag, Qt::AlignCenter);
-        grid->addWidget(w.chkSpawned, gridRow, ColMated, Qt::AlignCenter);
-        grid->addWidget(w.chkReleaseF, gridRow, ColReleaseF, Qt::AlignCenter);
-        grid->addWidget(w.chkReleaseM, gridRow, ColReleaseM, Qt::AlignCenter);
+        grid->addWidget(w.familyIdLabel, gridRow, ColFamily);
+        grid->addWidget(w.femaleEdit, gridRow, ColFemale);
+        grid->addWidget(w.maleNumberLabel, gridRow, ColMaleNumber);
+        grid->addWidget(w.maleEdit, gridRow, ColMale);
+        grid->addWidget(w.relatednessEdit, gridRow, ColRelatedness);
+        grid->addWidget(w.commentButton, gridRow, ColComment);
+        grid->addWidget(w.flagButton, gridRow, ColFlag, Qt::AlignCenter);
+        grid->addWidget(w.matedCheck, gridRow, ColMated, Qt::AlignCenter);
+        grid->addWidget(w.releaseFemaleCheck, gridRow, ColReleaseF, Qt::AlignCenter);
+        grid->addWidget(w.releaseMaleCheck, gridRow, ColReleaseM, Qt::AlignCenter);
         // Hidden rows keep their place, so the board does not jump as rows come and go.
-        grid->setRowMinimumHeight(gridRow, w.txtFem->sizeHint().height());
+        grid->setRowMinimumHeight(gridRow, w.femaleEdit->sizeHint().height());
     }
 
     // Over the first rows while none is in use, so that a new operator sees where to begin.
-    m_lblEmptyBoard = new QLabel(QStringLiteral("No pairs yet: scan or type the candidates' tags "
-                                                "after pressing Add Mating Individuals."),
-                                 this);
-    m_lblEmptyBoard->setObjectName(QStringLiteral("lblEmptyBoard"));
-    m_lblEmptyBoard->setAlignment(Qt::AlignCenter);
-    m_lblEmptyBoard->setEnabled(false);
-    grid->addWidget(m_lblEmptyBoard, firstBoardRow, 0, 3, ColumnCount);
+    m_emptyBoardLabel = new QLabel(QStringLiteral("No pairs yet: scan or type the candidates' tags "
+                                                  "after pressing Add Mating Individuals."),
+                                   this);
+    m_emptyBoardLabel->setObjectName(QStringLiteral("emptyBoardLabel"));
+    m_emptyBoardLabel->setAlignment(Qt::AlignCenter);
+    m_emptyBoardLabel->setEnabled(false);
+    grid->addWidget(m_emptyBoardLabel, firstBoardRow, 0, 3, ColumnCount);
 
-    m_lblAvgPShare = heading(QStringLiteral("Average"),
-                             QStringLiteral("Average proportion of shared alleles between all "
-                                            "spawning pairs (0 = no shared alleles, 1 = all "
-                                            "alleles shared)"),
-                             this);
-    m_lblAvgPShare->setObjectName(QStringLiteral("lblAvgPShare"));
-    m_lblAvgPShare->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_txtAvgPShare = lockedBox(QStringLiteral("txtAvgPShare"),
-                               QStringLiteral("Mean genetic relatedness of all mating pairs (0 = "
-                                              "low, 1 = high)"),
-                               70, this);
-    grid->addWidget(m_lblAvgPShare, averageRow, ColMale);
-    grid->addWidget(m_txtAvgPShare, averageRow, ColRelatedness);
-    grid->setRowMinimumHeight(averageRow, m_txtAvgPShare->sizeHint().height());
+    m_averageRelatednessLabel =
+        heading(QStringLiteral("Average"),
+                QStringLiteral("Average proportion of shared alleles between all "
+                               "spawning pairs (0 = no shared alleles, 1 = all "
+                               "alleles shared)"),
+                this);
+    m_averageRelatednessLabel->setObjectName(QStringLiteral("averageRelatednessLabel"));
+    m_averageRelatednessLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_averageRelatednessEdit =
+        lockedBox(QStringLiteral("averageRelatednessEdit"),
+                  QStringLiteral("Mean genetic relatedness of all mating pairs (0 = "
+                                 "low, 1 = high)"),
+                  70, this);
+    grid->addWidget(m_averageRelatednessLabel, averageRow, ColMale);
+    grid->addWidget(m_averageRelatednessEdit, averageRow, ColRelatedness);
+    grid->setRowMinimumHeight(averageRow, m_averageRelatednessEdit->sizeHint().height());
     grid->setRowStretch(averageRow + 1, 1);
     grid->setColumnStretch(ColFemale, 2);
     grid->setColumnStretch(ColMale, 2);
@@ -169,105 +171,107 @@ BoardView::BoardView(MatingBoard& board, Prompter& prompter, QWidget* parent)
 
 void BoardView::buildRow(int r) {
     RowWidgets& w = m_rows.at(size_t(r));
-    w.lblFem = new QLabel(this);
-    w.lblFem->setObjectName(indexed("lblFem", r));
-    w.lblFem->setToolTip(QStringLiteral("Family ID of mating pair"));
-    w.lblFem->setAlignment(Qt::AlignCenter);
-    w.lblFem->setMinimumWidth(60);
-    w.txtFem = lockedBox(indexed("txtFem", r), QStringLiteral("Unique identifier of mating female"),
-                         130, this);
-    w.lblMale = new QLabel(this);
-    w.lblMale->setObjectName(indexed("lblMale", r));
-    w.lblMale->setToolTip(
+    w.familyIdLabel = new QLabel(this);
+    w.familyIdLabel->setObjectName(indexed("familyIdLabel", r));
+    w.familyIdLabel->setToolTip(QStringLiteral("Family ID of mating pair"));
+    w.familyIdLabel->setAlignment(Qt::AlignCenter);
+    w.familyIdLabel->setMinimumWidth(60);
+    w.femaleEdit = lockedBox(indexed("femaleEdit", r),
+                             QStringLiteral("Unique identifier of mating female"), 130, this);
+    w.maleNumberLabel = new QLabel(this);
+    w.maleNumberLabel->setObjectName(indexed("maleNumberLabel", r));
+    w.maleNumberLabel->setToolTip(
         QStringLiteral("Number of male referring to order that male was entered on input form"));
-    w.lblMale->setAlignment(Qt::AlignCenter);
-    w.lblMale->setMinimumWidth(20);
-    w.txtMale = lockedBox(indexed("txtMale", r), QStringLiteral("Unique identifier of mating male"),
-                          130, this);
-    w.txtPShare = lockedBox(indexed("txtPShare", r),
-                            QStringLiteral("Genetic relatedness between the mating pair (0 = low, "
-                                           "1 = high)"),
-                            70, this);
-    w.cmdComment = new QPushButton(QStringLiteral("Add Comment"), this);
-    w.cmdComment->setObjectName(indexed("cmdComment", r));
-    w.cmdComment->setToolTip(QStringLiteral("Opens form to add a comment for that mating pair"));
-    w.imgFlag = new QToolButton(this);
-    w.imgFlag->setObjectName(indexed("imgFlag", r));
-    w.imgFlag->setIcon(BoardStyle::flagIcon());
-    w.imgFlag->setIconSize(QSize(18, 18));
-    w.imgFlag->setFixedSize(w.txtFem->sizeHint().height(), w.txtFem->sizeHint().height());
-    w.imgFlag->setAutoRaise(true);
-    w.imgFlag->setCursor(Qt::PointingHandCursor);
-    w.imgFlag->setToolTip(QStringLiteral("A flag indicating that something could be wrong with "
-                                         "this mating pair; Click to display concerns"));
-    w.chkSpawned = new QCheckBox(this);
-    w.chkSpawned->setObjectName(indexed("chkSpawned", r));
-    w.chkSpawned->setToolTip(
+    w.maleNumberLabel->setAlignment(Qt::AlignCenter);
+    w.maleNumberLabel->setMinimumWidth(20);
+    w.maleEdit = lockedBox(indexed("maleEdit", r),
+                           QStringLiteral("Unique identifier of mating male"), 130, this);
+    w.relatednessEdit =
+        lockedBox(indexed("relatednessEdit", r),
+                  QStringLiteral("Genetic relatedness between the mating pair (0 = low, "
+                                 "1 = high)"),
+                  70, this);
+    w.commentButton = new QPushButton(QStringLiteral("Add Comment"), this);
+    w.commentButton->setObjectName(indexed("commentButton", r));
+    w.commentButton->setToolTip(QStringLiteral("Opens form to add a comment for that mating pair"));
+    w.flagButton = new QToolButton(this);
+    w.flagButton->setObjectName(indexed("flagButton", r));
+    w.flagButton->setIcon(BoardStyle::flagIcon());
+    w.flagButton->setIconSize(QSize(18, 18));
+    w.flagButton->setFixedSize(w.femaleEdit->sizeHint().height(),
+                               w.femaleEdit->sizeHint().height());
+    w.flagButton->setAutoRaise(true);
+    w.flagButton->setCursor(Qt::PointingHandCursor);
+    w.flagButton->setToolTip(QStringLiteral("A flag indicating that something could be wrong with "
+                                            "this mating pair; Click to display concerns"));
+    w.matedCheck = new QCheckBox(this);
+    w.matedCheck->setObjectName(indexed("matedCheck", r));
+    w.matedCheck->setToolTip(
         QStringLiteral("Check box to highlight pairs that have already been mated"));
-    w.chkReleaseF = new QCheckBox(this);
-    w.chkReleaseF->setObjectName(indexed("chkReleaseF", r));
-    w.chkReleaseF->setToolTip(
+    w.releaseFemaleCheck = new QCheckBox(this);
+    w.releaseFemaleCheck->setObjectName(indexed("releaseFemaleCheck", r));
+    w.releaseFemaleCheck->setToolTip(
         QStringLiteral("Check box to indicate female was released into the wild post-mating"));
-    w.chkReleaseM = new QCheckBox(this);
-    w.chkReleaseM->setObjectName(indexed("chkReleaseM", r));
-    w.chkReleaseM->setToolTip(
+    w.releaseMaleCheck = new QCheckBox(this);
+    w.releaseMaleCheck->setObjectName(indexed("releaseMaleCheck", r));
+    w.releaseMaleCheck->setToolTip(
         QStringLiteral("Check box to indicate male was released into the wild post-mating"));
 
-    connect(w.chkSpawned, &QCheckBox::toggled, this,
+    connect(w.matedCheck, &QCheckBox::toggled, this,
             [this, r](bool on) { m_board.setMated(r, on); });
-    connect(w.chkReleaseF, &QCheckBox::toggled, this,
+    connect(w.releaseFemaleCheck, &QCheckBox::toggled, this,
             [this, r](bool on) { m_board.setReleasedFemale(r, on); });
-    connect(w.chkReleaseM, &QCheckBox::toggled, this,
+    connect(w.releaseMaleCheck, &QCheckBox::toggled, this,
             [this, r](bool on) { m_board.setReleasedMale(r, on); });
-    connect(w.cmdComment, &QPushButton::clicked, this, [this, r] { openComment(r); });
-    connect(w.imgFlag, &QToolButton::clicked, this, [this, r] { showFlags(r); });
+    connect(w.commentButton, &QPushButton::clicked, this, [this, r] { openComment(r); });
+    connect(w.flagButton, &QToolButton::clicked, this, [this, r] { showFlags(r); });
 }
 
 void BoardView::refreshRow(int r) {
     const BoardRow& row = m_board.row(r);
     const RowWidgets& w = m_rows.at(size_t(r));
-    w.lblFem->setText(row.familyId);
-    w.txtFem->setText(row.shown.femaleId);
-    w.lblMale->setText(row.maleNumber);
-    w.txtMale->setText(row.shown.maleId);
-    w.txtPShare->setText(row.shown.relatedness);
-    w.txtFem->setCursorPosition(0);
-    w.txtMale->setCursorPosition(0);
-    BoardStyle::setBoxColour(w.txtFem, m_board.femaleColour(r));
-    BoardStyle::setBoxColour(w.txtMale, m_board.maleColour(r));
-    BoardStyle::setBoxColour(w.txtPShare, m_board.relatednessColour(r));
+    w.familyIdLabel->setText(row.familyId);
+    w.femaleEdit->setText(row.shown.femaleId);
+    w.maleNumberLabel->setText(row.maleNumber);
+    w.maleEdit->setText(row.shown.maleId);
+    w.relatednessEdit->setText(row.shown.relatedness);
+    w.femaleEdit->setCursorPosition(0);
+    w.maleEdit->setCursorPosition(0);
+    BoardStyle::setBoxColour(w.femaleEdit, m_board.femaleColour(r));
+    BoardStyle::setBoxColour(w.maleEdit, m_board.maleColour(r));
+    BoardStyle::setBoxColour(w.relatednessEdit, m_board.relatednessColour(r));
     {
-        const QSignalBlocker b1(w.chkSpawned);
-        const QSignalBlocker b2(w.chkReleaseF);
-        const QSignalBlocker b3(w.chkReleaseM);
-        w.chkSpawned->setChecked(row.mated);
-        w.chkReleaseF->setChecked(row.releasedFemale);
-        w.chkReleaseM->setChecked(row.releasedMale);
+        const QSignalBlocker b1(w.matedCheck);
+        const QSignalBlocker b2(w.releaseFemaleCheck);
+        const QSignalBlocker b3(w.releaseMaleCheck);
+        w.matedCheck->setChecked(row.mated);
+        w.releaseFemaleCheck->setChecked(row.releasedFemale);
+        w.releaseMaleCheck->setChecked(row.releasedMale);
     }
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{w.lblFem, w.txtFem, w.lblMale, w.txtMale, w.txtPShare,
-                                         w.cmdComment, w.chkSpawned, w.chkReleaseF, w.chkReleaseM})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             w.familyIdLabel, w.femaleEdit, w.maleNumberLabel, w.maleEdit, w.relatednessEdit,
+             w.commentButton, w.matedCheck, w.releaseFemaleCheck, w.releaseMaleCheck})
         widget->setVisible(row.inUse);
-    w.imgFlag->setVisible(row.inUse && !row.flagText.isEmpty());
+    w.flagButton->setVisible(row.inUse && !row.flagText.isEmpty());
     refreshEmptyHint();
 }
 
 void BoardView::refreshBoardFields() {
-    m_txtAvgPShare->setText(m_board.averageRelatedness());
-    m_txtAvgPShare->setVisible(m_board.averageShown());
-    m_lblAvgPShare->setVisible(m_board.averageShown());
+    m_averageRelatednessEdit->setText(m_board.averageRelatedness());
+    m_averageRelatednessEdit->setVisible(m_board.averageShown());
+    m_averageRelatednessLabel->setVisible(m_board.averageShown());
     refreshEmptyHint();
 }
 
 void BoardView::refreshEmptyHint() {
-    m_lblEmptyBoard->setVisible(m_board.rowsInUse() == 0);
+    m_emptyBoardLabel->setVisible(m_board.rowsInUse() == 0);
 }
 
 void BoardView::openComment(int r) {
     m_board.setCommentRow(r);
-    frmComment dialog(m_board.loadComment(), m_prompter, window());
+    CommentDialog dialog(m_board.loadComment(), m_prompter, window());
     dialog.exec();
-    if (const auto& edit = dialog.result()) {
+    if (const auto& edit = dialog.requestedEdit()) {
         if (edit->action == CommentEdit::Action::Add)
             m_board.addComment(edit->text);
         else

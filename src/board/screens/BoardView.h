@@ -27,16 +27,16 @@ public:
 
 private:
     struct RowWidgets {
-        QLabel* lblFem = nullptr;
-        QLineEdit* txtFem = nullptr;
-        QLabel* lblMale = nullptr;
-        QLineEdit* txtMale = nullptr;
-        QLineEdit* txtPShare = nullptr;
-        QPushButton* cmdComment = nullptr;
-        QToolButton* imgFlag = nullptr;
-        QCheckBox* chkSpawned = nullptr;
-        QCheckBox* chkReleaseF = nullptr;
-        QCheckBox* chkReleaseM = nullptr;
+        QLabel* familyIdLabel = nullptr;
+        QLineEdit* femaleEdit = nullptr;
+        QLabel* maleNumberLabel = nullptr;
+        QLineEdit* maleEdit = nullptr;
+        QLineEdit* relatednessEdit = nullptr;
+        QPushButton* commentButton = nullptr;
+        QToolButton* flagButton = nullptr;
+        QCheckBox* matedCheck = nullptr;
+        QCheckBox* releaseFemaleCheck = nullptr;
+        QCheckBox* releaseMaleCheck = nullptr;
     };
 
     void buildRow(int r);
@@ -47,7 +47,7 @@ private:
     MatingBoard& m_board;
     Prompter& m_prompter;
     std::array<RowWidgets, 10> m_rows;
-    QLineEdit* m_txtAvgPShare = nullptr;
-    QLabel* m_lblAvgPShare = nullptr;
-    QLabel* m_lblEmptyBoard = nullptr; // what to do while no row is in use
+    QLineEdit* m_averageRelatednessEdit = nullptr;
+    QLabel* m_averageRelatednessLabel = nullptr;
+    QLabel* m_emptyBoardLabel = nullptr; // what to do while no row is in use
 };

@@ -1,7 +1,7 @@
 #include "board/screens/ReportDialog.h"
 
 #include "board/screens/ReportPrinter.h"
-#include "database/screens/FileChooser.h"
+#include "ui/FileChooser.h"
 #include "ui/Prompter.h"
 
 #include <QDialogButtonBox>
@@ -26,23 +26,23 @@ ReportDialog::ReportDialog(const QString& title, Prompter& prompter, FileChooser
     auto* layout = new QVBoxLayout(this);
     m_top = new QVBoxLayout;
     layout->addLayout(m_top);
-    m_view = new QTextBrowser(this);
-    m_view->setObjectName(u"txtReport"_s);
-    layout->addWidget(m_view, 1);
+    m_reportView = new QTextBrowser(this);
+    m_reportView->setObjectName(u"reportView"_s);
+    layout->addWidget(m_reportView, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_print = buttons->addButton(u"&Print..."_s, QDialogButtonBox::ActionRole);
-    m_print->setObjectName(u"cmdPrint"_s);
-    m_preview = buttons->addButton(u"Pre&view..."_s, QDialogButtonBox::ActionRole);
-    m_preview->setObjectName(u"cmdPreview"_s);
-    m_savePdf = buttons->addButton(u"Save as P&DF..."_s, QDialogButtonBox::ActionRole);
-    m_savePdf->setObjectName(u"cmdSavePdf"_s);
+    m_printButton = buttons->addButton(u"&Print..."_s, QDialogButtonBox::ActionRole);
+    m_printButton->setObjectName(u"printButton"_s);
+    m_previewButton = buttons->addButton(u"Pre&view..."_s, QDialogButtonBox::ActionRole);
+    m_previewButton->setObjectName(u"previewButton"_s);
+    m_savePdfButton = buttons->addButton(u"Save as P&DF..."_s, QDialogButtonBox::ActionRole);
+    m_savePdfButton->setObjectName(u"savePdfButton"_s);
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
-    close->setObjectName(u"cmdClose"_s);
+    close->setObjectName(u"closeButton"_s);
     layout->addWidget(buttons);
-    connect(m_print, &QPushButton::clicked, this, &ReportDialog::print);
-    connect(m_preview, &QPushButton::clicked, this, &ReportDialog::preview);
-    connect(m_savePdf, &QPushButton::clicked, this, &ReportDialog::savePdf);
+    connect(m_printButton, &QPushButton::clicked, this, &ReportDialog::print);
+    connect(m_previewButton, &QPushButton::clicked, this, &ReportDialog::preview);
+    connect(m_savePdfButton, &QPushButton::clicked, this, &ReportDialog::savePdf);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     clearDocument();
     resize(1000, 600);
@@ -50,15 +50,15 @@ ReportDialog::ReportDialog(const QString& title, Prompter& prompter, FileChooser
 
 void ReportDialog::setDocument(const ReportDocument& document) {
     m_document = document;
-    m_view->setHtml(ReportPrinter::html(document));
-    for (QPushButton* b : {m_print, m_preview, m_savePdf})
+    m_reportView->setHtml(ReportPrinter::html(document));
+    for (QPushButton* b : {m_printButton, m_previewButton, m_savePdfButton})
         b->setEnabled(true);
 }
 
 void ReportDialog::clearDocument() {
     m_document = ReportDocument();
-    m_view->clear();
-    for (QPushButton* b : {m_print, m_preview, m_savePdf})
+    m_reportView->clear();
+    for (QPushButton* b : {m_printButton, m_previewButton, m_savePdfButton})
         b->setEnabled(false);
 }
 

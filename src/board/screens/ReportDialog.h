@@ -43,8 +43,8 @@ private:
     ReportDocument m_document;
     QString m_pdfFolder;
     QVBoxLayout* m_top = nullptr;
-    QTextBrowser* m_view = nullptr;
-    QPushButton* m_print = nullptr;
-    QPushButton* m_preview = nullptr;
-    QPushButton* m_savePdf = nullptr;
+    QTextBrowser* m_reportView = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QPushButton* m_previewButton = nullptr;
+    QPushButton* m_savePdfButton = nullptr;
 };

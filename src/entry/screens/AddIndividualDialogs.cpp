@@ -1,7 +1,7 @@
 #include "entry/screens/AddIndividualDialogs.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/RemovalReasons.h"
 #include "ui/Prompter.h"
 
@@ -35,119 +35,122 @@ QLabel* namedLabel(const QString& name, const QString& caption, QWidget* parent)
 
 } // namespace
 
-AddIndividualDialog::AddIndividualDialog(bool full, MatingDatabase& db,
-                                         const DatabaseSettings& settings, Prompter& prompter,
-                                         const QString& id, QWidget* parent)
+IndividualDetailsDialog::IndividualDetailsDialog(bool full, MatingDatabase& db,
+                                                 const DatabaseSettings& settings,
+                                                 Prompter& prompter, const QString& id,
+                                                 QWidget* parent)
     : QDialog(parent, dialogFlags)
     , m_full(full)
     , m_db(db)
     , m_settings(settings)
     , m_prompter(prompter) {
-    setObjectName(full ? u"frmAddTag"_s : u"frmPartialAddTag"_s);
+    setObjectName(full ? u"addIndividualDialog"_s : u"partialAddIndividualDialog"_s);
     setWindowTitle(u"Add Individual"_s);
     setModal(true);
 
-    m_txtTagAdd = new QLineEdit(id, this);
-    m_txtTagAdd->setObjectName(u"txtTagAdd"_s);
-    m_txtTagAdd->setReadOnly(true);
-    m_cmbGender = new QComboBox(this);
-    m_cmbGender->setObjectName(u"cmbGender"_s);
-    m_cmbGender->addItems({u"Female"_s, u"Male"_s});
-    m_cmbGender->setCurrentIndex(-1);
-    m_cmbPop = new QComboBox(this);
-    m_cmbPop->setObjectName(u"cmbPop"_s);
-    m_cmbPop->setEditable(true);
-    m_cmbPop->setInsertPolicy(QComboBox::NoInsert);
-    m_cmbPop->setCompleter(nullptr);
-    m_lblPop = namedLabel(u"lblPop"_s, u"Population"_s, this);
-    m_txtCohort = new QLineEdit(this);
-    m_txtCohort->setObjectName(u"txtCohort"_s);
-    m_lblCohort = namedLabel(u"lblCohort"_s, u"Cohort"_s, this);
-    auto* cmdAddTag = greenButton(u"cmdAddTag"_s, full ? u"Add Individual"_s : u"Add"_s, this);
-    auto* cmdCancel = new QPushButton(u"Cancel"_s, this);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
+    m_newIdEdit = new QLineEdit(id, this);
+    m_newIdEdit->setObjectName(u"newIdEdit"_s);
+    m_newIdEdit->setReadOnly(true);
+    m_newSexCombo = new QComboBox(this);
+    m_newSexCombo->setObjectName(u"newSexCombo"_s);
+    m_newSexCombo->addItems({u"Female"_s, u"Male"_s});
+    m_newSexCombo->setCurrentIndex(-1);
+    m_newPopulationCombo = new QComboBox(this);
+    m_newPopulationCombo->setObjectName(u"newPopulationCombo"_s);
+    m_newPopulationCombo->setEditable(true);
+    m_newPopulationCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_newPopulationCombo->setCompleter(nullptr);
+    m_newPopulationLabel = namedLabel(u"newPopulationLabel"_s, u"Population"_s, this);
+    m_newCohortEdit = new QLineEdit(this);
+    m_newCohortEdit->setObjectName(u"newCohortEdit"_s);
+    m_newCohortLabel = namedLabel(u"newCohortLabel"_s, u"Cohort"_s, this);
+    auto* addIndividualButton =
+        greenButton(u"addIndividualButton"_s, full ? u"Add Individual"_s : u"Add"_s, this);
+    auto* cancelButton = new QPushButton(u"Cancel"_s, this);
+    cancelButton->setObjectName(u"cancelButton"_s);
 
     auto* fields = new QFormLayout;
-    fields->addRow(namedLabel(u"lblTagAdd"_s, u"ID"_s, this), m_txtTagAdd);
-    fields->addRow(namedLabel(u"lblGender"_s, u"Sex"_s, this), m_cmbGender);
-    fields->addRow(m_lblPop, m_cmbPop);
-    fields->addRow(m_lblCohort, m_txtCohort);
+    fields->addRow(namedLabel(u"newIdLabel"_s, u"ID"_s, this), m_newIdEdit);
+    fields->addRow(namedLabel(u"newSexLabel"_s, u"Sex"_s, this), m_newSexCombo);
+    fields->addRow(m_newPopulationLabel, m_newPopulationCombo);
+    fields->addRow(m_newCohortLabel, m_newCohortEdit);
     if (full) {
-        m_txtComment = new QLineEdit(this);
-        m_txtComment->setObjectName(u"txtComment"_s);
-        fields->addRow(namedLabel(u"lblComment"_s, u"Comment"_s, this), m_txtComment);
+        m_commentEdit = new QLineEdit(this);
+        m_commentEdit->setObjectName(u"commentEdit"_s);
+        fields->addRow(namedLabel(u"commentLabel"_s, u"Comment"_s, this), m_commentEdit);
     }
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdAddTag);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(addIndividualButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
     if (full) {
-        m_txtTagAdd->setToolTip(
+        m_newIdEdit->setToolTip(
             u"Unique identifier of individual that is being added to the genetics table"_s);
-        m_cmbGender->setToolTip(u"Gender of individual to be added to the genetcs table"_s);
-        m_cmbPop->setToolTip(u"Population of individual to be added to the genetcs table"_s);
-        m_txtCohort->setToolTip(u"Cohort of individual to be added to the genetcs table"_s);
-        m_txtComment->setToolTip(u"Comment for individual to be added to the genetcs table"_s);
-        cmdAddTag->setToolTip(u"Adds the above individual to the genetics table"_s);
-        cmdCancel->setToolTip(
+        m_newSexCombo->setToolTip(u"Gender of individual to be added to the genetcs table"_s);
+        m_newPopulationCombo->setToolTip(
+            u"Population of individual to be added to the genetcs table"_s);
+        m_newCohortEdit->setToolTip(u"Cohort of individual to be added to the genetcs table"_s);
+        m_commentEdit->setToolTip(u"Comment for individual to be added to the genetcs table"_s);
+        addIndividualButton->setToolTip(u"Adds the above individual to the genetics table"_s);
+        cancelButton->setToolTip(
             u"Closes form without adding the current individual to the genetcs table"_s);
     } else {
-        m_txtTagAdd->setToolTip(u"Unique ID of individual that is currently being added"_s);
-        m_cmbGender->setToolTip(u"Gender of individual to be added"_s);
-        m_cmbPop->setToolTip(u"Population of the individual to be added"_s);
-        m_txtCohort->setToolTip(u"Cohort of individual to be added"_s);
-        cmdAddTag->setToolTip(u"Adds the above information to the 'Input Form'"_s);
-        cmdCancel->setToolTip(u"Closes form without adding the current individual's information "
-                              u"to the 'Input Form'"_s);
+        m_newIdEdit->setToolTip(u"Unique ID of individual that is currently being added"_s);
+        m_newSexCombo->setToolTip(u"Gender of individual to be added"_s);
+        m_newPopulationCombo->setToolTip(u"Population of the individual to be added"_s);
+        m_newCohortEdit->setToolTip(u"Cohort of individual to be added"_s);
+        addIndividualButton->setToolTip(u"Adds the above information to the 'Input Form'"_s);
+        cancelButton->setToolTip(u"Closes form without adding the current individual's information "
+                                 u"to the 'Input Form'"_s);
     }
 
-    m_cmbPop->setEnabled(settings.usePopulation);
-    m_lblPop->setEnabled(settings.usePopulation);
+    m_newPopulationCombo->setEnabled(settings.usePopulation);
+    m_newPopulationLabel->setEnabled(settings.usePopulation);
     if (settings.usePopulation) {
         try {
-            m_cmbPop->addItems(AddIndividual(db, settings).getPops());
+            m_newPopulationCombo->addItems(AddIndividual(db, settings).getPops());
         } catch (const DatabaseError& e) {
             m_prompter.inform(u"Error"_s, e.report());
         }
-        m_cmbPop->setCurrentIndex(-1);
-        m_cmbPop->setEditText(QString());
+        m_newPopulationCombo->setCurrentIndex(-1);
+        m_newPopulationCombo->setEditText(QString());
     }
-    m_txtCohort->setEnabled(settings.useCohort);
-    m_lblCohort->setEnabled(settings.useCohort);
+    m_newCohortEdit->setEnabled(settings.useCohort);
+    m_newCohortLabel->setEnabled(settings.useCohort);
 
-    connect(cmdAddTag, &QPushButton::clicked, this, &AddIndividualDialog::add);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addIndividualButton, &QPushButton::clicked, this, &IndividualDetailsDialog::add);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-AddIndividualForm AddIndividualDialog::form() const {
+AddIndividualForm IndividualDetailsDialog::form() const {
     AddIndividualForm f;
-    f.id = m_txtTagAdd->text();
-    f.sex = m_cmbGender->currentIndex() >= 0 ? m_cmbGender->currentText() : QString();
-    f.populationEnabled = m_cmbPop->isEnabled();
-    f.population = m_cmbPop->currentText();
-    f.cohortEnabled = m_txtCohort->isEnabled();
-    f.cohort = m_txtCohort->text();
-    if (m_txtComment)
-        f.comment = m_txtComment->text();
+    f.id = m_newIdEdit->text();
+    f.sex = m_newSexCombo->currentIndex() >= 0 ? m_newSexCombo->currentText() : QString();
+    f.populationEnabled = m_newPopulationCombo->isEnabled();
+    f.population = m_newPopulationCombo->currentText();
+    f.cohortEnabled = m_newCohortEdit->isEnabled();
+    f.cohort = m_newCohortEdit->text();
+    if (m_commentEdit)
+        f.comment = m_commentEdit->text();
     return f;
 }
 
-void AddIndividualDialog::add() {
+void IndividualDetailsDialog::add() {
     const AddIndividualForm f = form();
     if (const auto refusal = AddIndividual::check(f)) {
         m_prompter.inform(refusal->title, refusal->text);
         switch (refusal->field) {
         case FormRefusal::Field::Sex:
-            m_cmbGender->setFocus();
+            m_newSexCombo->setFocus();
             break;
         case FormRefusal::Field::Population:
-            m_cmbPop->setFocus();
+            m_newPopulationCombo->setFocus();
             break;
         case FormRefusal::Field::Cohort:
-            m_txtCohort->setFocus();
+            m_newCohortEdit->setFocus();
             break;
         }
         return;
@@ -164,53 +167,53 @@ void AddIndividualDialog::add() {
     accept();
 }
 
-frmAddReason::frmAddReason(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
-                           QWidget* parent)
+AddReasonDialog::AddReasonDialog(MatingDatabase& db, const DatabaseSettings& settings,
+                                 Prompter& prompter, QWidget* parent)
     : QDialog(parent, dialogFlags)
     , m_db(db)
     , m_settings(settings)
     , m_prompter(prompter) {
-    setObjectName(u"frmAddReason"_s);
+    setObjectName(u"addReasonDialog"_s);
     setWindowTitle(u"Add Reason"_s);
     setModal(true);
 
-    m_cmbReason = new QComboBox(this);
-    m_cmbReason->setObjectName(u"cmbReason"_s);
-    m_cmbReason->setEditable(true);
-    m_cmbReason->setInsertPolicy(QComboBox::NoInsert);
-    m_cmbReason->setCompleter(nullptr);
-    m_cmbReason->setToolTip(u"Reason for removal of indivual from the mating pool"_s);
-    m_cmbReason->setMinimumContentsLength(30);
-    auto* cmdAddReason = greenButton(u"cmdAddReason"_s, u"Add Reason"_s, this);
-    cmdAddReason->setToolTip(u"Adds reason for removing individual from the mating pool to its "
-                             u"record in the genetics table"_s);
-    auto* cmdCancel = new QPushButton(u"Cancel"_s, this);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setToolTip(u"Closes the form without adding the reason"_s);
+    m_reasonCombo = new QComboBox(this);
+    m_reasonCombo->setObjectName(u"reasonCombo"_s);
+    m_reasonCombo->setEditable(true);
+    m_reasonCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_reasonCombo->setCompleter(nullptr);
+    m_reasonCombo->setToolTip(u"Reason for removal of indivual from the mating pool"_s);
+    m_reasonCombo->setMinimumContentsLength(30);
+    auto* addReasonButton = greenButton(u"addReasonButton"_s, u"Add Reason"_s, this);
+    addReasonButton->setToolTip(u"Adds reason for removing individual from the mating pool to its "
+                                u"record in the genetics table"_s);
+    auto* cancelButton = new QPushButton(u"Cancel"_s, this);
+    cancelButton->setObjectName(u"cancelButton"_s);
+    cancelButton->setToolTip(u"Closes the form without adding the reason"_s);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdAddReason);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(addReasonButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_cmbReason);
+    layout->addWidget(m_reasonCombo);
     layout->addLayout(buttons);
 
     try {
-        m_cmbReason->addItems(RemovalReasons(db, settings, prompter).fillReasons());
+        m_reasonCombo->addItems(RemovalReasons(db, settings, prompter).fillReasons());
     } catch (const DatabaseError& e) {
         m_prompter.inform(u"Error"_s, e.report());
     }
-    m_cmbReason->setCurrentIndex(-1);
-    m_cmbReason->setEditText(QString());
+    m_reasonCombo->setCurrentIndex(-1);
+    m_reasonCombo->setEditText(QString());
 
-    connect(cmdAddReason, &QPushButton::clicked, this, &frmAddReason::addReason);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addReasonButton, &QPushButton::clicked, this, &AddReasonDialog::addReason);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void frmAddReason::addReason() {
+void AddReasonDialog::addReason() {
     try {
         RemovalReasons(m_db, m_settings, m_prompter)
-            .addReason(m_individualId, m_cmbReason->currentText());
+            .addReason(m_individualId, m_reasonCombo->currentText());
     } catch (const DatabaseError& e) {
         m_prompter.inform(u"Error"_s, e.report());
         return;

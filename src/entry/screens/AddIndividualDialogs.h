@@ -16,15 +16,15 @@ class QPushButton;
 
 // The two "Add Individual" dialogs: the full one adds the individual to the genetics table, the
 // partial one only tells the Individual Input screen its sex, population and cohort. Both are
-// built afresh each time they open; result() is what Add handed back.
-class AddIndividualDialog : public QDialog {
+// built afresh each time they open; addedIndividual() is what Add handed back.
+class IndividualDetailsDialog : public QDialog {
     Q_OBJECT
 public:
-    std::optional<IndividualDisplay> result() const { return m_result; }
+    std::optional<IndividualDisplay> addedIndividual() const { return m_result; }
 
 protected:
-    AddIndividualDialog(bool full, MatingDatabase& db, const DatabaseSettings& settings,
-                        Prompter& prompter, const QString& id, QWidget* parent);
+    IndividualDetailsDialog(bool full, MatingDatabase& db, const DatabaseSettings& settings,
+                            Prompter& prompter, const QString& id, QWidget* parent);
 
 private:
     void add();
@@ -36,39 +36,39 @@ private:
     Prompter& m_prompter;
     std::optional<IndividualDisplay> m_result;
 
-    QLineEdit* m_txtTagAdd = nullptr;
-    QComboBox* m_cmbGender = nullptr;
-    QComboBox* m_cmbPop = nullptr;
-    QLabel* m_lblPop = nullptr;
-    QLineEdit* m_txtCohort = nullptr;
-    QLabel* m_lblCohort = nullptr;
-    QLineEdit* m_txtComment = nullptr;
+    QLineEdit* m_newIdEdit = nullptr;
+    QComboBox* m_newSexCombo = nullptr;
+    QComboBox* m_newPopulationCombo = nullptr;
+    QLabel* m_newPopulationLabel = nullptr;
+    QLineEdit* m_newCohortEdit = nullptr;
+    QLabel* m_newCohortLabel = nullptr;
+    QLineEdit* m_commentEdit = nullptr;
 };
 
 // Adds the current ID to the genetics table.
-class frmAddTag : public AddIndividualDialog {
+class AddIndividualDialog : public IndividualDetailsDialog {
     Q_OBJECT
 public:
-    frmAddTag(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
-              const QString& id, QWidget* parent = nullptr)
-        : AddIndividualDialog(true, db, settings, prompter, id, parent) {}
+    AddIndividualDialog(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
+                        const QString& id, QWidget* parent = nullptr)
+        : IndividualDetailsDialog(true, db, settings, prompter, id, parent) {}
 };
 
 // Uses the current ID without entering it into the genetics table.
-class frmPartialAddTag : public AddIndividualDialog {
+class PartialAddIndividualDialog : public IndividualDetailsDialog {
     Q_OBJECT
 public:
-    frmPartialAddTag(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
-                     const QString& id, QWidget* parent = nullptr)
-        : AddIndividualDialog(false, db, settings, prompter, id, parent) {}
+    PartialAddIndividualDialog(MatingDatabase& db, const DatabaseSettings& settings,
+                               Prompter& prompter, const QString& id, QWidget* parent = nullptr)
+        : IndividualDetailsDialog(false, db, settings, prompter, id, parent) {}
 };
 
 // "Add Reason": appends why an individual left the mating pool to its comment.
-class frmAddReason : public QDialog {
+class AddReasonDialog : public QDialog {
     Q_OBJECT
 public:
-    frmAddReason(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
-                 QWidget* parent = nullptr);
+    AddReasonDialog(MatingDatabase& db, const DatabaseSettings& settings, Prompter& prompter,
+                    QWidget* parent = nullptr);
 
     // The ID whose reason is recorded; the opener sets it before showing the dialog.
     void setIndividualId(const QString& id) { m_individualId = id; }
@@ -80,6 +80,6 @@ private:
     MatingDatabase& m_db;
     const DatabaseSettings& m_settings;
     Prompter& m_prompter;
-    QComboBox* m_cmbReason = nullptr;
+    QComboBox* m_reasonCombo = nullptr;
     QString m_individualId;
 };

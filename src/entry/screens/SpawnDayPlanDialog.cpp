@@ -2,7 +2,7 @@
 
 #include "board/MatingBoard.h"
 #include "board/screens/ReportDialog.h"
-#include "database/DatabaseSettings.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/ProceedAction.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Prompter.h"
@@ -288,7 +288,7 @@ void SpawnDayPlanDialog::printSheet() {
     if (!m_plan)
         return;
     ReportDialog dialog(u"Print Spawn Day Plan"_s, m_context.prompter, m_context.chooser, this);
-    dialog.setObjectName(u"frmPrintPlan"_s);
+    dialog.setObjectName(u"printPlanDialog"_s);
     dialog.setDocument(DayPlanSheet::build(*m_plan, m_context.settings.databaseFileName(),
                                            QDateTime::currentDateTime()));
     dialog.exec();

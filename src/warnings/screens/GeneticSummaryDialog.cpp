@@ -1,7 +1,7 @@
 #include "warnings/screens/GeneticSummaryDialog.h"
 
-#include "database/MatingDatabase.h"
-#include "database/screens/FileChooser.h"
+#include "database/engine/MatingDatabase.h"
+#include "ui/FileChooser.h"
 #include "ui/Prompter.h"
 
 #include <QAreaSeries>
@@ -90,35 +90,36 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     , m_prompter(prompter)
     , m_chooser(chooser)
     , m_progress(parent, u"Genetic Summary"_s, u"Working out the genetic summary..."_s) {
-    setObjectName(u"dlgGeneticSummary"_s);
+    setObjectName(u"geneticSummaryDialog"_s);
     setWindowTitle(u"Genetic Summary"_s);
 
-    m_table = new QTableWidget;
-    m_table->setObjectName(u"tblSummary"_s);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->setMinimumWidth(520);
+    m_summaryTable = new QTableWidget;
+    m_summaryTable->setObjectName(u"summaryTable"_s);
+    m_summaryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_summaryTable->verticalHeader()->hide();
+    m_summaryTable->setMinimumWidth(520);
 
     auto* metricLabel =
         new QLabel(u"Mean relatedness: %1"_s.arg(RelatednessMetrics::displayName(metric)));
-    metricLabel->setObjectName(u"lblSummaryMetric"_s);
+    metricLabel->setObjectName(u"summaryMetricLabel"_s);
 
     m_heterozygosity = new QChart;
     m_relatedness = new QChart;
     m_seasonChart = new QChart;
     m_effectiveSizeChart = new QChart;
     auto* charts = new QTabWidget;
-    charts->setObjectName(u"tabSummaryCharts"_s);
-    charts->addTab(chartView(m_heterozygosity, u"chartHeterozygosity"_s), u"Heterozygosity"_s);
-    charts->addTab(chartView(m_relatedness, u"chartRelatedness"_s), u"Relatedness"_s);
-    charts->addTab(chartView(m_seasonChart, u"chartSeasons"_s), u"Seasons"_s);
-    charts->addTab(chartView(m_effectiveSizeChart, u"chartEffectiveSize"_s), u"Effective size"_s);
+    charts->setObjectName(u"summaryChartTabs"_s);
+    charts->addTab(chartView(m_heterozygosity, u"heterozygosityChartView"_s), u"Heterozygosity"_s);
+    charts->addTab(chartView(m_relatedness, u"relatednessChartView"_s), u"Relatedness"_s);
+    charts->addTab(chartView(m_seasonChart, u"seasonsChartView"_s), u"Seasons"_s);
+    charts->addTab(chartView(m_effectiveSizeChart, u"effectiveSizeChartView"_s),
+                   u"Effective size"_s);
     // Below the plot: a line per population and metric would leave the plot too narrow.
     m_effectiveSizeChart->legend()->setAlignment(Qt::AlignBottom);
 
     auto* left = new QVBoxLayout;
     left->addWidget(metricLabel);
-    left->addWidget(m_table, 1);
+    left->addWidget(m_summaryTable, 1);
     auto* body = new QHBoxLayout;
     body->addLayout(left, 3);
     body->addWidget(charts, 2);
@@ -126,7 +127,7 @@ GeneticSummaryDialog::GeneticSummaryDialog(const DatabaseSettings& settings,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QPushButton* exportButton =
         buttons->addButton(u"Export CSV..."_s, QDialogButtonBox::ActionRole);
-    exportButton->setObjectName(u"cmdExportCsv"_s);
+    exportButton->setObjectName(u"exportCsvButton"_s);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addWidget(buttons);
@@ -165,10 +166,10 @@ void GeneticSummaryDialog::showGroups() {
                               u"Loci"_s,       u"Alleles/locus"_s, u"Ho"_s,      u"He"_s,
                               u"Fis"_s,        u"Mean r"_s,        u"Pairs"_s,   u"Ne(LD)"_s,
                               u"Ne 95% CI"_s};
-    m_table->clear();
-    m_table->setColumnCount(int(headers.size()));
-    m_table->setHorizontalHeaderLabels(headers);
-    m_table->setRowCount(int(m_groups.rows.size()));
+    m_summaryTable->clear();
+    m_summaryTable->setColumnCount(int(headers.size()));
+    m_summaryTable->setHorizontalHeaderLabels(headers);
+    m_summaryTable->setRowCount(int(m_groups.rows.size()));
     for (int r = 0; r < m_groups.rows.size(); ++r) {
         const GeneticSummary::GroupRow& g = m_groups.rows[r];
         const LinkageDisequilibriumNe::Estimate ld = m_groups.effectiveSizes.value(r).estimate;
@@ -197,10 +198,10 @@ void GeneticSummaryDialog::showGroups() {
                 bold.setBold(true);
                 item->setFont(bold);
             }
-            m_table->setItem(r, c, item);
+            m_summaryTable->setItem(r, c, item);
         }
     }
-    m_table->resizeColumnsToContents();
+    m_summaryTable->resizeColumnsToContents();
 }
 
 void GeneticSummaryDialog::showCharts() {

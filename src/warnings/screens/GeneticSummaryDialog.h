@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/DatabaseSettings.h"
+#include "database/settings/DatabaseSettings.h"
 #include "pairing/RelatednessMetric.h"
 #include "ui/WorkProgress.h"
 #include "warnings/GeneticSummary.h"
@@ -47,7 +47,7 @@ private:
     FileChooser& m_chooser;
     GeneticSummary::Groups m_groups;
     QList<GeneticSummary::SeasonRow> m_seasons;
-    QTableWidget* m_table = nullptr;
+    QTableWidget* m_summaryTable = nullptr;
     QChart* m_heterozygosity = nullptr;
     QChart* m_relatedness = nullptr;
     QChart* m_seasonChart = nullptr;

@@ -1,8 +1,8 @@
 #include "warnings/screens/ParentageDialog.h"
 
-#include "database/DatabaseSettings.h"
-#include "database/MatingDatabase.h"
-#include "database/screens/FileChooser.h"
+#include "database/settings/DatabaseSettings.h"
+#include "database/engine/MatingDatabase.h"
+#include "ui/FileChooser.h"
 #include "files/SafeFile.h"
 #include "ui/Prompter.h"
 #include "ui/WorkProgress.h"

@@ -22,38 +22,38 @@ RelatednessValuesDialog::RelatednessValuesDialog(
     const RelatednessDistribution::Result& distribution, QWidget* parent)
     : QDialog(parent)
     , m_distribution(distribution) {
-    setObjectName(u"dlgRelatednessValues"_s);
+    setObjectName(u"relatednessValuesDialog"_s);
     setWindowTitle(u"Relatedness Thresholds"_s);
 
-    m_text = new QPlainTextEdit(
+    m_thresholdsView = new QPlainTextEdit(
         FlagSettings::thresholdsText(distribution.thresholds(), distribution.metric));
-    m_text->setObjectName(u"txtThresholds"_s);
-    m_text->setReadOnly(true);
-    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_text->setMaximumWidth(260);
+    m_thresholdsView->setObjectName(u"thresholdsView"_s);
+    m_thresholdsView->setReadOnly(true);
+    m_thresholdsView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_thresholdsView->setMaximumWidth(260);
 
-    m_population = new QComboBox;
-    m_population->setObjectName(u"cmbPopulation"_s);
+    m_thresholdsPopulationCombo = new QComboBox;
+    m_thresholdsPopulationCombo->setObjectName(u"thresholdsPopulationCombo"_s);
     for (const auto& p : distribution.populations)
-        m_population->addItem(p.name.isEmpty() ? u"(all individuals)"_s : p.name);
+        m_thresholdsPopulationCombo->addItem(p.name.isEmpty() ? u"(all individuals)"_s : p.name);
 
     m_chart = new QChart;
     m_chart->legend()->hide();
     auto* view = new QChartView(m_chart);
-    view->setObjectName(u"chartDistribution"_s);
+    view->setObjectName(u"distributionChartView"_s);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(480, 320);
 
-    m_note = new QLabel;
-    m_note->setObjectName(u"lblDistributionNote"_s);
-    m_note->setWordWrap(true);
+    m_distributionNoteLabel = new QLabel;
+    m_distributionNoteLabel->setObjectName(u"distributionNoteLabel"_s);
+    m_distributionNoteLabel->setWordWrap(true);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(m_population);
+    right->addWidget(m_thresholdsPopulationCombo);
     right->addWidget(view, 1);
-    right->addWidget(m_note);
+    right->addWidget(m_distributionNoteLabel);
     auto* body = new QHBoxLayout;
-    body->addWidget(m_text);
+    body->addWidget(m_thresholdsView);
     body->addLayout(right, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     auto* layout = new QVBoxLayout(this);
@@ -61,7 +61,7 @@ RelatednessValuesDialog::RelatednessValuesDialog(
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_population, &QComboBox::currentIndexChanged, this,
+    connect(m_thresholdsPopulationCombo, &QComboBox::currentIndexChanged, this,
             &RelatednessValuesDialog::showPopulation);
     if (!distribution.populations.isEmpty())
         showPopulation(0);
@@ -133,6 +133,6 @@ void RelatednessValuesDialog::showPopulation(int index) {
         note += u". No threshold: the value at the Maximum Percentile belongs to a pair %1."_s.arg(
             withoutValue);
     }
-    m_chart->setTitle(m_population->itemText(index));
-    m_note->setText(note);
+    m_chart->setTitle(m_thresholdsPopulationCombo->itemText(index));
+    m_distributionNoteLabel->setText(note);
 }

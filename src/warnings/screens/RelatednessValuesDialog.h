@@ -24,8 +24,8 @@ public:
 
 private:
     const RelatednessDistribution::Result& m_distribution;
-    QPlainTextEdit* m_text = nullptr;
-    QComboBox* m_population = nullptr;
+    QPlainTextEdit* m_thresholdsView = nullptr;
+    QComboBox* m_thresholdsPopulationCombo = nullptr;
     QChart* m_chart = nullptr;
-    QLabel* m_note = nullptr;
+    QLabel* m_distributionNoteLabel = nullptr;
 };

@@ -1,7 +1,7 @@
 // Writes the journal of a board with four pairs, three of them marked Mated, into the settings
 // folder named on the command line, as the program would have left it before a crash.
 #include "board/BoardJournal.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/SettingsFolder.h"
 
 #include "BoardFixture.h"
 
