@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -153,8 +154,9 @@ namespace {
 // x and of y it carries, as one of six states; 7 when the parent is untyped there.
 constexpr int untyped = 7;
 constexpr int stateOf[3][3] = {{0, 3, 4}, {1, 5, -1}, {2, -1, -1}}; // [copies of x][copies of y]
-constexpr int copiesOfX[6] = {0, 1, 2, 0, 0, 1};
-constexpr int copiesOfY[6] = {0, 0, 0, 1, 2, 1};
+// State 6 is never taken; it counts as carrying neither.
+constexpr int copiesOfX[7] = {0, 1, 2, 0, 0, 1, 0};
+constexpr int copiesOfY[7] = {0, 0, 0, 1, 2, 1, 0};
 
 int relativeState(std::int16_t p1, std::int16_t p2, int x, int y) {
     if (p1 < 0 || p2 < 0)
@@ -173,6 +175,31 @@ int absoluteState(std::int16_t p1, std::int16_t p2) {
 }
 constexpr std::int16_t absoluteAlleles[3][2] = {{0, 0}, {0, 1}, {1, 1}};
 
+// Shares of one locus's scores (`stride` states, the last untyped): share(a) + share(b) is at
+// least the LOD of states a and b for every pair. Each typed state starts from half its score
+// with a parent alike; a pair still short raises both its shares by half the shortfall (shares
+// only grow, so pairs already met stay met). The untyped state scores 0 with any other, so its
+// share only makes up for the most negative share.
+void shareScores(const qint64* table, int stride, qint64* share) {
+    auto lod = [&](int a, int b) { return ParentageScore{table[a * stride + b]}.lodMillionths(); };
+    const int typed = stride - 1;
+    for (int a = 0; a < typed; ++a)
+        share[a] = lod(a, a) >> 1;
+    for (int a = 0; a < typed; ++a) {
+        for (int b = a; b < typed; ++b) {
+            const qint64 shortfall = lod(a, b) - share[a] - share[b];
+            if (shortfall > 0) {
+                share[a] += (shortfall + 1) / 2;
+                if (b != a)
+                    share[b] += (shortfall + 1) / 2;
+            }
+        }
+    }
+    share[typed] = 0;
+    for (int a = 0; a < typed; ++a)
+        share[typed] = std::max(share[typed], -share[a]);
+}
+
 } // namespace
 
 qint64 ParentageEngine::locusLod(double transmission, double hardyWeinberg, double errorRate) {
@@ -189,10 +216,27 @@ int ParentageEngine::maxMismatchesFor(int compared) const {
 
 // What one offspring needs while its crosses are scored, kept per thread between offspring.
 struct ParentageEngine::Work {
-    int stride = 8;                   // parent states per locus: 8 relative, 4 on SNP panels
-    std::vector<qint64> locus;        // per locus, stride x stride scores [dam state][sire state]
-    std::vector<qint64> pairs;        // SNP panels: per pair of loci, 256 scores by joined byte
-    std::vector<std::uint8_t> states; // per animal and locus, its state
+    int stride = 8;                     // parent states per locus: 8 relative, 4 on SNP panels
+    std::vector<qint64> locus;          // per locus, stride x stride scores [dam state][sire state]
+    std::vector<qint64> pairs;          // SNP panels: per pair of loci, 256 scores by joined byte
+    std::vector<std::int32_t> pairLods; // the same, the LOD alone
+    std::vector<std::int32_t> lods;     // per locus, the LOD alone
+    std::vector<qint64> crossLods;      // per recorded cross
+    std::vector<std::uint8_t> states;   // per animal and locus, its state
+    // With every female x male: per locus and state its share of a pair's score bound, per
+    // pair of loci (SNP panels) the two shares by the animal's byte, and per dam and sire the
+    // shares summed from each checkpoint on.
+    std::vector<qint64> shares;
+    std::vector<qint64> pairShares;
+    std::vector<qint64> damSuffixes;
+    std::vector<qint64> sireSuffixes;
+    // SNP panels with every female x male: per state, the loci where it excludes the
+    // offspring and where two parents in it fail it; per dam and sire the loci it excludes.
+    std::vector<quint64> excluding;
+    std::vector<quint64> failingAlike;
+    std::vector<quint64> damExcluded;
+    std::vector<quint64> sireExcluded;
+    std::vector<quint64> damMasks;
 };
 
 ParentageEngine::ParentageEngine(const ParentagePanel& panel, std::vector<ParentageCross> recorded,
@@ -235,6 +279,17 @@ ParentageEngine::ParentageEngine(const ParentagePanel& panel, std::vector<Parent
                     std::uint8_t(first | (second << 2));
             }
         }
+        m_words = (loci + 63) / 64;
+        m_statePlanes.assign(std::size_t(panel.animalCount()) * 3 * std::size_t(m_words), 0);
+        for (int a = 0; a < panel.animalCount(); ++a) {
+            quint64* planes = m_statePlanes.data() + std::size_t(a) * 3 * std::size_t(m_words);
+            for (int l = 0; l < loci; ++l) {
+                const int state =
+                    m_animalStates[std::size_t(a) * std::size_t(loci) + std::size_t(l)];
+                if (state < 3)
+                    planes[state * m_words + l / 64] |= quint64(1) << (l % 64);
+            }
+        }
         m_crossBytes.resize(m_recorded.size() * std::size_t(m_locusPairs));
         for (std::size_t c = 0; c < m_recorded.size(); ++c) {
             const std::uint8_t* dam =
@@ -242,7 +297,7 @@ ParentageEngine::ParentageEngine(const ParentagePanel& panel, std::vector<Parent
             const std::uint8_t* sire =
                 m_animalNibbles.data() + std::size_t(m_recorded[c].sire) * m_locusPairs;
             for (int i = 0; i < m_locusPairs; ++i)
-                m_crossBytes[c * std::size_t(m_locusPairs) + std::size_t(i)] =
+                m_crossBytes[std::size_t(i) * m_recorded.size() + c] =
                     std::uint8_t(dam[i] | (sire[i] << 4));
         }
     }
@@ -360,11 +415,34 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
     };
     if (snp) {
         // Scores of two loci at once, by the byte that joins the dam's and the sire's states.
-        work.pairs.resize(std::size_t(m_locusPairs) * 256);
+        // The recorded crosses need only the LOD, in 32 bits (two loci stay far within).
+        // Mismatches and loci are counted only for a cross that can become the best.
+        work.lods.resize(std::size_t(loci) * 16);
+        for (std::size_t k = 0; k < work.lods.size(); ++k)
+            work.lods[k] = std::int32_t(ParentageScore{work.locus[k]}.lodMillionths());
+        if (m_options.allParents)
+            work.pairs.resize(std::size_t(m_locusPairs) * 256);
+        work.pairLods.resize(std::size_t(m_locusPairs) * 256);
         for (int i = 0; i < m_locusPairs; ++i) {
             const qint64* first = work.locus.data() + std::size_t(2 * i) * 16;
             const qint64* second =
                 2 * i + 1 < loci ? work.locus.data() + std::size_t(2 * i + 1) * 16 : nullptr;
+            const std::int32_t* firstLod = work.lods.data() + std::size_t(2 * i) * 16;
+            const std::int32_t* secondLod = second ? firstLod + 16 : nullptr;
+            // Byte b joins the states d0 | d1 << 2 | s0 << 4 | s1 << 6.
+            std::int32_t* lods = work.pairLods.data() + std::size_t(i) * 256;
+            for (int s1 = 0; s1 < 4; ++s1) {
+                for (int s0 = 0; s0 < 4; ++s0) {
+                    std::int32_t* row = lods + (s1 << 6 | s0 << 4);
+                    for (int d1 = 0; d1 < 4; ++d1) {
+                        const std::int32_t add = secondLod ? secondLod[d1 * 4 + s1] : 0;
+                        for (int d0 = 0; d0 < 4; ++d0)
+                            row[d1 * 4 + d0] = firstLod[d0 * 4 + s0] + add;
+                    }
+                }
+            }
+            if (!m_options.allParents)
+                continue;
             qint64* out = work.pairs.data() + std::size_t(i) * 256;
             for (int b = 0; b < 256; ++b) {
                 const int d0 = b & 3, d1 = (b >> 2) & 3, s0 = (b >> 4) & 3, s1 = (b >> 6) & 3;
@@ -414,15 +492,35 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         }
     };
 
+    if (snp) {
+        // Pair of loci by pair of loci over every cross, so that each table is read while it
+        // is at hand.
+        const std::size_t crosses = m_recorded.size();
+        work.crossLods.assign(crosses, 0);
+        qint64* sums = work.crossLods.data();
+        for (int i = 0; i < m_locusPairs; ++i) {
+            const std::int32_t* table = work.pairLods.data() + std::size_t(i) * 256;
+            const std::uint8_t* bytes = m_crossBytes.data() + std::size_t(i) * crosses;
+            for (std::size_t c = 0; c < crosses; ++c)
+                sums[c] += table[bytes[c]];
+        }
+    }
     for (std::size_t c = 0; c < m_recorded.size(); ++c) {
         ParentageScore score;
         if (snp) {
-            const std::uint8_t* bytes = m_crossBytes.data() + c * std::size_t(m_locusPairs);
-            const qint64* table = work.pairs.data();
-            qint64 sum = 0;
-            for (int i = 0; i < m_locusPairs; ++i, table += 256)
-                sum += table[bytes[i]];
-            score.packed = sum;
+            const qint64 lod = work.crossLods[c];
+            if (!lead.best || lod >= lead.bestScore.lodMillionths()) {
+                // It may be the best: its counts decide ties.
+                const std::uint8_t* d = stateRow(m_recorded[c].dam);
+                const std::uint8_t* s = stateRow(m_recorded[c].sire);
+                const qint64* locus = work.locus.data();
+                qint64 sum = 0;
+                for (int l = 0; l < loci; ++l, locus += 16)
+                    sum += locus[d[l] * 4 + s[l]];
+                score.packed = sum;
+            } else {
+                score.packed = ParentageScore::pack(lod, 0, 0);
+            }
         } else {
             score = scorePair(m_recorded[c].dam, m_recorded[c].sire);
         }
@@ -437,8 +535,15 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
             for (int animal : m_sires)
                 fillStates(animal);
         }
-        // Upper bounds: a dam can score no more than the best sire state at every locus (among
-        // the states the sires show there), and the same for a sire.
+        // Upper bounds of a pair that stay below the best other pair skip it unscored.
+        //  - A dam can score no more than the best sire state at every locus (among the states
+        //    the sires show there), and the same for a sire.
+        //  - Per locus each state gets a share with share(a) + share(b) >= the score of a and b,
+        //    so a pair scores at most F(dam) + F(sire), F an animal's shares summed. The shares
+        //    start from half the score of two parents alike; on an offspring homozygous for x,
+        //    ln((1-E) pd ps / P + E) <= the mean of ln((1-E) pd^2 / P + E) and the same for ps
+        //    (pd, ps the chances that dam and sire give x; (pd ps + E')^2 <= (pd^2 + E')(ps^2 +
+        //    E')), so there they already hold; elsewhere a shortfall is split between the two.
         std::vector<std::uint16_t> sireStates(std::size_t(loci), 0);
         std::vector<std::uint16_t> damStates(std::size_t(loci), 0);
         for (int s : m_sires) {
@@ -453,6 +558,7 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         }
         std::vector<qint64> bestForDamState(std::size_t(loci) * std::size_t(stride));
         std::vector<qint64> bestForSireState(std::size_t(loci) * std::size_t(stride));
+        work.shares.resize(std::size_t(loci) * std::size_t(stride));
         for (int l = 0; l < loci; ++l) {
             const qint64* table = work.locus.data() + std::size_t(l) * std::size_t(cells);
             for (int a = 0; a < stride; ++a) {
@@ -467,72 +573,224 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                 bestForDamState[std::size_t(l * stride + a)] = forDam;
                 bestForSireState[std::size_t(l * stride + a)] = forSire;
             }
+            shareScores(table, stride, work.shares.data() + std::size_t(l) * std::size_t(stride));
         }
-        auto bounds = [&](const std::vector<int>& animals, const std::vector<qint64>& best) {
-            std::vector<std::pair<qint64, int>> out;
+
+        // SNP panels: mismatches a pair cannot avoid, counted on bit planes. Where the sire's
+        // state excludes the offspring (it can give none of the offspring's alleles) and the
+        // dam's does not, the pair scores at least `slack` below the dam's bound there; the
+        // same where both parents are in a state that fails the offspring only when the two
+        // are alike (the same homozygote for a heterozygous offspring). So a pair scores at
+        // most the dam's bound less `slack` per such locus.
+        const int words = m_words;
+        qint64 slack = std::numeric_limits<qint64>::max();
+        if (snp) {
+            work.excluding.assign(3 * std::size_t(words), 0);
+            work.failingAlike.assign(3 * std::size_t(words), 0);
+            auto lodOf = [](qint64 packed) { return ParentageScore{packed}.lodMillionths(); };
+            for (int l = 0; l < loci; ++l) {
+                if (offspring[std::size_t(2 * l)] < 0 || offspring[std::size_t(2 * l + 1)] < 0)
+                    continue;
+                const qint64* table = work.locus.data() + std::size_t(l) * 16;
+                auto mismatch = [&](int a, int b) {
+                    return ParentageScore{table[a * 4 + b]}.mismatches() != 0;
+                };
+                bool excludes[3];
+                for (int a = 0; a < 3; ++a)
+                    excludes[a] = mismatch(a, 0) && mismatch(a, 1) && mismatch(a, 2);
+                const quint64 bit = quint64(1) << (l % 64);
+                const std::size_t word = std::size_t(l / 64);
+                for (int a = 0; a < 3; ++a) {
+                    if (excludes[a]) {
+                        work.excluding[std::size_t(a * words) + word] |= bit;
+                        continue;
+                    }
+                    const qint64 damBest = lodOf(bestForDamState[std::size_t(l * 4 + a)]);
+                    for (int b = 0; b < 3; ++b) {
+                        if (excludes[b] && (sireStates[std::size_t(l)] & (1u << b)))
+                            slack = std::min(slack, damBest - lodOf(table[a * 4 + b]));
+                    }
+                    if (mismatch(a, a) && (sireStates[std::size_t(l)] & (1u << a))) {
+                        work.failingAlike[std::size_t(a * words) + word] |= bit;
+                        slack = std::min(slack, damBest - lodOf(table[a * 4 + a]));
+                    }
+                }
+            }
+            if (slack == std::numeric_limits<qint64>::max())
+                slack = 0;
+            slack = std::max<qint64>(slack, 0);
+            auto excluded = [&](const std::vector<int>& animals, std::vector<quint64>& out) {
+                out.assign(animals.size() * std::size_t(words), 0);
+                for (std::size_t k = 0; k < animals.size(); ++k) {
+                    const quint64* planes =
+                        m_statePlanes.data() + std::size_t(animals[k]) * 3 * std::size_t(words);
+                    for (int w = 0; w < words; ++w) {
+                        quint64 x = 0;
+                        for (int a = 0; a < 3; ++a)
+                            x |= planes[a * words + w] & work.excluding[std::size_t(a * words + w)];
+                        out[k * std::size_t(words) + std::size_t(w)] = x;
+                    }
+                }
+            };
+            excluded(m_dams, work.damExcluded);
+            excluded(m_sires, work.sireExcluded);
+        }
+
+        // Per animal its shares summed from every checkpoint (each `span` loci) to the end;
+        // the first is F. On SNP panels by the animal's byte of two loci.
+        constexpr int span = 16;
+        const int checkpoints = (loci + span - 1) / span + 1;
+        if (snp) {
+            work.pairShares.resize(std::size_t(m_locusPairs) * 16);
+            for (int i = 0; i < m_locusPairs; ++i) {
+                const qint64* first = work.shares.data() + std::size_t(2 * i) * 4;
+                const qint64* second = 2 * i + 1 < loci ? first + 4 : nullptr;
+                for (int n = 0; n < 16; ++n)
+                    work.pairShares[std::size_t(i) * 16 + std::size_t(n)] =
+                        first[n & 3] + (second ? second[n >> 2] : 0);
+            }
+        }
+        struct Candidate {
+            qint64 shares; // F
+            qint64 bound;  // with the best partner state at every locus
+            int animal;
+            const qint64* suffix;
+            std::size_t index; // in m_dams or m_sires
+        };
+        auto candidates = [&](const std::vector<int>& animals, const std::vector<qint64>& best,
+                              std::vector<qint64>& suffixes) {
+            suffixes.assign(animals.size() * std::size_t(checkpoints), 0);
+            std::vector<Candidate> out;
             out.reserve(animals.size());
-            for (int a : animals) {
+            for (std::size_t k = 0; k < animals.size(); ++k) {
+                const int a = animals[k];
                 const std::uint8_t* row = stateRow(a);
-                qint64 sum = 0;
+                qint64* suffix = suffixes.data() + k * std::size_t(checkpoints);
+                qint64 bound = 0;
                 for (int l = 0; l < loci; ++l)
-                    sum += best[std::size_t(l * stride + row[l])];
-                out.push_back({ParentageScore{sum}.lodMillionths(), a});
+                    bound += best[std::size_t(l * stride + row[l])];
+                if (snp) {
+                    const std::uint8_t* nibbles =
+                        m_animalNibbles.data() + std::size_t(a) * std::size_t(m_locusPairs);
+                    const qint64* table = work.pairShares.data();
+                    for (int i = 0; i < m_locusPairs; ++i, table += 16)
+                        suffix[(2 * i) / span] += table[nibbles[i]];
+                } else {
+                    const qint64* shares = work.shares.data();
+                    for (int l = 0; l < loci; ++l, shares += stride)
+                        suffix[l / span] += shares[row[l]];
+                }
+                for (int c = checkpoints - 2; c >= 0; --c)
+                    suffix[c] += suffix[c + 1];
+                out.push_back({suffix[0], ParentageScore{bound}.lodMillionths(), a, suffix, k});
             }
             std::sort(out.begin(), out.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
+                      [](const Candidate& x, const Candidate& y) { return x.shares > y.shares; });
             return out;
         };
-        const auto dams = bounds(m_dams, bestForDamState);
-        const auto sires = bounds(m_sires, bestForSireState);
+        const auto dams = candidates(m_dams, bestForDamState, work.damSuffixes);
+        const auto sires = candidates(m_sires, bestForSireState, work.sireSuffixes);
 
-        // A pair is given up as soon as what it has plus the dam's best over the loci left
-        // falls below the best other pair.
+        // A pair is given up as soon as what it has plus a bound of the loci left falls below
+        // the best other pair: the dam's best over them, and at each checkpoint both shares.
         std::vector<qint64> left(std::size_t(loci) + 1, 0);
-        auto scoreUnlessBelow = [&](int dam, int sire) -> std::optional<ParentageScore> {
+        auto scoreUnlessBelow = [&](const Candidate& dam,
+                                    const Candidate& sire) -> std::optional<ParentageScore> {
             if (!lead.runnerLod)
-                return scorePair(dam, sire);
+                return scorePair(dam.animal, sire.animal);
             const qint64 floor = *lead.runnerLod;
+            auto below = [&](qint64 sum, int next) {
+                return ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() < floor ||
+                       (next % span == 0 && ParentageScore{sum}.lodMillionths() +
+                                                    dam.suffix[next / span] +
+                                                    sire.suffix[next / span] <
+                                                floor);
+            };
             qint64 sum = 0;
             if (snp) {
-                const std::uint8_t* d = m_animalNibbles.data() + std::size_t(dam) * m_locusPairs;
-                const std::uint8_t* s = m_animalNibbles.data() + std::size_t(sire) * m_locusPairs;
+                const std::uint8_t* d =
+                    m_animalNibbles.data() + std::size_t(dam.animal) * m_locusPairs;
+                const std::uint8_t* s =
+                    m_animalNibbles.data() + std::size_t(sire.animal) * m_locusPairs;
                 const qint64* table = work.pairs.data();
                 for (int i = 0; i < m_locusPairs; ++i, table += 256) {
                     sum += table[d[i] | (s[i] << 4)];
-                    const int next = std::min(loci, 2 * i + 2);
-                    if (ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() < floor)
+                    if (below(sum, std::min(loci, 2 * i + 2)))
                         return std::nullopt;
                 }
             } else {
-                const std::uint8_t* d = stateRow(dam);
-                const std::uint8_t* s = stateRow(sire);
+                const std::uint8_t* d = stateRow(dam.animal);
+                const std::uint8_t* s = stateRow(sire.animal);
                 const qint64* table = work.locus.data();
                 for (int l = 0; l < loci; ++l, table += 64) {
                     sum += table[d[l] * 8 + s[l]];
-                    if (ParentageScore{sum + left[std::size_t(l + 1)]}.lodMillionths() < floor)
+                    if (below(sum, l + 1))
                         return std::nullopt;
                 }
             }
             return ParentageScore{sum};
         };
+        // True when the sire, with the dam of work.damMasks, has more than `allowed` of the
+        // mismatches counted above.
+        auto unavoidableMismatches = [&](const Candidate& sire, qint64 allowed) {
+            const quint64* planes =
+                m_statePlanes.data() + std::size_t(sire.animal) * 3 * std::size_t(words);
+            const quint64* sireExcluded =
+                work.sireExcluded.data() + sire.index * std::size_t(words);
+            const quint64* masks = work.damMasks.data();
+            qint64 count = 0;
+            for (int w = 0; w < words; ++w) {
+                const quint64 lost = (sireExcluded[w] & masks[w]) | (planes[w] & masks[words + w]) |
+                                     (planes[words + w] & masks[2 * words + w]) |
+                                     (planes[2 * words + w] & masks[3 * words + w]);
+                count += std::popcount(lost);
+                if (count > allowed)
+                    return true;
+            }
+            return false;
+        };
         ParentageCross cross;
-        for (const auto& [damBound, dam] : dams) {
-            if (lead.runnerLod && damBound < *lead.runnerLod)
+        const qint64 bestSireShares = sires.front().shares;
+        for (const Candidate& dam : dams) {
+            if (lead.runnerLod && dam.shares + bestSireShares < *lead.runnerLod)
                 break;
-            const std::uint8_t* row = stateRow(dam);
+            if (lead.runnerLod && dam.bound < *lead.runnerLod)
+                continue;
+            const std::uint8_t* row = stateRow(dam.animal);
             for (int l = loci - 1; l >= 0; --l)
                 left[std::size_t(l)] =
                     left[std::size_t(l + 1)] + bestForDamState[std::size_t(l * stride + row[l])];
-            for (const auto& [sireBound, sire] : sires) {
-                if (lead.runnerLod && sireBound < *lead.runnerLod)
+            if (snp) {
+                // The dam's loci typed and not excluded (where a sire excluding costs), and
+                // per state where she fails the offspring with a sire alike.
+                const quint64* planes =
+                    m_statePlanes.data() + std::size_t(dam.animal) * 3 * std::size_t(words);
+                const quint64* damExcluded =
+                    work.damExcluded.data() + dam.index * std::size_t(words);
+                work.damMasks.resize(4 * std::size_t(words));
+                for (int w = 0; w < words; ++w) {
+                    work.damMasks[std::size_t(w)] =
+                        (planes[w] | planes[words + w] | planes[2 * words + w]) & ~damExcluded[w];
+                    for (int a = 0; a < 3; ++a)
+                        work.damMasks[std::size_t((a + 1) * words + w)] =
+                            planes[a * words + w] & work.failingAlike[std::size_t(a * words + w)];
+                }
+            }
+            for (const Candidate& sire : sires) {
+                if (lead.runnerLod && dam.shares + sire.shares < *lead.runnerLod)
                     break;
+                if (lead.runnerLod && sire.bound < *lead.runnerLod)
+                    continue;
+                if (snp && lead.runnerLod && slack > 0 &&
+                    unavoidableMismatches(sire, (dam.bound - *lead.runnerLod) / slack))
+                    continue;
                 const auto score = scoreUnlessBelow(dam, sire);
                 // Recorded pairs were scored above; looked up only for the few that score well.
-                if (!score ||
-                    m_recordedPairs.contains((quint64(quint32(dam)) << 32) | quint32(sire)))
+                if (!score || m_recordedPairs.contains((quint64(quint32(dam.animal)) << 32) |
+                                                       quint32(sire.animal)))
                     continue;
-                cross.dam = dam;
-                cross.sire = sire;
+                cross.dam = dam.animal;
+                cross.sire = sire.animal;
                 consider(cross, *score, true);
             }
         }
