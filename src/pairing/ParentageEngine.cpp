@@ -237,6 +237,7 @@ struct ParentageEngine::Work {
     std::vector<quint64> damExcluded;
     std::vector<quint64> sireExcluded;
     std::vector<quint64> damMasks;
+    std::vector<qint64> damTable; // per pair of loci, by the sire's byte
 };
 
 ParentageEngine::ParentageEngine(const ParentagePanel& panel, std::vector<ParentageCross> recorded,
@@ -750,6 +751,53 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
             return false;
         };
         ParentageCross cross;
+        // SNP panels: the sires left for a dam, scored a span of loci at a time from the dam's
+        // scores by the sire's byte (small enough to stay at hand); a sire is dropped at the
+        // first span after which a bound falls below the best other pair.
+        std::vector<std::pair<const Candidate*, qint64>> alive;
+        alive.reserve(sires.size());
+        auto scoreAlive = [&](const Candidate& dam) {
+            const std::uint8_t* damBytes =
+                m_animalNibbles.data() + std::size_t(dam.animal) * m_locusPairs;
+            work.damTable.resize(std::size_t(m_locusPairs) * 16);
+            for (int i = 0; i < m_locusPairs; ++i) {
+                const qint64* pairs = work.pairs.data() + std::size_t(i) * 256;
+                for (int n = 0; n < 16; ++n)
+                    work.damTable[std::size_t(i * 16 + n)] = pairs[damBytes[i] | (n << 4)];
+            }
+            for (int first = 0; first < m_locusPairs && !alive.empty(); first += span / 2) {
+                const int last = std::min(m_locusPairs, first + span / 2);
+                const int next = std::min(loci, 2 * last);
+                std::size_t kept = 0;
+                for (std::size_t k = 0; k < alive.size(); ++k) {
+                    auto [sire, sum] = alive[k];
+                    const std::uint8_t* sireBytes =
+                        m_animalNibbles.data() + std::size_t(sire->animal) * m_locusPairs;
+                    const qint64* table = work.damTable.data() + std::size_t(first) * 16;
+                    for (int i = first; i < last; ++i, table += 16)
+                        sum += table[sireBytes[i]];
+                    if (lead.runnerLod) {
+                        const qint64 floor = *lead.runnerLod;
+                        if (ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() < floor ||
+                            (next % span == 0 && ParentageScore{sum}.lodMillionths() +
+                                                         dam.suffix[next / span] +
+                                                         sire->suffix[next / span] <
+                                                     floor))
+                            continue;
+                    }
+                    alive[kept++] = {sire, sum};
+                }
+                alive.resize(kept);
+            }
+            for (const auto& [sire, sum] : alive) {
+                if (m_recordedPairs.contains((quint64(quint32(dam.animal)) << 32) |
+                                             quint32(sire->animal)))
+                    continue;
+                cross.dam = dam.animal;
+                cross.sire = sire->animal;
+                consider(cross, ParentageScore{sum}, true);
+            }
+        };
         const qint64 bestSireShares = sires.front().shares;
         for (const Candidate& dam : dams) {
             if (lead.runnerLod && dam.shares + bestSireShares < *lead.runnerLod)
@@ -776,6 +824,7 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                             planes[a * words + w] & work.failingAlike[std::size_t(a * words + w)];
                 }
             }
+            alive.clear();
             for (const Candidate& sire : sires) {
                 if (lead.runnerLod && dam.shares + sire.shares < *lead.runnerLod)
                     break;
@@ -784,6 +833,10 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                 if (snp && lead.runnerLod && slack > 0 &&
                     unavoidableMismatches(sire, (dam.bound - *lead.runnerLod) / slack))
                     continue;
+                if (snp) {
+                    alive.push_back({&sire, 0});
+                    continue;
+                }
                 const auto score = scoreUnlessBelow(dam, sire);
                 // Recorded pairs were scored above; looked up only for the few that score well.
                 if (!score || m_recordedPairs.contains((quint64(quint32(dam.animal)) << 32) |
@@ -793,6 +846,8 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                 cross.sire = sire.animal;
                 consider(cross, *score, true);
             }
+            if (snp)
+                scoreAlive(dam);
         }
     }
 
