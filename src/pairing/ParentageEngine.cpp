@@ -202,6 +202,37 @@ void shareScores(const qint64* table, int stride, qint64* share) {
 
 } // namespace
 
+namespace {
+
+// The mismatches a sire has with a dam that the bit planes show: where the sire excludes the
+// offspring and she does not (damMasks[0]), and where both are in a state that fails it alike
+// (damMasks[1 + state]). Per word in `lostAfter`, summed from each word to the end; true, and
+// stopped, as soon as there are more than `allowed`. On x86-64 a copy uses the CPU's bit count
+// where it has one.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+bool countLost(const quint64* sirePlanes, const quint64* sireExcluded, const quint64* damMasks,
+               int words, qint64 allowed, int* lostAfter) {
+    qint64 count = 0;
+    for (int w = 0; w < words; ++w) {
+        const quint64 lost = (sireExcluded[w] & damMasks[w]) |
+                             (sirePlanes[w] & damMasks[words + w]) |
+                             (sirePlanes[words + w] & damMasks[2 * words + w]) |
+                             (sirePlanes[2 * words + w] & damMasks[3 * words + w]);
+        lostAfter[w] = std::popcount(lost);
+        count += lostAfter[w];
+        if (count > allowed)
+            return true;
+    }
+    lostAfter[words] = 0;
+    for (int w = words - 1; w >= 0; --w)
+        lostAfter[w] += lostAfter[w + 1];
+    return false;
+}
+
+} // namespace
+
 qint64 ParentageEngine::locusLod(double transmission, double hardyWeinberg, double errorRate) {
     const double ratio =
         ((1.0 - errorRate) * transmission + errorRate * hardyWeinberg) / hardyWeinberg;
@@ -238,6 +269,7 @@ struct ParentageEngine::Work {
     std::vector<quint64> sireExcluded;
     std::vector<quint64> damMasks;
     std::vector<qint64> damTable; // per pair of loci, by the sire's byte
+    std::vector<int> lostAfter;   // per sire left, its counted mismatches from each word on
 };
 
 ParentageEngine::ParentageEngine(const ParentagePanel& panel, std::vector<ParentageCross> recorded,
@@ -733,28 +765,22 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         };
         // True when the sire, with the dam of work.damMasks, has more than `allowed` of the
         // mismatches counted above.
-        auto unavoidableMismatches = [&](const Candidate& sire, qint64 allowed) {
-            const quint64* planes =
-                m_statePlanes.data() + std::size_t(sire.animal) * 3 * std::size_t(words);
-            const quint64* sireExcluded =
-                work.sireExcluded.data() + sire.index * std::size_t(words);
-            const quint64* masks = work.damMasks.data();
-            qint64 count = 0;
-            for (int w = 0; w < words; ++w) {
-                const quint64 lost = (sireExcluded[w] & masks[w]) | (planes[w] & masks[words + w]) |
-                                     (planes[words + w] & masks[2 * words + w]) |
-                                     (planes[2 * words + w] & masks[3 * words + w]);
-                count += std::popcount(lost);
-                if (count > allowed)
-                    return true;
-            }
-            return false;
+        auto unavoidableMismatches = [&](const Candidate& sire, qint64 allowed, int* lostAfter) {
+            return countLost(m_statePlanes.data() +
+                                 std::size_t(sire.animal) * 3 * std::size_t(words),
+                             work.sireExcluded.data() + sire.index * std::size_t(words),
+                             work.damMasks.data(), words, allowed, lostAfter);
         };
         ParentageCross cross;
         // SNP panels: the sires left for a dam, scored a span of loci at a time from the dam's
         // scores by the sire's byte (small enough to stay at hand); a sire is dropped at the
         // first span after which a bound falls below the best other pair.
-        std::vector<std::pair<const Candidate*, qint64>> alive;
+        struct Alive {
+            const Candidate* sire;
+            qint64 sum;
+            std::size_t lost; // in work.lostAfter
+        };
+        std::vector<Alive> alive;
         alive.reserve(sires.size());
         auto scoreAlive = [&](const Candidate& dam) {
             const std::uint8_t* damBytes =
@@ -770,7 +796,7 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                 const int next = std::min(loci, 2 * last);
                 std::size_t kept = 0;
                 for (std::size_t k = 0; k < alive.size(); ++k) {
-                    auto [sire, sum] = alive[k];
+                    auto [sire, sum, lost] = alive[k];
                     const std::uint8_t* sireBytes =
                         m_animalNibbles.data() + std::size_t(sire->animal) * m_locusPairs;
                     const qint64* table = work.damTable.data() + std::size_t(first) * 16;
@@ -778,18 +804,22 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                         sum += table[sireBytes[i]];
                     if (lead.runnerLod) {
                         const qint64 floor = *lead.runnerLod;
-                        if (ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() < floor ||
+                        const qint64 lostLater =
+                            slack * work.lostAfter[lost + std::size_t((next + 63) / 64)];
+                        if (ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() -
+                                    lostLater <
+                                floor ||
                             (next % span == 0 && ParentageScore{sum}.lodMillionths() +
                                                          dam.suffix[next / span] +
                                                          sire->suffix[next / span] <
                                                      floor))
                             continue;
                     }
-                    alive[kept++] = {sire, sum};
+                    alive[kept++] = {sire, sum, lost};
                 }
                 alive.resize(kept);
             }
-            for (const auto& [sire, sum] : alive) {
+            for (const auto& [sire, sum, lost] : alive) {
                 if (m_recordedPairs.contains((quint64(quint32(dam.animal)) << 32) |
                                              quint32(sire->animal)))
                     continue;
@@ -830,11 +860,15 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                     break;
                 if (lead.runnerLod && sire.bound < *lead.runnerLod)
                     continue;
-                if (snp && lead.runnerLod && slack > 0 &&
-                    unavoidableMismatches(sire, (dam.bound - *lead.runnerLod) / slack))
-                    continue;
                 if (snp) {
-                    alive.push_back({&sire, 0});
+                    // Mismatches counted per word of loci, for the bound while scoring.
+                    const std::size_t at = alive.size() * std::size_t(words + 1);
+                    work.lostAfter.resize(at + std::size_t(words + 1));
+                    const qint64 allowed = lead.runnerLod && slack > 0
+                                               ? (dam.bound - *lead.runnerLod) / slack
+                                               : std::numeric_limits<qint64>::max();
+                    if (!unavoidableMismatches(sire, allowed, work.lostAfter.data() + at))
+                        alive.push_back({&sire, 0, at});
                     continue;
                 }
                 const auto score = scoreUnlessBelow(dam, sire);
