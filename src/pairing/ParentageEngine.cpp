@@ -204,25 +204,29 @@ void shareScores(const qint64* table, int stride, qint64* share) {
 
 namespace {
 
-// The mismatches a sire has with a dam that the bit planes show: where the sire excludes the
-// offspring and she does not (damMasks[0]), and where both are in a state that fails it alike
-// (damMasks[1 + state]). Per word in `lostAfter`, summed from each word to the end; true, and
-// stopped, as soon as there are more than `allowed`. On x86-64 a copy uses the CPU's bit count
-// where it has one.
+// What a sire costs a dam below her bound, as the bit planes show it: `slack` per mismatch
+// where the sire excludes the offspring and she does not (damMasks[0]) or both are in a state
+// that fails it alike (damMasks[1 + state]), and `costlyLoss` per locus where the sire's state
+// costs her that much (damMasks[4 + state]). Per word in `lostAfter`, summed from each word
+// to the end; true, and stopped, as soon as it exceeds `room`. On x86-64 a copy uses the CPU's
+// bit count where it has one.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 bool countLost(const quint64* sirePlanes, const quint64* sireExcluded, const quint64* damMasks,
-               int words, qint64 allowed, int* lostAfter) {
-    qint64 count = 0;
+               int words, qint64 slack, qint64 costlyLoss, qint64 room, qint64* lostAfter) {
+    qint64 total = 0;
     for (int w = 0; w < words; ++w) {
         const quint64 lost = (sireExcluded[w] & damMasks[w]) |
                              (sirePlanes[w] & damMasks[words + w]) |
                              (sirePlanes[words + w] & damMasks[2 * words + w]) |
                              (sirePlanes[2 * words + w] & damMasks[3 * words + w]);
-        lostAfter[w] = std::popcount(lost);
-        count += lostAfter[w];
-        if (count > allowed)
+        const quint64 costly = (sirePlanes[w] & damMasks[4 * words + w]) |
+                               (sirePlanes[words + w] & damMasks[5 * words + w]) |
+                               (sirePlanes[2 * words + w] & damMasks[6 * words + w]);
+        lostAfter[w] = slack * std::popcount(lost) + costlyLoss * std::popcount(costly);
+        total += lostAfter[w];
+        if (total > room)
             return true;
     }
     lostAfter[words] = 0;
@@ -268,8 +272,10 @@ struct ParentageEngine::Work {
     std::vector<quint64> damExcluded;
     std::vector<quint64> sireExcluded;
     std::vector<quint64> damMasks;
-    std::vector<qint64> damTable; // per pair of loci, by the sire's byte
-    std::vector<int> lostAfter;   // per sire left, its counted mismatches from each word on
+    std::vector<qint64> damTable;     // per pair of loci, by the sire's byte
+    std::vector<qint64> lostAfter;    // per sire left, what it costs from each word on
+    std::vector<std::uint8_t> costly; // per locus and dam state, the sire states that cost   // per
+                                      // sire left, its counted mismatches from each word on
 };
 
 ParentageEngine::ParentageEngine(const ParentagePanel& panel, std::vector<ParentageCross> recorded,
@@ -617,9 +623,12 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         // most the dam's bound less `slack` per such locus.
         const int words = m_words;
         qint64 slack = std::numeric_limits<qint64>::max();
+        constexpr qint64 costlyAtLeast = 500000;
+        qint64 costlyLoss = std::numeric_limits<qint64>::max();
         if (snp) {
             work.excluding.assign(3 * std::size_t(words), 0);
             work.failingAlike.assign(3 * std::size_t(words), 0);
+            work.costly.assign(std::size_t(loci) * 3, 0);
             auto lodOf = [](qint64 packed) { return ParentageScore{packed}.lodMillionths(); };
             for (int l = 0; l < loci; ++l) {
                 if (offspring[std::size_t(2 * l)] < 0 || offspring[std::size_t(2 * l + 1)] < 0)
@@ -643,15 +652,30 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                         if (excludes[b] && (sireStates[std::size_t(l)] & (1u << b)))
                             slack = std::min(slack, damBest - lodOf(table[a * 4 + b]));
                     }
-                    if (mismatch(a, a) && (sireStates[std::size_t(l)] & (1u << a))) {
+                    const bool alikeFails = mismatch(a, a);
+                    if (alikeFails && (sireStates[std::size_t(l)] & (1u << a))) {
                         work.failingAlike[std::size_t(a * words) + word] |= bit;
                         slack = std::min(slack, damBest - lodOf(table[a * 4 + a]));
+                    }
+                    // Sire states that cost the dam at least `costlyLoss` here without a
+                    // mismatch counted above (a parent passing on one allele of two where the
+                    // other kind gives it always: ln 2 less).
+                    for (int b = 0; b < 3; ++b) {
+                        if (excludes[b] || (b == a && alikeFails))
+                            continue;
+                        const qint64 loss = damBest - lodOf(table[a * 4 + b]);
+                        if (loss >= costlyAtLeast) {
+                            work.costly[std::size_t(l * 3 + a)] |= std::uint8_t(1u << b);
+                            costlyLoss = std::min(costlyLoss, loss);
+                        }
                     }
                 }
             }
             if (slack == std::numeric_limits<qint64>::max())
                 slack = 0;
             slack = std::max<qint64>(slack, 0);
+            if (costlyLoss == std::numeric_limits<qint64>::max())
+                costlyLoss = 0;
             auto excluded = [&](const std::vector<int>& animals, std::vector<quint64>& out) {
                 out.assign(animals.size() * std::size_t(words), 0);
                 for (std::size_t k = 0; k < animals.size(); ++k) {
@@ -765,11 +789,11 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         };
         // True when the sire, with the dam of work.damMasks, has more than `allowed` of the
         // mismatches counted above.
-        auto unavoidableMismatches = [&](const Candidate& sire, qint64 allowed, int* lostAfter) {
+        auto costsTooMuch = [&](const Candidate& sire, qint64 room, qint64* lostAfter) {
             return countLost(m_statePlanes.data() +
                                  std::size_t(sire.animal) * 3 * std::size_t(words),
                              work.sireExcluded.data() + sire.index * std::size_t(words),
-                             work.damMasks.data(), words, allowed, lostAfter);
+                             work.damMasks.data(), words, slack, costlyLoss, room, lostAfter);
         };
         ParentageCross cross;
         // SNP panels: the sires left for a dam, scored a span of loci at a time from the dam's
@@ -805,7 +829,7 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                     if (lead.runnerLod) {
                         const qint64 floor = *lead.runnerLod;
                         const qint64 lostLater =
-                            slack * work.lostAfter[lost + std::size_t((next + 63) / 64)];
+                            work.lostAfter[lost + std::size_t((next + 63) / 64)];
                         if (ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() -
                                     lostLater <
                                 floor ||
@@ -845,13 +869,24 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                     m_statePlanes.data() + std::size_t(dam.animal) * 3 * std::size_t(words);
                 const quint64* damExcluded =
                     work.damExcluded.data() + dam.index * std::size_t(words);
-                work.damMasks.resize(4 * std::size_t(words));
+                work.damMasks.assign(7 * std::size_t(words), 0);
                 for (int w = 0; w < words; ++w) {
                     work.damMasks[std::size_t(w)] =
                         (planes[w] | planes[words + w] | planes[2 * words + w]) & ~damExcluded[w];
                     for (int a = 0; a < 3; ++a)
                         work.damMasks[std::size_t((a + 1) * words + w)] =
                             planes[a * words + w] & work.failingAlike[std::size_t(a * words + w)];
+                }
+                // Per sire state, the loci where it costs this dam `costlyLoss`.
+                for (int l = 0; l < loci; ++l) {
+                    if (row[l] > 2)
+                        continue;
+                    const unsigned costly = work.costly[std::size_t(l * 3 + row[l])];
+                    for (int b = 0; b < 3; ++b) {
+                        if (costly & (1u << b))
+                            work.damMasks[std::size_t((4 + b) * words + l / 64)] |= quint64(1)
+                                                                                    << (l % 64);
+                    }
                 }
             }
             alive.clear();
@@ -861,13 +896,12 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                 if (lead.runnerLod && sire.bound < *lead.runnerLod)
                     continue;
                 if (snp) {
-                    // Mismatches counted per word of loci, for the bound while scoring.
+                    // What the sire costs her per word of loci, for the bound while scoring.
                     const std::size_t at = alive.size() * std::size_t(words + 1);
                     work.lostAfter.resize(at + std::size_t(words + 1));
-                    const qint64 allowed = lead.runnerLod && slack > 0
-                                               ? (dam.bound - *lead.runnerLod) / slack
-                                               : std::numeric_limits<qint64>::max();
-                    if (!unavoidableMismatches(sire, allowed, work.lostAfter.data() + at))
+                    const qint64 room = lead.runnerLod ? dam.bound - *lead.runnerLod
+                                                       : std::numeric_limits<qint64>::max();
+                    if (!costsTooMuch(sire, room, work.lostAfter.data() + at))
                         alive.push_back({&sire, 0, at});
                     continue;
                 }
