@@ -204,35 +204,56 @@ void shareScores(const qint64* table, int stride, qint64* share) {
 
 namespace {
 
-// What a sire costs a dam below her bound, as the bit planes show it: `slack` per mismatch
-// where the sire excludes the offspring and she does not (damMasks[0]) or both are in a state
-// that fails it alike (damMasks[1 + state]), and `costlyLoss` per locus where the sire's state
-// costs her that much (damMasks[4 + state]). Per word in `lostAfter`, summed from each word
-// to the end; true, and stopped, as soon as it exceeds `room`. On x86-64 a copy uses the CPU's
-// bit count where it has one.
+// The sires a dam may still make the best or second pair with, on SNP panels, from the bit
+// planes of each sire in `sires` (per sire: the loci it excludes, then its states 0, 1 and 2,
+// `words` words each), in the order of `shares` (descending). A sire costs the dam below her
+// bound `slack` per mismatch where it excludes the offspring and she does not (damMasks[0])
+// or both are in a state that fails it alike (damMasks[1 + state]), and `costlyLoss` per
+// locus where its state costs her that much (damMasks[4 + state]). Sires whose share falls
+// below `sharesFloor` end the list; those with a bound below `boundFloor` or costing more
+// than `room` are left out. Writes the indices of the others to `kept` and, per kept sire,
+// what it costs from each word on to `lostAfter` (words + 1 each); returns how many. On x86-64
+// a copy uses the CPU's bit count where it has one.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
-bool countLost(const quint64* sirePlanes, const quint64* sireExcluded, const quint64* damMasks,
-               int words, qint64 slack, qint64 costlyLoss, qint64 room, qint64* lostAfter) {
-    qint64 total = 0;
-    for (int w = 0; w < words; ++w) {
-        const quint64 lost = (sireExcluded[w] & damMasks[w]) |
-                             (sirePlanes[w] & damMasks[words + w]) |
-                             (sirePlanes[words + w] & damMasks[2 * words + w]) |
-                             (sirePlanes[2 * words + w] & damMasks[3 * words + w]);
-        const quint64 costly = (sirePlanes[w] & damMasks[4 * words + w]) |
-                               (sirePlanes[words + w] & damMasks[5 * words + w]) |
-                               (sirePlanes[2 * words + w] & damMasks[6 * words + w]);
-        lostAfter[w] = slack * std::popcount(lost) + costlyLoss * std::popcount(costly);
-        total += lostAfter[w];
-        if (total > room)
-            return true;
+int keptSires(const quint64* damMasks, const quint64* sires, const qint64* shares,
+              const qint64* bounds, int count, int words, qint64 slack, qint64 costlyLoss,
+              qint64 room, qint64 sharesFloor, qint64 boundFloor, int* kept, qint64* lostAfter) {
+    int out = 0;
+    for (int j = 0; j < count; ++j) {
+        if (shares[j] < sharesFloor)
+            break;
+        if (bounds[j] < boundFloor)
+            continue;
+        const quint64* excluded = sires + std::size_t(j) * 4 * std::size_t(words);
+        const quint64* planes = excluded + words;
+        qint64* lost = lostAfter + std::size_t(out) * std::size_t(words + 1);
+        qint64 total = 0;
+        bool tooMuch = false;
+        for (int w = 0; w < words; ++w) {
+            const quint64 mismatches = (excluded[w] & damMasks[w]) |
+                                       (planes[w] & damMasks[words + w]) |
+                                       (planes[words + w] & damMasks[2 * words + w]) |
+                                       (planes[2 * words + w] & damMasks[3 * words + w]);
+            const quint64 costly = (planes[w] & damMasks[4 * words + w]) |
+                                   (planes[words + w] & damMasks[5 * words + w]) |
+                                   (planes[2 * words + w] & damMasks[6 * words + w]);
+            lost[w] = slack * std::popcount(mismatches) + costlyLoss * std::popcount(costly);
+            total += lost[w];
+            if (total > room) {
+                tooMuch = true;
+                break;
+            }
+        }
+        if (tooMuch)
+            continue;
+        lost[words] = 0;
+        for (int w = words - 1; w >= 0; --w)
+            lost[w] += lost[w + 1];
+        kept[out++] = j;
     }
-    lostAfter[words] = 0;
-    for (int w = words - 1; w >= 0; --w)
-        lostAfter[w] += lostAfter[w + 1];
-    return false;
+    return out;
 }
 
 } // namespace
@@ -272,7 +293,11 @@ struct ParentageEngine::Work {
     std::vector<quint64> damExcluded;
     std::vector<quint64> sireExcluded;
     std::vector<quint64> damMasks;
-    std::vector<qint64> damTable;     // per pair of loci, by the sire's byte
+    std::vector<qint64> damTable;  // per pair of loci, by the sire's byte
+    std::vector<quint64> sirePack; // per sire in order: excluded loci, then its planes
+    std::vector<qint64> sireShares;
+    std::vector<qint64> sireBounds;
+    std::vector<int> keptSires;
     std::vector<qint64> lostAfter;    // per sire left, what it costs from each word on
     std::vector<std::uint8_t> costly; // per locus and dam state, the sire states that cost   // per
                                       // sire left, its counted mismatches from each word on
@@ -789,12 +814,24 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         };
         // True when the sire, with the dam of work.damMasks, has more than `allowed` of the
         // mismatches counted above.
-        auto costsTooMuch = [&](const Candidate& sire, qint64 room, qint64* lostAfter) {
-            return countLost(m_statePlanes.data() +
-                                 std::size_t(sire.animal) * 3 * std::size_t(words),
-                             work.sireExcluded.data() + sire.index * std::size_t(words),
-                             work.damMasks.data(), words, slack, costlyLoss, room, lostAfter);
-        };
+        if (snp) {
+            // The sires' planes side by side in their order, and their shares and bounds.
+            work.sirePack.resize(sires.size() * 4 * std::size_t(words));
+            work.sireShares.resize(sires.size());
+            work.sireBounds.resize(sires.size());
+            for (std::size_t j = 0; j < sires.size(); ++j) {
+                quint64* pack = work.sirePack.data() + j * 4 * std::size_t(words);
+                std::copy_n(work.sireExcluded.data() + sires[j].index * std::size_t(words), words,
+                            pack);
+                std::copy_n(m_statePlanes.data() +
+                                std::size_t(sires[j].animal) * 3 * std::size_t(words),
+                            3 * words, pack + words);
+                work.sireShares[j] = sires[j].shares;
+                work.sireBounds[j] = sires[j].bound;
+            }
+            work.keptSires.resize(sires.size());
+            work.lostAfter.resize(sires.size() * std::size_t(words + 1));
+        }
         ParentageCross cross;
         // SNP panels: the sires left for a dam, scored a span of loci at a time from the dam's
         // scores by the sire's byte (small enough to stay at hand); a sire is dropped at the
@@ -890,21 +927,27 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                 }
             }
             alive.clear();
+            if (snp) {
+                constexpr qint64 none = std::numeric_limits<qint64>::min();
+                const int kept =
+                    keptSires(work.damMasks.data(), work.sirePack.data(), work.sireShares.data(),
+                              work.sireBounds.data(), int(sires.size()), words, slack, costlyLoss,
+                              lead.runnerLod ? dam.bound - *lead.runnerLod
+                                             : std::numeric_limits<qint64>::max(),
+                              lead.runnerLod ? *lead.runnerLod - dam.shares : none,
+                              lead.runnerLod ? *lead.runnerLod : none, work.keptSires.data(),
+                              work.lostAfter.data());
+                for (int k = 0; k < kept; ++k)
+                    alive.push_back({&sires[std::size_t(work.keptSires[std::size_t(k)])], 0,
+                                     std::size_t(k) * std::size_t(words + 1)});
+                scoreAlive(dam);
+                continue;
+            }
             for (const Candidate& sire : sires) {
                 if (lead.runnerLod && dam.shares + sire.shares < *lead.runnerLod)
                     break;
                 if (lead.runnerLod && sire.bound < *lead.runnerLod)
                     continue;
-                if (snp) {
-                    // What the sire costs her per word of loci, for the bound while scoring.
-                    const std::size_t at = alive.size() * std::size_t(words + 1);
-                    work.lostAfter.resize(at + std::size_t(words + 1));
-                    const qint64 room = lead.runnerLod ? dam.bound - *lead.runnerLod
-                                                       : std::numeric_limits<qint64>::max();
-                    if (!costsTooMuch(sire, room, work.lostAfter.data() + at))
-                        alive.push_back({&sire, 0, at});
-                    continue;
-                }
                 const auto score = scoreUnlessBelow(dam, sire);
                 // Recorded pairs were scored above; looked up only for the few that score well.
                 if (!score || m_recordedPairs.contains((quint64(quint32(dam.animal)) << 32) |
@@ -914,8 +957,6 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                 cross.sire = sire.animal;
                 consider(cross, *score, true);
             }
-            if (snp)
-                scoreAlive(dam);
         }
     }
 
