@@ -776,6 +776,11 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         // A pair is given up as soon as what it has plus a bound of the loci left falls below
         // the best other pair: the dam's best over them, and at each checkpoint both shares.
         std::vector<qint64> left(std::size_t(loci) + 1, 0);
+        auto fillLeft = [&](const std::uint8_t* damRow) {
+            for (int l = loci - 1; l >= 0; --l)
+                left[std::size_t(l)] =
+                    left[std::size_t(l + 1)] + bestForDamState[std::size_t(l * stride + damRow[l])];
+        };
         auto scoreUnlessBelow = [&](const Candidate& dam,
                                     const Candidate& sire) -> std::optional<ParentageScore> {
             if (!lead.runnerLod)
@@ -844,6 +849,9 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         std::vector<Alive> alive;
         alive.reserve(sires.size());
         auto scoreAlive = [&](const Candidate& dam) {
+            if (alive.empty())
+                return;
+            fillLeft(stateRow(dam.animal));
             const std::uint8_t* damBytes =
                 m_animalNibbles.data() + std::size_t(dam.animal) * m_locusPairs;
             work.damTable.resize(std::size_t(m_locusPairs) * 16);
@@ -896,9 +904,8 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
             if (lead.runnerLod && dam.bound < *lead.runnerLod)
                 continue;
             const std::uint8_t* row = stateRow(dam.animal);
-            for (int l = loci - 1; l >= 0; --l)
-                left[std::size_t(l)] =
-                    left[std::size_t(l + 1)] + bestForDamState[std::size_t(l * stride + row[l])];
+            if (!snp)
+                fillLeft(row);
             if (snp) {
                 // The dam's loci typed and not excluded (where a sire excluding costs), and
                 // per state where she fails the offspring with a sire alike.
