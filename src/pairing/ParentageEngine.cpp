@@ -518,21 +518,14 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
             fillStates(animal);
     }
 
+    // Microsatellite panels (SNP panels score a span at a time, below).
     auto scorePair = [&](int dam, int sire) {
+        const std::uint8_t* d = stateRow(dam);
+        const std::uint8_t* s = stateRow(sire);
+        const qint64* table = work.locus.data();
         qint64 sum = 0;
-        if (snp) {
-            const std::uint8_t* d = m_animalNibbles.data() + std::size_t(dam) * m_locusPairs;
-            const std::uint8_t* s = m_animalNibbles.data() + std::size_t(sire) * m_locusPairs;
-            const qint64* table = work.pairs.data();
-            for (int i = 0; i < m_locusPairs; ++i, table += 256)
-                sum += table[d[i] | (s[i] << 4)];
-        } else {
-            const std::uint8_t* d = stateRow(dam);
-            const std::uint8_t* s = stateRow(sire);
-            const qint64* table = work.locus.data();
-            for (int l = 0; l < loci; ++l, table += 64)
-                sum += table[d[l] * 8 + s[l]];
-        }
+        for (int l = 0; l < loci; ++l, table += 64)
+            sum += table[d[l] * 8 + s[l]];
         return ParentageScore{sum};
     };
 
@@ -793,32 +786,17 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                                                     sire.suffix[next / span] <
                                                 floor);
             };
+            const std::uint8_t* d = stateRow(dam.animal);
+            const std::uint8_t* s = stateRow(sire.animal);
+            const qint64* table = work.locus.data();
             qint64 sum = 0;
-            if (snp) {
-                const std::uint8_t* d =
-                    m_animalNibbles.data() + std::size_t(dam.animal) * m_locusPairs;
-                const std::uint8_t* s =
-                    m_animalNibbles.data() + std::size_t(sire.animal) * m_locusPairs;
-                const qint64* table = work.pairs.data();
-                for (int i = 0; i < m_locusPairs; ++i, table += 256) {
-                    sum += table[d[i] | (s[i] << 4)];
-                    if (below(sum, std::min(loci, 2 * i + 2)))
-                        return std::nullopt;
-                }
-            } else {
-                const std::uint8_t* d = stateRow(dam.animal);
-                const std::uint8_t* s = stateRow(sire.animal);
-                const qint64* table = work.locus.data();
-                for (int l = 0; l < loci; ++l, table += 64) {
-                    sum += table[d[l] * 8 + s[l]];
-                    if (below(sum, l + 1))
-                        return std::nullopt;
-                }
+            for (int l = 0; l < loci; ++l, table += 64) {
+                sum += table[d[l] * 8 + s[l]];
+                if (below(sum, l + 1))
+                    return std::nullopt;
             }
             return ParentageScore{sum};
         };
-        // True when the sire, with the dam of work.damMasks, has more than `allowed` of the
-        // mismatches counted above.
         if (snp) {
             // The sires' planes side by side in their order, and their shares and bounds.
             work.sirePack.resize(sires.size() * 4 * std::size_t(words));
