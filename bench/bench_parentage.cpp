@@ -172,7 +172,7 @@ BENCHMARK(assign)
 BENCHMARK(assign)
     ->Name("allParents")
     ->Args({1, 1000, 1, 2})
-    ->Args({0, 100, 1, 2})
+    ->Args({0, 1000, 1, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -153,8 +154,9 @@ namespace {
 // x and of y it carries, as one of six states; 7 when the parent is untyped there.
 constexpr int untyped = 7;
 constexpr int stateOf[3][3] = {{0, 3, 4}, {1, 5, -1}, {2, -1, -1}}; // [copies of x][copies of y]
-constexpr int copiesOfX[6] = {0, 1, 2, 0, 0, 1};
-constexpr int copiesOfY[6] = {0, 0, 0, 1, 2, 1};
+// State 6 is never taken; it counts as carrying neither.
+constexpr int copiesOfX[7] = {0, 1, 2, 0, 0, 1, 0};
+constexpr int copiesOfY[7] = {0, 0, 0, 1, 2, 1, 0};
 
 int relativeState(std::int16_t p1, std::int16_t p2, int x, int y) {
     if (p1 < 0 || p2 < 0)
@@ -173,6 +175,87 @@ int absoluteState(std::int16_t p1, std::int16_t p2) {
 }
 constexpr std::int16_t absoluteAlleles[3][2] = {{0, 0}, {0, 1}, {1, 1}};
 
+// Shares of one locus's scores (`stride` states, the last untyped): share(a) + share(b) is at
+// least the LOD of states a and b for every pair. Each typed state starts from half its score
+// with a parent alike; a pair still short raises both its shares by half the shortfall (shares
+// only grow, so pairs already met stay met). The untyped state scores 0 with any other, so its
+// share only makes up for the most negative share.
+void shareScores(const qint64* table, int stride, qint64* share) {
+    auto lod = [&](int a, int b) { return ParentageScore{table[a * stride + b]}.lodMillionths(); };
+    const int typed = stride - 1;
+    for (int a = 0; a < typed; ++a)
+        share[a] = lod(a, a) >> 1;
+    for (int a = 0; a < typed; ++a) {
+        for (int b = a; b < typed; ++b) {
+            const qint64 shortfall = lod(a, b) - share[a] - share[b];
+            if (shortfall > 0) {
+                share[a] += (shortfall + 1) / 2;
+                if (b != a)
+                    share[b] += (shortfall + 1) / 2;
+            }
+        }
+    }
+    share[typed] = 0;
+    for (int a = 0; a < typed; ++a)
+        share[typed] = std::max(share[typed], -share[a]);
+}
+
+} // namespace
+
+namespace {
+
+// The sires a dam may still make the best or second pair with, on SNP panels, from the bit
+// planes of each sire in `sires` (per sire: the loci it excludes, then its states 0, 1 and 2,
+// `words` words each), in the order of `shares` (descending). A sire costs the dam below her
+// bound `slack` per mismatch where it excludes the offspring and she does not (damMasks[0])
+// or both are in a state that fails it alike (damMasks[1 + state]), and `costlyLoss` per
+// locus where its state costs her that much (damMasks[4 + state]). Sires whose share falls
+// below `sharesFloor` end the list; those with a bound below `boundFloor` or costing more
+// than `room` are left out. Writes the indices of the others to `kept` and, per kept sire,
+// what it costs from each word on to `lostAfter` (words + 1 each); returns how many. On x86-64
+// a copy uses the CPU's bit count where it has one.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+int keptSires(const quint64* damMasks, const quint64* sires, const qint64* shares,
+              const qint64* bounds, int count, int words, qint64 slack, qint64 costlyLoss,
+              qint64 room, qint64 sharesFloor, qint64 boundFloor, int* kept, qint64* lostAfter) {
+    int out = 0;
+    for (int j = 0; j < count; ++j) {
+        if (shares[j] < sharesFloor)
+            break;
+        if (bounds[j] < boundFloor)
+            continue;
+        const quint64* excluded = sires + std::size_t(j) * 4 * std::size_t(words);
+        const quint64* planes = excluded + words;
+        qint64* lost = lostAfter + std::size_t(out) * std::size_t(words + 1);
+        qint64 total = 0;
+        bool tooMuch = false;
+        for (int w = 0; w < words; ++w) {
+            const quint64 mismatches = (excluded[w] & damMasks[w]) |
+                                       (planes[w] & damMasks[words + w]) |
+                                       (planes[words + w] & damMasks[2 * words + w]) |
+                                       (planes[2 * words + w] & damMasks[3 * words + w]);
+            const quint64 costly = (planes[w] & damMasks[4 * words + w]) |
+                                   (planes[words + w] & damMasks[5 * words + w]) |
+                                   (planes[2 * words + w] & damMasks[6 * words + w]);
+            lost[w] = slack * std::popcount(mismatches) + costlyLoss * std::popcount(costly);
+            total += lost[w];
+            if (total > room) {
+                tooMuch = true;
+                break;
+            }
+        }
+        if (tooMuch)
+            continue;
+        lost[words] = 0;
+        for (int w = words - 1; w >= 0; --w)
+            lost[w] += lost[w + 1];
+        kept[out++] = j;
+    }
+    return out;
+}
+
 } // namespace
 
 qint64 ParentageEngine::locusLod(double transmission, double hardyWeinberg, double errorRate) {
@@ -189,10 +272,35 @@ int ParentageEngine::maxMismatchesFor(int compared) const {
 
 // What one offspring needs while its crosses are scored, kept per thread between offspring.
 struct ParentageEngine::Work {
-    int stride = 8;                   // parent states per locus: 8 relative, 4 on SNP panels
-    std::vector<qint64> locus;        // per locus, stride x stride scores [dam state][sire state]
-    std::vector<qint64> pairs;        // SNP panels: per pair of loci, 256 scores by joined byte
-    std::vector<std::uint8_t> states; // per animal and locus, its state
+    int stride = 8;                     // parent states per locus: 8 relative, 4 on SNP panels
+    std::vector<qint64> locus;          // per locus, stride x stride scores [dam state][sire state]
+    std::vector<qint64> pairs;          // SNP panels: per pair of loci, 256 scores by joined byte
+    std::vector<std::int32_t> pairLods; // the same, the LOD alone
+    std::vector<std::int32_t> lods;     // per locus, the LOD alone
+    std::vector<qint64> crossLods;      // per recorded cross
+    std::vector<std::uint8_t> states;   // per animal and locus, its state
+    // With every female x male: per locus and state its share of a pair's score bound, per
+    // pair of loci (SNP panels) the two shares by the animal's byte, and per dam and sire the
+    // shares summed from each checkpoint on.
+    std::vector<qint64> shares;
+    std::vector<qint64> pairShares;
+    std::vector<qint64> damSuffixes;
+    std::vector<qint64> sireSuffixes;
+    // SNP panels with every female x male: per state, the loci where it excludes the
+    // offspring and where two parents in it fail it; per dam and sire the loci it excludes.
+    std::vector<quint64> excluding;
+    std::vector<quint64> failingAlike;
+    std::vector<quint64> damExcluded;
+    std::vector<quint64> sireExcluded;
+    std::vector<quint64> damMasks;
+    std::vector<qint64> damTable;  // per pair of loci, by the sire's byte
+    std::vector<quint64> sirePack; // per sire in order: excluded loci, then its planes
+    std::vector<qint64> sireShares;
+    std::vector<qint64> sireBounds;
+    std::vector<int> keptSires;
+    std::vector<qint64> lostAfter;    // per sire left, what it costs from each word on
+    std::vector<std::uint8_t> costly; // per locus and dam state, the sire states that cost   // per
+                                      // sire left, its counted mismatches from each word on
 };
 
 ParentageEngine::ParentageEngine(const ParentagePanel& panel, std::vector<ParentageCross> recorded,
@@ -235,6 +343,17 @@ ParentageEngine::ParentageEngine(const ParentagePanel& panel, std::vector<Parent
                     std::uint8_t(first | (second << 2));
             }
         }
+        m_words = (loci + 63) / 64;
+        m_statePlanes.assign(std::size_t(panel.animalCount()) * 3 * std::size_t(m_words), 0);
+        for (int a = 0; a < panel.animalCount(); ++a) {
+            quint64* planes = m_statePlanes.data() + std::size_t(a) * 3 * std::size_t(m_words);
+            for (int l = 0; l < loci; ++l) {
+                const int state =
+                    m_animalStates[std::size_t(a) * std::size_t(loci) + std::size_t(l)];
+                if (state < 3)
+                    planes[state * m_words + l / 64] |= quint64(1) << (l % 64);
+            }
+        }
         m_crossBytes.resize(m_recorded.size() * std::size_t(m_locusPairs));
         for (std::size_t c = 0; c < m_recorded.size(); ++c) {
             const std::uint8_t* dam =
@@ -242,7 +361,7 @@ ParentageEngine::ParentageEngine(const ParentagePanel& panel, std::vector<Parent
             const std::uint8_t* sire =
                 m_animalNibbles.data() + std::size_t(m_recorded[c].sire) * m_locusPairs;
             for (int i = 0; i < m_locusPairs; ++i)
-                m_crossBytes[c * std::size_t(m_locusPairs) + std::size_t(i)] =
+                m_crossBytes[std::size_t(i) * m_recorded.size() + c] =
                     std::uint8_t(dam[i] | (sire[i] << 4));
         }
     }
@@ -360,11 +479,34 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
     };
     if (snp) {
         // Scores of two loci at once, by the byte that joins the dam's and the sire's states.
-        work.pairs.resize(std::size_t(m_locusPairs) * 256);
+        // The recorded crosses need only the LOD, in 32 bits (two loci stay far within).
+        // Mismatches and loci are counted only for a cross that can become the best.
+        work.lods.resize(std::size_t(loci) * 16);
+        for (std::size_t k = 0; k < work.lods.size(); ++k)
+            work.lods[k] = std::int32_t(ParentageScore{work.locus[k]}.lodMillionths());
+        if (m_options.allParents)
+            work.pairs.resize(std::size_t(m_locusPairs) * 256);
+        work.pairLods.resize(std::size_t(m_locusPairs) * 256);
         for (int i = 0; i < m_locusPairs; ++i) {
             const qint64* first = work.locus.data() + std::size_t(2 * i) * 16;
             const qint64* second =
                 2 * i + 1 < loci ? work.locus.data() + std::size_t(2 * i + 1) * 16 : nullptr;
+            const std::int32_t* firstLod = work.lods.data() + std::size_t(2 * i) * 16;
+            const std::int32_t* secondLod = second ? firstLod + 16 : nullptr;
+            // Byte b joins the states d0 | d1 << 2 | s0 << 4 | s1 << 6.
+            std::int32_t* lods = work.pairLods.data() + std::size_t(i) * 256;
+            for (int s1 = 0; s1 < 4; ++s1) {
+                for (int s0 = 0; s0 < 4; ++s0) {
+                    std::int32_t* row = lods + (s1 << 6 | s0 << 4);
+                    for (int d1 = 0; d1 < 4; ++d1) {
+                        const std::int32_t add = secondLod ? secondLod[d1 * 4 + s1] : 0;
+                        for (int d0 = 0; d0 < 4; ++d0)
+                            row[d1 * 4 + d0] = firstLod[d0 * 4 + s0] + add;
+                    }
+                }
+            }
+            if (!m_options.allParents)
+                continue;
             qint64* out = work.pairs.data() + std::size_t(i) * 256;
             for (int b = 0; b < 256; ++b) {
                 const int d0 = b & 3, d1 = (b >> 2) & 3, s0 = (b >> 4) & 3, s1 = (b >> 6) & 3;
@@ -376,21 +518,14 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
             fillStates(animal);
     }
 
+    // Microsatellite panels (SNP panels score a span at a time, below).
     auto scorePair = [&](int dam, int sire) {
+        const std::uint8_t* d = stateRow(dam);
+        const std::uint8_t* s = stateRow(sire);
+        const qint64* table = work.locus.data();
         qint64 sum = 0;
-        if (snp) {
-            const std::uint8_t* d = m_animalNibbles.data() + std::size_t(dam) * m_locusPairs;
-            const std::uint8_t* s = m_animalNibbles.data() + std::size_t(sire) * m_locusPairs;
-            const qint64* table = work.pairs.data();
-            for (int i = 0; i < m_locusPairs; ++i, table += 256)
-                sum += table[d[i] | (s[i] << 4)];
-        } else {
-            const std::uint8_t* d = stateRow(dam);
-            const std::uint8_t* s = stateRow(sire);
-            const qint64* table = work.locus.data();
-            for (int l = 0; l < loci; ++l, table += 64)
-                sum += table[d[l] * 8 + s[l]];
-        }
+        for (int l = 0; l < loci; ++l, table += 64)
+            sum += table[d[l] * 8 + s[l]];
         return ParentageScore{sum};
     };
 
@@ -414,15 +549,35 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         }
     };
 
+    if (snp) {
+        // Pair of loci by pair of loci over every cross, so that each table is read while it
+        // is at hand.
+        const std::size_t crosses = m_recorded.size();
+        work.crossLods.assign(crosses, 0);
+        qint64* sums = work.crossLods.data();
+        for (int i = 0; i < m_locusPairs; ++i) {
+            const std::int32_t* table = work.pairLods.data() + std::size_t(i) * 256;
+            const std::uint8_t* bytes = m_crossBytes.data() + std::size_t(i) * crosses;
+            for (std::size_t c = 0; c < crosses; ++c)
+                sums[c] += table[bytes[c]];
+        }
+    }
     for (std::size_t c = 0; c < m_recorded.size(); ++c) {
         ParentageScore score;
         if (snp) {
-            const std::uint8_t* bytes = m_crossBytes.data() + c * std::size_t(m_locusPairs);
-            const qint64* table = work.pairs.data();
-            qint64 sum = 0;
-            for (int i = 0; i < m_locusPairs; ++i, table += 256)
-                sum += table[bytes[i]];
-            score.packed = sum;
+            const qint64 lod = work.crossLods[c];
+            if (!lead.best || lod >= lead.bestScore.lodMillionths()) {
+                // It may be the best: its counts decide ties.
+                const std::uint8_t* d = stateRow(m_recorded[c].dam);
+                const std::uint8_t* s = stateRow(m_recorded[c].sire);
+                const qint64* locus = work.locus.data();
+                qint64 sum = 0;
+                for (int l = 0; l < loci; ++l, locus += 16)
+                    sum += locus[d[l] * 4 + s[l]];
+                score.packed = sum;
+            } else {
+                score.packed = ParentageScore::pack(lod, 0, 0);
+            }
         } else {
             score = scorePair(m_recorded[c].dam, m_recorded[c].sire);
         }
@@ -437,8 +592,15 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
             for (int animal : m_sires)
                 fillStates(animal);
         }
-        // Upper bounds: a dam can score no more than the best sire state at every locus (among
-        // the states the sires show there), and the same for a sire.
+        // Upper bounds of a pair that stay below the best other pair skip it unscored.
+        //  - A dam can score no more than the best sire state at every locus (among the states
+        //    the sires show there), and the same for a sire.
+        //  - Per locus each state gets a share with share(a) + share(b) >= the score of a and b,
+        //    so a pair scores at most F(dam) + F(sire), F an animal's shares summed. The shares
+        //    start from half the score of two parents alike; on an offspring homozygous for x,
+        //    ln((1-E) pd ps / P + E) <= the mean of ln((1-E) pd^2 / P + E) and the same for ps
+        //    (pd, ps the chances that dam and sire give x; (pd ps + E')^2 <= (pd^2 + E')(ps^2 +
+        //    E')), so there they already hold; elsewhere a shortfall is split between the two.
         std::vector<std::uint16_t> sireStates(std::size_t(loci), 0);
         std::vector<std::uint16_t> damStates(std::size_t(loci), 0);
         for (int s : m_sires) {
@@ -453,6 +615,7 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
         }
         std::vector<qint64> bestForDamState(std::size_t(loci) * std::size_t(stride));
         std::vector<qint64> bestForSireState(std::size_t(loci) * std::size_t(stride));
+        work.shares.resize(std::size_t(loci) * std::size_t(stride));
         for (int l = 0; l < loci; ++l) {
             const qint64* table = work.locus.data() + std::size_t(l) * std::size_t(cells);
             for (int a = 0; a < stride; ++a) {
@@ -467,72 +630,316 @@ ParentageAssignment ParentageEngine::assign(const std::vector<std::int16_t>& off
                 bestForDamState[std::size_t(l * stride + a)] = forDam;
                 bestForSireState[std::size_t(l * stride + a)] = forSire;
             }
+            shareScores(table, stride, work.shares.data() + std::size_t(l) * std::size_t(stride));
         }
-        auto bounds = [&](const std::vector<int>& animals, const std::vector<qint64>& best) {
-            std::vector<std::pair<qint64, int>> out;
+
+        // SNP panels: mismatches a pair cannot avoid, counted on bit planes. Where the sire's
+        // state excludes the offspring (it can give none of the offspring's alleles) and the
+        // dam's does not, the pair scores at least `slack` below the dam's bound there; the
+        // same where both parents are in a state that fails the offspring only when the two
+        // are alike (the same homozygote for a heterozygous offspring). So a pair scores at
+        // most the dam's bound less `slack` per such locus.
+        const int words = m_words;
+        qint64 slack = std::numeric_limits<qint64>::max();
+        constexpr qint64 costlyAtLeast = 500000;
+        qint64 costlyLoss = std::numeric_limits<qint64>::max();
+        if (snp) {
+            work.excluding.assign(3 * std::size_t(words), 0);
+            work.failingAlike.assign(3 * std::size_t(words), 0);
+            work.costly.assign(std::size_t(loci) * 3, 0);
+            auto lodOf = [](qint64 packed) { return ParentageScore{packed}.lodMillionths(); };
+            for (int l = 0; l < loci; ++l) {
+                if (offspring[std::size_t(2 * l)] < 0 || offspring[std::size_t(2 * l + 1)] < 0)
+                    continue;
+                const qint64* table = work.locus.data() + std::size_t(l) * 16;
+                auto mismatch = [&](int a, int b) {
+                    return ParentageScore{table[a * 4 + b]}.mismatches() != 0;
+                };
+                bool excludes[3];
+                for (int a = 0; a < 3; ++a)
+                    excludes[a] = mismatch(a, 0) && mismatch(a, 1) && mismatch(a, 2);
+                const quint64 bit = quint64(1) << (l % 64);
+                const std::size_t word = std::size_t(l / 64);
+                for (int a = 0; a < 3; ++a) {
+                    if (excludes[a]) {
+                        work.excluding[std::size_t(a * words) + word] |= bit;
+                        continue;
+                    }
+                    const qint64 damBest = lodOf(bestForDamState[std::size_t(l * 4 + a)]);
+                    for (int b = 0; b < 3; ++b) {
+                        if (excludes[b] && (sireStates[std::size_t(l)] & (1u << b)))
+                            slack = std::min(slack, damBest - lodOf(table[a * 4 + b]));
+                    }
+                    const bool alikeFails = mismatch(a, a);
+                    if (alikeFails && (sireStates[std::size_t(l)] & (1u << a))) {
+                        work.failingAlike[std::size_t(a * words) + word] |= bit;
+                        slack = std::min(slack, damBest - lodOf(table[a * 4 + a]));
+                    }
+                    // Sire states that cost the dam at least `costlyLoss` here without a
+                    // mismatch counted above (a parent passing on one allele of two where the
+                    // other kind gives it always: ln 2 less).
+                    for (int b = 0; b < 3; ++b) {
+                        if (excludes[b] || (b == a && alikeFails))
+                            continue;
+                        const qint64 loss = damBest - lodOf(table[a * 4 + b]);
+                        if (loss >= costlyAtLeast) {
+                            work.costly[std::size_t(l * 3 + a)] |= std::uint8_t(1u << b);
+                            costlyLoss = std::min(costlyLoss, loss);
+                        }
+                    }
+                }
+            }
+            if (slack == std::numeric_limits<qint64>::max())
+                slack = 0;
+            slack = std::max<qint64>(slack, 0);
+            if (costlyLoss == std::numeric_limits<qint64>::max())
+                costlyLoss = 0;
+            auto excluded = [&](const std::vector<int>& animals, std::vector<quint64>& out) {
+                out.assign(animals.size() * std::size_t(words), 0);
+                for (std::size_t k = 0; k < animals.size(); ++k) {
+                    const quint64* planes =
+                        m_statePlanes.data() + std::size_t(animals[k]) * 3 * std::size_t(words);
+                    for (int w = 0; w < words; ++w) {
+                        quint64 x = 0;
+                        for (int a = 0; a < 3; ++a)
+                            x |= planes[a * words + w] & work.excluding[std::size_t(a * words + w)];
+                        out[k * std::size_t(words) + std::size_t(w)] = x;
+                    }
+                }
+            };
+            excluded(m_dams, work.damExcluded);
+            excluded(m_sires, work.sireExcluded);
+        }
+
+        // Per animal its shares summed from every checkpoint (each `span` loci) to the end;
+        // the first is F. On SNP panels by the animal's byte of two loci.
+        constexpr int span = 16;
+        const int checkpoints = (loci + span - 1) / span + 1;
+        if (snp) {
+            work.pairShares.resize(std::size_t(m_locusPairs) * 16);
+            for (int i = 0; i < m_locusPairs; ++i) {
+                const qint64* first = work.shares.data() + std::size_t(2 * i) * 4;
+                const qint64* second = 2 * i + 1 < loci ? first + 4 : nullptr;
+                for (int n = 0; n < 16; ++n)
+                    work.pairShares[std::size_t(i) * 16 + std::size_t(n)] =
+                        first[n & 3] + (second ? second[n >> 2] : 0);
+            }
+        }
+        struct Candidate {
+            qint64 shares; // F
+            qint64 bound;  // with the best partner state at every locus
+            int animal;
+            const qint64* suffix;
+            std::size_t index; // in m_dams or m_sires
+        };
+        auto candidates = [&](const std::vector<int>& animals, const std::vector<qint64>& best,
+                              std::vector<qint64>& suffixes) {
+            suffixes.assign(animals.size() * std::size_t(checkpoints), 0);
+            std::vector<Candidate> out;
             out.reserve(animals.size());
-            for (int a : animals) {
+            for (std::size_t k = 0; k < animals.size(); ++k) {
+                const int a = animals[k];
                 const std::uint8_t* row = stateRow(a);
-                qint64 sum = 0;
+                qint64* suffix = suffixes.data() + k * std::size_t(checkpoints);
+                qint64 bound = 0;
                 for (int l = 0; l < loci; ++l)
-                    sum += best[std::size_t(l * stride + row[l])];
-                out.push_back({ParentageScore{sum}.lodMillionths(), a});
+                    bound += best[std::size_t(l * stride + row[l])];
+                if (snp) {
+                    const std::uint8_t* nibbles =
+                        m_animalNibbles.data() + std::size_t(a) * std::size_t(m_locusPairs);
+                    const qint64* table = work.pairShares.data();
+                    for (int i = 0; i < m_locusPairs; ++i, table += 16)
+                        suffix[(2 * i) / span] += table[nibbles[i]];
+                } else {
+                    const qint64* shares = work.shares.data();
+                    for (int l = 0; l < loci; ++l, shares += stride)
+                        suffix[l / span] += shares[row[l]];
+                }
+                for (int c = checkpoints - 2; c >= 0; --c)
+                    suffix[c] += suffix[c + 1];
+                out.push_back({suffix[0], ParentageScore{bound}.lodMillionths(), a, suffix, k});
             }
             std::sort(out.begin(), out.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
+                      [](const Candidate& x, const Candidate& y) { return x.shares > y.shares; });
             return out;
         };
-        const auto dams = bounds(m_dams, bestForDamState);
-        const auto sires = bounds(m_sires, bestForSireState);
+        const auto dams = candidates(m_dams, bestForDamState, work.damSuffixes);
+        const auto sires = candidates(m_sires, bestForSireState, work.sireSuffixes);
 
-        // A pair is given up as soon as what it has plus the dam's best over the loci left
-        // falls below the best other pair.
+        // A pair is given up as soon as what it has plus a bound of the loci left falls below
+        // the best other pair: the dam's best over them, and at each checkpoint both shares.
         std::vector<qint64> left(std::size_t(loci) + 1, 0);
-        auto scoreUnlessBelow = [&](int dam, int sire) -> std::optional<ParentageScore> {
+        auto fillLeft = [&](const std::uint8_t* damRow) {
+            for (int l = loci - 1; l >= 0; --l)
+                left[std::size_t(l)] =
+                    left[std::size_t(l + 1)] + bestForDamState[std::size_t(l * stride + damRow[l])];
+        };
+        auto scoreUnlessBelow = [&](const Candidate& dam,
+                                    const Candidate& sire) -> std::optional<ParentageScore> {
             if (!lead.runnerLod)
-                return scorePair(dam, sire);
+                return scorePair(dam.animal, sire.animal);
             const qint64 floor = *lead.runnerLod;
+            auto below = [&](qint64 sum, int next) {
+                return ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() < floor ||
+                       (next % span == 0 && ParentageScore{sum}.lodMillionths() +
+                                                    dam.suffix[next / span] +
+                                                    sire.suffix[next / span] <
+                                                floor);
+            };
+            const std::uint8_t* d = stateRow(dam.animal);
+            const std::uint8_t* s = stateRow(sire.animal);
+            const qint64* table = work.locus.data();
             qint64 sum = 0;
-            if (snp) {
-                const std::uint8_t* d = m_animalNibbles.data() + std::size_t(dam) * m_locusPairs;
-                const std::uint8_t* s = m_animalNibbles.data() + std::size_t(sire) * m_locusPairs;
-                const qint64* table = work.pairs.data();
-                for (int i = 0; i < m_locusPairs; ++i, table += 256) {
-                    sum += table[d[i] | (s[i] << 4)];
-                    const int next = std::min(loci, 2 * i + 2);
-                    if (ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() < floor)
-                        return std::nullopt;
-                }
-            } else {
-                const std::uint8_t* d = stateRow(dam);
-                const std::uint8_t* s = stateRow(sire);
-                const qint64* table = work.locus.data();
-                for (int l = 0; l < loci; ++l, table += 64) {
-                    sum += table[d[l] * 8 + s[l]];
-                    if (ParentageScore{sum + left[std::size_t(l + 1)]}.lodMillionths() < floor)
-                        return std::nullopt;
-                }
+            for (int l = 0; l < loci; ++l, table += 64) {
+                sum += table[d[l] * 8 + s[l]];
+                if (below(sum, l + 1))
+                    return std::nullopt;
             }
             return ParentageScore{sum};
         };
+        if (snp) {
+            // The sires' planes side by side in their order, and their shares and bounds.
+            work.sirePack.resize(sires.size() * 4 * std::size_t(words));
+            work.sireShares.resize(sires.size());
+            work.sireBounds.resize(sires.size());
+            for (std::size_t j = 0; j < sires.size(); ++j) {
+                quint64* pack = work.sirePack.data() + j * 4 * std::size_t(words);
+                std::copy_n(work.sireExcluded.data() + sires[j].index * std::size_t(words), words,
+                            pack);
+                std::copy_n(m_statePlanes.data() +
+                                std::size_t(sires[j].animal) * 3 * std::size_t(words),
+                            3 * words, pack + words);
+                work.sireShares[j] = sires[j].shares;
+                work.sireBounds[j] = sires[j].bound;
+            }
+            work.keptSires.resize(sires.size());
+            work.lostAfter.resize(sires.size() * std::size_t(words + 1));
+        }
         ParentageCross cross;
-        for (const auto& [damBound, dam] : dams) {
-            if (lead.runnerLod && damBound < *lead.runnerLod)
+        // SNP panels: the sires left for a dam, scored a span of loci at a time from the dam's
+        // scores by the sire's byte (small enough to stay at hand); a sire is dropped at the
+        // first span after which a bound falls below the best other pair.
+        struct Alive {
+            const Candidate* sire;
+            qint64 sum;
+            std::size_t lost; // in work.lostAfter
+        };
+        std::vector<Alive> alive;
+        alive.reserve(sires.size());
+        auto scoreAlive = [&](const Candidate& dam) {
+            if (alive.empty())
+                return;
+            fillLeft(stateRow(dam.animal));
+            const std::uint8_t* damBytes =
+                m_animalNibbles.data() + std::size_t(dam.animal) * m_locusPairs;
+            work.damTable.resize(std::size_t(m_locusPairs) * 16);
+            for (int i = 0; i < m_locusPairs; ++i) {
+                const qint64* pairs = work.pairs.data() + std::size_t(i) * 256;
+                for (int n = 0; n < 16; ++n)
+                    work.damTable[std::size_t(i * 16 + n)] = pairs[damBytes[i] | (n << 4)];
+            }
+            for (int first = 0; first < m_locusPairs && !alive.empty(); first += span / 2) {
+                const int last = std::min(m_locusPairs, first + span / 2);
+                const int next = std::min(loci, 2 * last);
+                std::size_t kept = 0;
+                for (std::size_t k = 0; k < alive.size(); ++k) {
+                    auto [sire, sum, lost] = alive[k];
+                    const std::uint8_t* sireBytes =
+                        m_animalNibbles.data() + std::size_t(sire->animal) * m_locusPairs;
+                    const qint64* table = work.damTable.data() + std::size_t(first) * 16;
+                    for (int i = first; i < last; ++i, table += 16)
+                        sum += table[sireBytes[i]];
+                    if (lead.runnerLod) {
+                        const qint64 floor = *lead.runnerLod;
+                        const qint64 lostLater =
+                            work.lostAfter[lost + std::size_t((next + 63) / 64)];
+                        if (ParentageScore{sum + left[std::size_t(next)]}.lodMillionths() -
+                                    lostLater <
+                                floor ||
+                            (next % span == 0 && ParentageScore{sum}.lodMillionths() +
+                                                         dam.suffix[next / span] +
+                                                         sire->suffix[next / span] <
+                                                     floor))
+                            continue;
+                    }
+                    alive[kept++] = {sire, sum, lost};
+                }
+                alive.resize(kept);
+            }
+            for (const auto& [sire, sum, lost] : alive) {
+                if (m_recordedPairs.contains((quint64(quint32(dam.animal)) << 32) |
+                                             quint32(sire->animal)))
+                    continue;
+                cross.dam = dam.animal;
+                cross.sire = sire->animal;
+                consider(cross, ParentageScore{sum}, true);
+            }
+        };
+        const qint64 bestSireShares = sires.front().shares;
+        for (const Candidate& dam : dams) {
+            if (lead.runnerLod && dam.shares + bestSireShares < *lead.runnerLod)
                 break;
-            const std::uint8_t* row = stateRow(dam);
-            for (int l = loci - 1; l >= 0; --l)
-                left[std::size_t(l)] =
-                    left[std::size_t(l + 1)] + bestForDamState[std::size_t(l * stride + row[l])];
-            for (const auto& [sireBound, sire] : sires) {
-                if (lead.runnerLod && sireBound < *lead.runnerLod)
+            if (lead.runnerLod && dam.bound < *lead.runnerLod)
+                continue;
+            const std::uint8_t* row = stateRow(dam.animal);
+            if (!snp)
+                fillLeft(row);
+            if (snp) {
+                // The dam's loci typed and not excluded (where a sire excluding costs), and
+                // per state where she fails the offspring with a sire alike.
+                const quint64* planes =
+                    m_statePlanes.data() + std::size_t(dam.animal) * 3 * std::size_t(words);
+                const quint64* damExcluded =
+                    work.damExcluded.data() + dam.index * std::size_t(words);
+                work.damMasks.assign(7 * std::size_t(words), 0);
+                for (int w = 0; w < words; ++w) {
+                    work.damMasks[std::size_t(w)] =
+                        (planes[w] | planes[words + w] | planes[2 * words + w]) & ~damExcluded[w];
+                    for (int a = 0; a < 3; ++a)
+                        work.damMasks[std::size_t((a + 1) * words + w)] =
+                            planes[a * words + w] & work.failingAlike[std::size_t(a * words + w)];
+                }
+                // Per sire state, the loci where it costs this dam `costlyLoss`.
+                for (int l = 0; l < loci; ++l) {
+                    if (row[l] > 2)
+                        continue;
+                    const unsigned costly = work.costly[std::size_t(l * 3 + row[l])];
+                    for (int b = 0; b < 3; ++b) {
+                        if (costly & (1u << b))
+                            work.damMasks[std::size_t((4 + b) * words + l / 64)] |= quint64(1)
+                                                                                    << (l % 64);
+                    }
+                }
+            }
+            alive.clear();
+            if (snp) {
+                constexpr qint64 none = std::numeric_limits<qint64>::min();
+                const int kept =
+                    keptSires(work.damMasks.data(), work.sirePack.data(), work.sireShares.data(),
+                              work.sireBounds.data(), int(sires.size()), words, slack, costlyLoss,
+                              lead.runnerLod ? dam.bound - *lead.runnerLod
+                                             : std::numeric_limits<qint64>::max(),
+                              lead.runnerLod ? *lead.runnerLod - dam.shares : none,
+                              lead.runnerLod ? *lead.runnerLod : none, work.keptSires.data(),
+                              work.lostAfter.data());
+                for (int k = 0; k < kept; ++k)
+                    alive.push_back({&sires[std::size_t(work.keptSires[std::size_t(k)])], 0,
+                                     std::size_t(k) * std::size_t(words + 1)});
+                scoreAlive(dam);
+                continue;
+            }
+            for (const Candidate& sire : sires) {
+                if (lead.runnerLod && dam.shares + sire.shares < *lead.runnerLod)
                     break;
+                if (lead.runnerLod && sire.bound < *lead.runnerLod)
+                    continue;
                 const auto score = scoreUnlessBelow(dam, sire);
                 // Recorded pairs were scored above; looked up only for the few that score well.
-                if (!score ||
-                    m_recordedPairs.contains((quint64(quint32(dam)) << 32) | quint32(sire)))
+                if (!score || m_recordedPairs.contains((quint64(quint32(dam.animal)) << 32) |
+                                                       quint32(sire.animal)))
                     continue;
-                cross.dam = dam;
-                cross.sire = sire;
+                cross.dam = dam.animal;
+                cross.sire = sire.animal;
                 consider(cross, *score, true);
             }
         }

@@ -164,10 +164,14 @@ private:
     std::vector<int> m_sires;            // males of the panel, with allParents
     std::vector<int> m_recordedParents;  // every dam and sire of a recorded cross, once
     QHash<quint64, int> m_recordedPairs; // dam << 32 | sire -> a recorded cross
-    // SNP panels: per animal, two loci per byte (two bits each); per recorded cross, the
-    // dam's and sire's bytes joined per pair of loci.
+    // SNP panels: per animal, two loci per byte (two bits each); per pair of loci, the dam's
+    // and sire's bytes of every recorded cross joined, the crosses side by side.
     std::vector<std::uint8_t> m_animalNibbles;
     std::vector<std::uint8_t> m_animalStates; // per animal and locus, two bits
     std::vector<std::uint8_t> m_crossBytes;
+    // SNP panels: per animal three bit planes of `m_words` words each, one bit per locus, for
+    // the states 0, 1 and 2 (an untyped locus is in none).
+    std::vector<quint64> m_statePlanes;
+    int m_words = 0;
     int m_locusPairs = 0;
 };

@@ -11,9 +11,11 @@
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
 #include "warnings/screens/GeneticSummaryDialog.h"
+#include "warnings/screens/ParentageDialog.h"
 #include "warnings/screens/RelatednessValuesDialog.h"
 #include "warnings/screens/WarningSettingsDialog.h"
 
+#include "DemoOffspring.h"
 #include "PtyPair.h"
 #include "ScriptedChooser.h"
 #include "ScriptedPrompter.h"
@@ -137,6 +139,19 @@ private slots:
         QVERIFY(table);
         table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
         save(summary, "effective-size");
+    }
+
+    // Offspring of six recorded crosses, every female x male considered.
+    void parentage() {
+        const QString offspring = m_dir.filePath("offspring.csv");
+        QCOMPARE(writeDemoOffspring(m_settings.databasePath, offspring).size(), 6);
+        ScriptedChooser chooser;
+        ParentageDialog dialog(m_settings, m_prompter, chooser);
+        dialog.findChild<QLineEdit*>("offspringFileEdit")->setText(offspring);
+        dialog.findChild<QCheckBox*>("allParentsCheck")->setChecked(true);
+        QVERIFY(dialog.runCheck());
+        dialog.resize(1100, 720);
+        save(dialog, "parentage");
     }
 
     // A reader unplugged and plugged in again while the Individual Input screen covers the main

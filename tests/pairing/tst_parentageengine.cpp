@@ -144,6 +144,8 @@ void TestParentageEngine::fastPathMatchesEveryCross_data() {
             const QByteArray tag =
                 QByteArray(all ? "all parents" : "recorded") + " seed " + QByteArray::number(seed);
             QTest::newRow("SNPs, " + tag) << 37 << 2 << all << seed;
+            // Loci over three 64-bit words and several spans of the bounds.
+            QTest::newRow("150 SNPs, " + tag) << 150 << 2 << all << seed;
             QTest::newRow("microsatellites, " + tag) << 6 << 5 << all << seed;
         }
     }

@@ -3,6 +3,8 @@
 #include "warnings/BreederNumbers.h"
 #include "warnings/Parentage.h"
 
+#include "DemoOffspring.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,8 +48,7 @@ private:
     QList<std::pair<QString, QString>> m_parents; // each offspring's dam and sire
 };
 
-// The demo database, and one offspring of each of its first six recorded crosses: the dam's
-// first allele and the sire's second at every locus where both are typed.
+// The demo database, and one offspring of each of its first six recorded crosses.
 void TestParentageCommand::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_settings = m_dir.filePath("settings");
@@ -56,39 +57,9 @@ void TestParentageCommand::initTestCase() {
     QTextStream o(&out), e(&err);
     QCOMPARE(runDemoDatabaseCommand({m_database, "--settings-dir", m_settings}, o, e), 0);
 
-    MatingDatabase db;
-    db.open(m_database);
-    const QString matings = db.tableNames().filter("matings", Qt::CaseInsensitive).first();
-    const QList<DbRow> crosses =
-        db.query("SELECT \"Dam\", \"Sire\" FROM " + db.quoteName(matings) + " ORDER BY \"Batch\"");
-    QString csv = "ID";
-    for (int l = 1; l <= 12; ++l)
-        csv += QString(",L%1_1,L%1_2").arg(l, 2, 10, QChar('0'));
-    csv += '\n';
-    for (int c = 0; c < crosses.size() && m_parents.size() < 6; ++c) {
-        const QString dam = crosses[c][0].toString();
-        const QString sire = crosses[c][1].toString();
-        auto genotype = [&](const QString& id) {
-            return db.query("SELECT * FROM genetics WHERE \"ID\" = ?", {id}).first();
-        };
-        const DbRow d = genotype(dam), s = genotype(sire);
-        QString line = QString("child%1").arg(m_parents.size());
-        int typedLoci = 0;
-        for (int l = 0; l < 12; ++l) {
-            const QVariant a = d[4 + 2 * l], b = s[4 + 2 * l + 1];
-            const bool typed =
-                !a.isNull() && !b.isNull() && !d[5 + 2 * l].isNull() && !s[4 + 2 * l].isNull();
-            typedLoci += typed;
-            line += typed ? QString(",%1,%2").arg(a.toInt()).arg(b.toInt()) : QString(",,");
-        }
-        if (typedLoci < 10) // the demo holds animals without genotypes
-            continue;
-        csv += line + '\n';
-        m_parents.append({dam, sire});
-    }
-    QCOMPARE(m_parents.size(), 6);
     m_offspring = m_dir.filePath("offspring.csv");
-    writeFile(m_offspring, csv);
+    m_parents = writeDemoOffspring(m_database, m_offspring);
+    QCOMPARE(m_parents.size(), 6);
 }
 
 void TestParentageCommand::offspringOfRecordedCrosses() {

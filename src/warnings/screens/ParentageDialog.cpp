@@ -296,6 +296,8 @@ void ParentageDialog::showChart() {
     x->setLabelsAngle(-90);
     auto* y = new QValueAxis;
     y->setRange(0, std::max(1, most));
+    if (most <= 10) // whole numbers only: one tick per offspring
+        y->setTickCount(std::max(1, most) + 1);
     y->setLabelFormat(u"%d"_s);
     y->setTitleText(u"Offspring assigned"_s);
     m_chart->addAxis(x, Qt::AlignBottom);
