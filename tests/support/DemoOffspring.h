@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/MatingDatabase.h"
+#include "database/engine/MatingDatabase.h"
 
 #include <QFile>
 #include <QList>

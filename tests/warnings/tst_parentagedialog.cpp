@@ -1,8 +1,8 @@
 #include "app/cli/CliCommands.h"
-#include "database/DatabaseScreenState.h"
-#include "database/DatabaseSettingsFile.h"
-#include "database/MatingDatabase.h"
-#include "database/SettingsFolder.h"
+#include "database/settings/DatabaseScreenState.h"
+#include "database/settings/DatabaseSettingsFile.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/settings/SettingsFolder.h"
 #include "warnings/screens/ParentageDialog.h"
 
 #include "DemoOffspring.h"
