@@ -30,6 +30,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -125,7 +126,11 @@ DatabaseSettings settingsOf(Panel panel, const QString& path) {
     return s;
 }
 
-void reportMemory(benchmark::State& state, const QString& path) {
+// Peak memory and the CPU time of every thread per iteration: on a busy machine the CPU time is
+// a better guide than the wall clock to what the work costs.
+void reportMemory(benchmark::State& state, const QString& path, double cpuBefore) {
+    state.counters["cpu_s_all_threads"] =
+        (bench::processCpuSeconds() - cpuBefore) / double(std::max<qint64>(state.iterations(), 1));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
@@ -140,13 +145,14 @@ void thresholds(benchmark::State& state) {
     const RelatednessMetric metric = RelatednessMetrics::all().at(state.range(2));
     state.SetLabel(RelatednessMetrics::shortName(metric).toStdString());
     qint64 threshold = -1;
+    const double cpu = bench::processCpuSeconds();
     for (auto _ : state) {
         const auto result =
             RelatednessDistribution::calculate(settings, metric, u"95"_s, u"1"_s, {}, 2);
         threshold = result.populations.at(0).thresholdThousandths.value_or(-1);
     }
+    reportMemory(state, path, cpu);
     state.counters["threshold"] = double(threshold) / 1000.0;
-    reportMemory(state, path);
 }
 
 void summary(benchmark::State& state) {
@@ -154,13 +160,14 @@ void summary(benchmark::State& state) {
     const QString path = writeGenetics(panel, int(state.range(1)));
     const DatabaseSettings settings = settingsOf(panel, path);
     double mean = 0.0;
+    const double cpu = bench::processCpuSeconds();
     for (auto _ : state) {
         const auto groups =
             GeneticSummary::calculate(settings, RelatednessMetric::SharedAlleles, {}, 2);
         mean = groups.rows.last().meanRelatedness.value_or(-1.0);
     }
+    reportMemory(state, path, cpu);
     state.counters["mean_r_all"] = mean;
-    reportMemory(state, path);
 }
 
 class QuietPrompter final : public Prompter {
@@ -198,6 +205,7 @@ void propose(benchmark::State& state) {
     for (int m = 0; m < 10; ++m)
         in.maleSlots.append({u"A%1"_s.arg(2 * m * 41 + 1), true, false, u"North Fork"_s, 2021});
     MatingBoard board;
+    const double cpu = bench::processCpuSeconds();
     for (auto _ : state) {
         if (action.run(in, board, prompter) != ProceedAction::Ending::Done) {
             state.SkipWithError("Proceed did not finish");
@@ -205,7 +213,7 @@ void propose(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(board.averageRelatedness());
     }
-    reportMemory(state, path);
+    reportMemory(state, path, cpu);
 }
 
 void panels(benchmark::internal::Benchmark* b, bool everyMetric) {
@@ -218,20 +226,12 @@ void panels(benchmark::internal::Benchmark* b, bool everyMetric) {
 } // namespace
 
 BENCHMARK(thresholds)
-    ->Apply([](auto* b) { panels(b, true); })
-    ->ArgNames({"snp", "animals", "metric"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(summary)
-    ->Apply([](auto* b) { panels(b, false); })
-    ->ArgNames({"snp", "animals", "metric"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(propose)
-    ->Apply([](auto* b) { panels(b, false); })
-    ->ArgNames({"snp", "animals", "metric"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply([](auto* b) { panels(b, true); }) -> ArgNames({"snp", "animals", "metric"})
+        -> Unit(benchmark::kMillisecond) -> UseRealTime();
+BENCHMARK(summary)->Apply([](auto* b) { panels(b, false); })
+    -> ArgNames({"snp", "animals", "metric"}) -> Unit(benchmark::kMillisecond) -> UseRealTime();
+BENCHMARK(propose)->Apply([](auto* b) { panels(b, false); })
+    -> ArgNames({"snp", "animals", "metric"}) -> Unit(benchmark::kMillisecond) -> UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv); // the database drivers are plugins

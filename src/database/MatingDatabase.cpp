@@ -686,6 +686,20 @@ QList<DbRow> MatingDatabase::query(const QString& sql, const QVariantList& value
     return rows;
 }
 
+void MatingDatabase::forEachRow(const QString& sql,
+                                const std::function<void(const DbRow&)>& eachRow,
+                                const QVariantList& values) const {
+    QSqlQuery q = d->run(sql, values);
+    const int count = q.record().count();
+    DbRow row;
+    while (q.next()) {
+        row.resize(count);
+        for (int i = 0; i < count; ++i)
+            row[i] = q.isNull(i) ? QVariant() : q.value(i);
+        eachRow(row);
+    }
+}
+
 QStringList MatingDatabase::queryColumnNames(const QString& sql, const QVariantList& values) const {
     QSqlQuery q = d->run(sql, values);
     const QSqlRecord rec = q.record();

@@ -158,6 +158,10 @@ public:
     // toDateTime(). Bound QDateTime/QDate values are sent in that same text form, so they
     // compare with stored dates on both engines.
     QList<DbRow> query(const QString& sql, const QVariantList& values = {}) const;
+    // The same rows one at a time, for a table too large to hold as values: `eachRow` gets each
+    // row's cells as query() gives them (the same list, filled again for the next row).
+    void forEachRow(const QString& sql, const std::function<void(const DbRow&)>& eachRow,
+                    const QVariantList& values = {}) const;
     // The column names of the rows query() gives for `sql`, in column order.
     QStringList queryColumnNames(const QString& sql, const QVariantList& values = {}) const;
     // Runs a statement; returns the number of rows it touched where the engine tells. Never

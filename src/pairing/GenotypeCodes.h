@@ -26,6 +26,20 @@ public:
     // added, and the answer is false.
     bool addRow(const QVariantList& alleleCells);
     bool addRow(const QVariantList& cells, int firstAlleleColumn);
+    // Appends one individual whatever it holds, for a whole table kept as codes; hasAllele()
+    // tells whether addRow would have taken it.
+    void appendRow(const QVariantList& cells, int firstAlleleColumn);
+    // Whether a row has a present cell, and whether it has both alleles at one locus or more.
+    bool hasAllele(qsizetype row) const { return m_hasAllele[size_t(row)] != 0; }
+    bool isGenotyped(qsizetype row) const;
+    // The row's alleles as values (a missing first allele makes the locus missing).
+    Genotype genotype(qsizetype row) const;
+
+    // An empty copy with the same allele and genotype codes, to take rows of this one.
+    GenotypeCodes withoutRows() const;
+    // Appends row `row` of `other`, whose codes this one shares (withoutRows()); as addRow, a
+    // row without a present cell is not added, and the answer is false.
+    bool addRowOf(const GenotypeCodes& other, qsizetype row);
 
     // Genotypes seen at a locus, the missing first allele included.
     int genotypeCount(int locus) const { return int(m_locus[size_t(locus)].genotypes.size()); }
@@ -52,9 +66,11 @@ private:
         std::vector<AlleleValue> alleles;                                       // by code - 1
     };
     std::uint32_t alleleCode(Locus& locus, const QVariant& cell);
+    void appendCodes(const QVariantList& cells, int firstAlleleColumn);
 
     int m_loci = 0;
     qsizetype m_rows = 0;
     std::vector<Locus> m_locus;
     std::vector<std::uint32_t> m_codes; // row-major: row, then locus
+    std::vector<quint8> m_hasAllele;    // per row
 };

@@ -33,20 +33,6 @@ QString decimalText(const std::optional<double>& value, int decimals) {
     return text;
 }
 
-// True when the row has both alleles at one locus or more.
-bool isGenotyped(const DbRow& row, const GenotypeLayout& layout) {
-    auto present = [&](int column) {
-        return column >= 0 && column < row.size() &&
-               AlleleValue::fromVariant(row.at(column)).isPresent();
-    };
-    for (int l = 0; l < layout.lociCount; ++l) {
-        const int first = layout.firstLocusColumn + 2 * l;
-        if (present(first) && present(first + 1))
-            return true;
-    }
-    return false;
-}
-
 // The per-locus means of a group's rows of `codes`, over the loci where two or more of them
 // have both alleles.
 void addLocusMeans(const GenotypeCodes& codes, const PairGroup& group, GroupRow& row) {
@@ -103,7 +89,7 @@ Groups summarise(const GeneticsRows& table, RelatednessMetric metric, const Pair
                  int threads) {
     Groups out;
     out.metric = metric;
-    GenotypeCodes codes(table.layout.lociCount);
+    GenotypeCodes codes = table.codes.withoutRows();
     QList<PairGroup> groups;
     const bool weighAlleles = RelatednessMetrics::usesAlleleFrequencies(metric);
     auto addGroup = [&](const PopulationRows& population, std::optional<double> cohort,
@@ -117,8 +103,8 @@ Groups summarise(const GeneticsRows& table, RelatednessMetric metric, const Pair
                 continue;
             ++row.animals;
             // Pairs are of genotyped animals only: a lone allele makes no genotype.
-            if (isGenotyped(table.rows[r], table.layout))
-                codes.addRow(table.rows[r], table.layout.firstLocusColumn);
+            if (table.codes.isGenotyped(r))
+                codes.addRowOf(table.codes, r);
         }
         group.end = codes.rowCount();
         row.genotyped = group.end - group.begin;

@@ -14,7 +14,7 @@ GeneticsRows GeneticsRows::read(MatingDatabase& db, const DatabaseSettings& sett
     const int loci = settings.lociCount.toInt(&lociOk);
     out.layout =
         GenotypeLayout{lociOk ? std::max(loci, 0) : 0, settings.firstLocusColumn.position, 0};
-    out.rows = db.query(u"SELECT * FROM "_s + db.quoteName(settings.geneticsTable));
+    out.codes = GenotypeCodes(out.layout.lociCount);
     out.usePopulation = settings.usePopulation && settings.populationColumn.isSet();
     out.useCohort = settings.useCohort && settings.cohortColumn.isSet();
     auto cell = [](const DbRow& row, int position) {
@@ -22,14 +22,13 @@ GeneticsRows GeneticsRows::read(MatingDatabase& db, const DatabaseSettings& sett
     };
 
     QMap<QString, PopulationRows> byPopulation; // lower-case name, so in ascending order
-    for (qsizetype r = 0; r < out.rows.size(); ++r) {
-        const DbRow& row = out.rows[r];
+    auto eachRow = [&](const DbRow& row) {
         QString name;
         if (out.usePopulation) {
             const QVariant p = cell(row, settings.populationColumn.position);
             name = p.isNull() ? QString() : p.toString();
             if (name.isEmpty())
-                continue;
+                return;
         }
         std::optional<double> cohort;
         if (out.useCohort) {
@@ -47,8 +46,10 @@ GeneticsRows GeneticsRows::read(MatingDatabase& db, const DatabaseSettings& sett
             out.anyCohort = true;
             group.latest = group.latest ? std::max(*group.latest, *cohort) : *cohort;
         }
-        group.rows.append({r, cohort});
-    }
+        group.rows.append({out.codes.rowCount(), cohort});
+        out.codes.appendRow(row, out.layout.firstLocusColumn);
+    };
+    db.forEachRow(u"SELECT * FROM "_s + db.quoteName(settings.geneticsTable), eachRow);
     if (!out.usePopulation && byPopulation.isEmpty())
         byPopulation.insert(QString(), PopulationRows{});
     out.populations = byPopulation.values();
@@ -56,9 +57,10 @@ GeneticsRows GeneticsRows::read(MatingDatabase& db, const DatabaseSettings& sett
 }
 
 AlleleFrequencies GeneticsRows::frequencies(const PopulationRows& population) const {
-    QList<QVariantList> populationRows;
-    populationRows.reserve(population.rows.size());
+    // As AlleleFrequencies::fromRows counts the rows: alleles in the order first seen.
+    AlleleFrequencies f(layout.lociCount);
     for (const auto& [r, cohort] : population.rows)
-        populationRows.append(rows[r]);
-    return AlleleFrequencies::fromRows(populationRows, layout);
+        f.count(codes.genotype(r));
+    f.finish();
+    return f;
 }

@@ -1,5 +1,6 @@
 #include "warnings/PairCounting.h"
 
+#include "pairing/BiallelicPlanes.h"
 #include "pairing/Relatedness.h"
 #include "pairing/RelatednessEstimators.h"
 
@@ -55,6 +56,18 @@ std::vector<Code> flatCodes(const GenotypeCodes& codes, const Pairing& pairing) 
     for (qsizetype r = 0; r < codes.rowCount(); ++r)
         for (size_t l = 0; l < loci; ++l)
             flat[size_t(r) * loci + l] = Code(pairing.offsets[l] + codes.code(r, int(l)));
+    return flat;
+}
+
+// The same for some of the loci only, in the order given.
+template <typename Code>
+std::vector<Code> flatCodes(const GenotypeCodes& codes, const Pairing& pairing,
+                            const std::vector<int>& loci) {
+    std::vector<Code> flat(size_t(codes.rowCount()) * loci.size());
+    for (qsizetype r = 0; r < codes.rowCount(); ++r)
+        for (size_t k = 0; k < loci.size(); ++k)
+            flat[size_t(r) * loci.size() + k] =
+                Code(pairing.offsets[size_t(loci[k])] + codes.code(r, loci[k]));
     return flat;
 }
 
@@ -134,12 +147,16 @@ int threadsFor(qint64 totalPairs, int threads) {
 
 // A pair's sum is (compared loci) x stride + shared alleles, shared being below the stride; pairs
 // are counted per sum, in two interleaved lanes per group so that neighbouring pairs with the
-// same sum do not wait on each other's count.
+// same sum do not wait on each other's count. Loci with two alleles at most are counted a word
+// of 64 at a time from their bit planes; the others through a table of what row i's genotype
+// adds with each genotype of the locus.
 struct SharedPlan {
     int loci = 0;
     std::uint32_t stride = 0;
     std::size_t sums = 0;                  // (loci + 1) x stride
-    std::vector<std::vector<quint8>> full; // per locus: shared counts of every genotype pair
+    std::vector<int> general;              // loci counted through tables, in locus order
+    std::vector<std::vector<quint8>> full; // per general locus: shared counts of genotype pairs
+    BiallelicPlanes planes;                // the other loci
 
     std::size_t laneSize() const { return 2 * sums; }
 };
@@ -160,7 +177,7 @@ public:
         : m_codes(codes)
         , m_pairing(pairing)
         , m_plan(plan)
-        , m_flat(flatCodes<Code>(codes, pairing)) {}
+        , m_flat(flatCodes<Code>(codes, pairing, plan.general)) {}
 
     void run(std::atomic<qsizetype>& next, std::atomic<qint64>& done, const std::atomic<bool>& stop,
              SharedTally& tally, const std::function<bool()>& afterBlock) const {
@@ -170,14 +187,18 @@ public:
                         fillRowTable(i, rowTable);
                         quint64* lanes = t.counts.data() +
                                          size_t(m_pairing.groupOf[size_t(i)]) * m_plan.laneSize();
-                        countRow(i, end, rowTable.data(), lanes, lanes + m_plan.sums);
+                        if (m_plan.general.empty())
+                            countPacked(i, end, lanes, lanes + m_plan.sums);
+                        else
+                            countRow(i, end, rowTable.data(), lanes, lanes + m_plan.sums);
                     });
     }
 
 private:
-    // What row i's genotype at each locus adds to a pair with each genotype of that locus.
+    // What row i's genotype at each general locus adds to a pair with each genotype there.
     void fillRowTable(qsizetype i, std::vector<std::uint32_t>& table) const {
-        for (int l = 0; l < m_plan.loci; ++l) {
+        for (size_t k = 0; k < m_plan.general.size(); ++k) {
+            const int l = m_plan.general[k];
             const std::uint32_t offset = m_pairing.offsets[size_t(l)];
             const auto count = std::uint32_t(m_pairing.offsets[size_t(l) + 1] - offset);
             std::uint32_t* out = table.data() + offset;
@@ -187,7 +208,7 @@ private:
                 std::fill(out + 1, out + count, 0u);
                 continue;
             }
-            const auto& full = m_plan.full[size_t(l)];
+            const auto& full = m_plan.full[k];
             if (!full.empty()) {
                 const quint8* row = full.data() + size_t(mine) * count;
                 for (std::uint32_t g = 1; g < count; ++g)
@@ -199,10 +220,30 @@ private:
         }
     }
 
+    // The sum the packed loci give rows x and y.
+    std::uint32_t packedSum(const std::uint64_t* x, const std::uint64_t* y) const {
+        const auto s = BiallelicPlanes::shared(x, y, m_plan.planes.words());
+        return std::uint32_t(s.compared) * m_plan.stride + std::uint32_t(s.shared);
+    }
+
+    // Row i against rows i + 1 to end - 1 when every locus is packed.
+    void countPacked(qsizetype i, qsizetype end, quint64* lane0, quint64* lane1) const {
+        const std::uint64_t* x = m_plan.planes.row(i);
+        qsizetype j = i + 1;
+        for (; j + 1 < end; j += 2) {
+            ++lane0[packedSum(x, m_plan.planes.row(j))];
+            ++lane1[packedSum(x, m_plan.planes.row(j + 1))];
+        }
+        if (j < end)
+            ++lane0[packedSum(x, m_plan.planes.row(j))];
+    }
+
     // Row i against rows i + 1 to end - 1, two at a time, each sum in two halves.
     void countRow(qsizetype i, qsizetype end, const std::uint32_t* table, quint64* lane0,
                   quint64* lane1) const {
-        const auto loci = size_t(m_plan.loci);
+        const auto loci = m_plan.general.size();
+        const bool packed = m_plan.planes.lociCount() > 0;
+        const std::uint64_t* x = m_plan.planes.row(i);
         const Code* a = m_flat.data() + size_t(i + 1) * loci;
         qsizetype j = i + 1;
         for (; j + 1 < end; j += 2, a += 2 * loci) {
@@ -219,6 +260,10 @@ private:
                 a0 += table[a[l]];
                 b0 += table[b[l]];
             }
+            if (packed) {
+                a1 += packedSum(x, m_plan.planes.row(j));
+                b1 += packedSum(x, m_plan.planes.row(j + 1));
+            }
             ++lane0[a0 + a1];
             ++lane1[b0 + b1];
         }
@@ -226,6 +271,8 @@ private:
             std::uint32_t sum = 0;
             for (size_t l = 0; l < loci; ++l)
                 sum += table[a[l]];
+            if (packed)
+                sum += packedSum(x, m_plan.planes.row(j));
             ++lane0[sum];
         }
     }
@@ -246,12 +293,16 @@ bool countShared(const GenotypeCodes& codes, const Pairing& pairing, const PairP
     plan.loci = codes.lociCount();
     plan.stride = std::uint32_t(2 * plan.loci + 1);
     plan.sums = size_t(plan.loci + 1) * plan.stride;
-    plan.full.resize(size_t(plan.loci));
-    for (int l = 0; l < plan.loci; ++l) {
+    std::vector<int> packed;
+    BiallelicPlanes::splitLoci(codes, packed, plan.general);
+    plan.planes = BiallelicPlanes(codes, packed);
+    plan.full.resize(plan.general.size());
+    for (size_t k = 0; k < plan.general.size(); ++k) {
+        const int l = plan.general[k];
         const int count = codes.genotypeCount(l);
         if (count > maxFullTableGenotypes)
             continue;
-        auto& full = plan.full[size_t(l)];
+        auto& full = plan.full[k];
         full.assign(size_t(count) * size_t(count), 0);
         for (int a = 1; a < count; ++a)
             for (int b = 1; b < count; ++b)

@@ -1,0 +1,50 @@
+#include "pairing/BiallelicPlanes.h"
+
+bool BiallelicPlanes::packable(const GenotypeCodes& codes, int locus) {
+    for (int g = 1; g < codes.genotypeCount(locus); ++g) {
+        const auto [a, b] = codes.alleles(locus, std::uint32_t(g));
+        if (a > 2 || b > 2 || b == 0)
+            return false;
+    }
+    return true;
+}
+
+void BiallelicPlanes::splitLoci(const GenotypeCodes& codes, std::vector<int>& packed,
+                                std::vector<int>& general) {
+    packed.clear();
+    general.clear();
+    for (int l = 0; l < codes.lociCount(); ++l)
+        (packable(codes, l) ? packed : general).push_back(l);
+}
+
+BiallelicPlanes::BiallelicPlanes(const GenotypeCodes& codes, const std::vector<int>& loci)
+    : m_loci(int(loci.size()))
+    , m_words((m_loci + 63) / 64)
+    , m_bits(size_t(codes.rowCount()) * size_t(3 * m_words), 0) {
+    for (qsizetype r = 0; r < codes.rowCount(); ++r) {
+        std::uint64_t* out = m_bits.data() + size_t(r) * size_t(3 * m_words);
+        for (int k = 0; k < m_loci; ++k) {
+            const int locus = loci[size_t(k)];
+            if (!isCalled(codes, r, locus))
+                continue;
+            // Allele codes are numbered from 1 in the order first seen: the dosage counts code 2.
+            const auto [a, b] = codes.alleles(locus, codes.code(r, locus));
+            const int dosage = (a == 2 ? 1 : 0) + (b == 2 ? 1 : 0);
+            const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+            std::uint64_t* word = out + 3 * (k / 64);
+            word[0] |= bit;
+            if (dosage >= 1)
+                word[1] |= bit;
+            if (dosage == 2)
+                word[2] |= bit;
+        }
+    }
+}
+
+int BiallelicPlanes::dosage(qsizetype r, int k) const {
+    const std::uint64_t* word = row(r) + 3 * (k / 64);
+    const int bit = k % 64;
+    if (!((word[0] >> bit) & 1u))
+        return -1;
+    return int((word[1] >> bit) & 1u) + int((word[2] >> bit) & 1u);
+}
