@@ -21,6 +21,27 @@ bool isPanel(Format format) {
            format == Format::Vcf;
 }
 
+// The format as the messages name it.
+QString described(Format format) {
+    switch (format) {
+    case Format::GenePop:
+        return u"a GenePop file"_s;
+    case Format::GenAlEx:
+        return u"a GenAlEx sheet"_s;
+    case Format::Csv:
+        return u"CSV"_s;
+    case Format::Wide:
+        return u"a wide SNP table"_s;
+    case Format::Counts:
+        return u"a SNP counts table"_s;
+    case Format::Ped:
+        return u"a PLINK .ped file"_s;
+    case Format::Vcf:
+        return u"VCF"_s;
+    }
+    return {};
+}
+
 QChar separatorOf(QStringView text) {
     const QStringView first = text.left(text.indexOf(u'\n'));
     return first.contains(u'\t') && !first.contains(u',') ? u'\t' : u',';
@@ -230,13 +251,13 @@ TableImport::Result GenotypeImport::import(MatingDatabase& db, const QString& pa
             format == Format::Ped ? u"ped"_s : u"vcf, .vcf.gz or .bcf"_s));
     if (format != Format::GenePop && !options.populationNames.isEmpty())
         return failure(u"%1: population names are given for GenePop files only, and this is "
-                       "read as %2"_s.arg(path, formatName(format)));
+                       "read as %2"_s.arg(path, described(format)));
     if (format != Format::Counts && !options.allelesFile.isEmpty())
         return failure(u"%1: --alleles names the alleles of a counts table, and this is read as "
-                       "%2"_s.arg(path, formatName(format)));
+                       "%2"_s.arg(path, described(format)));
     if (format != Format::Vcf && !options.populationsFile.isEmpty())
         return failure(u"%1: --populations names the groups of a VCF's samples, and this is "
-                       "read as %2"_s.arg(path, formatName(format)));
+                       "read as %2"_s.arg(path, described(format)));
     if (format == Format::Csv)
         return CsvImport::import(db, path, tableName);
 

@@ -24,12 +24,9 @@ BiallelicPlanes::BiallelicPlanes(const GenotypeCodes& codes, const std::vector<i
     for (qsizetype r = 0; r < codes.rowCount(); ++r) {
         std::uint64_t* out = m_bits.data() + size_t(r) * size_t(3 * m_words);
         for (int k = 0; k < m_loci; ++k) {
-            const int locus = loci[size_t(k)];
-            if (!isCalled(codes, r, locus))
+            const int dosage = dosageOf(codes, r, loci[size_t(k)]);
+            if (dosage < 0)
                 continue;
-            // Allele codes are numbered from 1 in the order first seen: the dosage counts code 2.
-            const auto [a, b] = codes.alleles(locus, codes.code(r, locus));
-            const int dosage = (a == 2 ? 1 : 0) + (b == 2 ? 1 : 0);
             const std::uint64_t bit = std::uint64_t{1} << (k % 64);
             std::uint64_t* word = out + 3 * (k / 64);
             word[0] |= bit;
@@ -39,6 +36,25 @@ BiallelicPlanes::BiallelicPlanes(const GenotypeCodes& codes, const std::vector<i
                 word[2] |= bit;
         }
     }
+}
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt"))) BiallelicPlanes::Shared
+sharedWithPopcnt(const std::uint64_t* x, const std::uint64_t* y, int words) {
+    return BiallelicPlanes::shared(x, y, words);
+}
+#endif
+
+} // namespace
+
+BiallelicPlanes::SharedFunction BiallelicPlanes::fastestShared() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("popcnt"))
+        return sharedWithPopcnt;
+#endif
+    return shared;
 }
 
 int BiallelicPlanes::dosage(qsizetype r, int k) const {

@@ -32,6 +32,15 @@ public:
         return codes.code(row, locus) != 0;
     }
 
+    // A row's dosage at a packable locus, the copies of allele code 2 (allele codes are numbered
+    // from 1 in the order first seen); -1 when the genotype was not called.
+    static int dosageOf(const GenotypeCodes& codes, qsizetype row, int locus) {
+        if (!isCalled(codes, row, locus))
+            return -1;
+        const auto [a, b] = codes.alleles(locus, codes.code(row, locus));
+        return (a == 2 ? 1 : 0) + (b == 2 ? 1 : 0);
+    }
+
     BiallelicPlanes() = default;
     BiallelicPlanes(const GenotypeCodes& codes, const std::vector<int>& loci);
 
@@ -58,6 +67,10 @@ public:
         }
         return {compared, 2 * compared - differ};
     }
+    // The same with the processor's own population count where it has one (the build targets
+    // the x86-64 baseline, whose std::popcount is a library call).
+    using SharedFunction = Shared (*)(const std::uint64_t*, const std::uint64_t*, int);
+    static SharedFunction fastestShared();
 
 private:
     int m_loci = 0;

@@ -222,7 +222,7 @@ private:
 
     // The sum the packed loci give rows x and y.
     std::uint32_t packedSum(const std::uint64_t* x, const std::uint64_t* y) const {
-        const auto s = BiallelicPlanes::shared(x, y, m_plan.planes.words());
+        const auto s = m_shared(x, y, m_plan.planes.words());
         return std::uint32_t(s.compared) * m_plan.stride + std::uint32_t(s.shared);
     }
 
@@ -281,6 +281,7 @@ private:
     const Pairing& m_pairing;
     const SharedPlan& m_plan;
     std::vector<Code> m_flat;
+    const BiallelicPlanes::SharedFunction m_shared = BiallelicPlanes::fastestShared();
 };
 
 // Pairs per (compared loci, shared alleles) of every group under the proportion of shared
@@ -369,16 +370,51 @@ struct EstimateTally {
     }
 };
 
+// The loci of a count split between the tables (general) and the packed loci, and every row's
+// dosages at the packed loci, three loci a byte, two bits each (3: not called). Three rather than
+// four keeps a row's table of 64 entries a byte within the processor's second-level cache.
+struct LocusSplit {
+    static constexpr size_t lociPerChunk = 3;
+    static constexpr size_t entries = 64; // dosages of three loci
+    std::vector<int> general;
+    std::vector<int> packed;
+    size_t chunks = 0; // bytes per row
+    std::vector<quint8> dosages;
+
+    explicit LocusSplit(const GenotypeCodes& codes) {
+        BiallelicPlanes::splitLoci(codes, packed, general);
+        chunks = (packed.size() + lociPerChunk - 1) / lociPerChunk;
+        dosages.assign(size_t(codes.rowCount()) * chunks, 0x3F);
+        for (qsizetype r = 0; r < codes.rowCount(); ++r) {
+            quint8* row = dosages.data() + size_t(r) * chunks;
+            for (size_t k = 0; k < packed.size(); ++k) {
+                const int d = BiallelicPlanes::dosageOf(codes, r, packed[k]);
+                if (d < 0)
+                    continue;
+                const size_t c = k / lociPerChunk;
+                const int shift = int(2 * (k % lociPerChunk));
+                row[c] = quint8((row[c] & ~(3 << shift)) | (d << shift));
+            }
+        }
+    }
+};
+
 // A group's alleles as indices into its population's frequencies: per locus and genotype code,
 // the two indices (-1 for a missing allele or one the population does not have), and the
-// genotypes its rows have.
+// genotypes its rows have; the grid of its sums; and per packed locus the terms of every pair of
+// dosages (zero where the locus does not take part).
+template <int Terms>
 struct GroupReference {
     const AlleleFrequencies* frequencies = nullptr;
-    std::vector<std::vector<std::pair<int, int>>> indices; // per locus, per genotype code
-    std::vector<std::vector<std::uint32_t>> present;       // per locus: genotype codes seen
+    int bits = 0;
+    std::vector<std::vector<std::pair<int, int>>> indices;  // per locus, per genotype code
+    std::vector<std::vector<std::uint32_t>> present;        // per locus: genotype codes seen
+    std::vector<std::array<qint64, 9 * Terms>> packedTerms; // per packed locus: [dx][dy][term]
 
-    GroupReference(const GenotypeCodes& codes, const PairGroup& group)
-        : frequencies(&group.frequencies) {
+    GroupReference(const GenotypeCodes& codes, const PairGroup& group, const EstimatorTerms& terms,
+                   const LocusSplit& split)
+        : frequencies(&group.frequencies)
+        , bits(terms.fractionBits(group.frequencies)) {
         const int loci = codes.lociCount();
         indices.resize(size_t(loci));
         present.resize(size_t(loci));
@@ -407,109 +443,178 @@ struct GroupReference {
                 if (seen[size_t(g)])
                     present[size_t(l)].push_back(std::uint32_t(g));
         }
+        // A dosage d stands for d copies of allele code 2 and 2 - d of allele code 1.
+        packedTerms.assign(split.packed.size(), {});
+        for (size_t k = 0; k < split.packed.size(); ++k) {
+            const int l = split.packed[k];
+            if (l >= group.frequencies.lociCount())
+                continue;
+            const LocusFrequencies& locus = group.frequencies.locus(l);
+            std::array<int, 2> index{-1, -1};
+            for (std::uint32_t code = 1; code <= 2; ++code)
+                if (code <= std::uint32_t(codes.alleleCount(l)))
+                    index[code - 1] = locus.indexOf(codes.allele(l, code));
+            auto allelesOf = [&](int d) {
+                return std::pair{index[d == 2 ? 1 : 0], index[d == 0 ? 0 : 1]};
+            };
+            for (int dx = 0; dx < 3; ++dx) {
+                for (int dy = 0; dy < 3; ++dy) {
+                    const auto [a, b] = allelesOf(dx);
+                    const auto [c, d] = allelesOf(dy);
+                    if (EstimatorTerms::takesPart(locus, a, b, c, d))
+                        terms.addLocus(locus, a, b, c, d, bits,
+                                       packedTerms[k].data() + (3 * dx + dy) * Terms);
+                }
+            }
+        }
     }
 };
 
-// A pair's estimate is worked out from the estimator's terms summed locus by locus. Row i's
-// terms with every genotype of its group are tabulated once; each of its pairs then adds up one
-// table entry per locus, in locus order from zero, which gives the sums, and so the estimate,
-// that Proceed's estimator gives.
+// A pair's estimate is worked out from the estimator's terms summed over the loci on the grid of
+// its group. For row i, the terms its genotype at each general locus adds with each genotype of
+// its group there are tabulated, and so are, for every four packed loci, the sums of what it adds
+// with each of the 256 dosages another row can have there; each of its pairs then adds one table
+// entry per general locus and one per four packed loci. The sums are whole numbers, so this gives
+// the sums, and so the estimate, that Proceed's estimator gives.
 template <int Terms, typename Code>
 class EstimateCounter {
 public:
     EstimateCounter(const GenotypeCodes& codes, const Pairing& pairing,
-                    const std::vector<GroupReference>& references, const EstimatorTerms& terms)
+                    const std::vector<GroupReference<Terms>>& references,
+                    const EstimatorTerms& terms, const LocusSplit& split)
         : m_codes(codes)
         , m_pairing(pairing)
         , m_references(references)
         , m_terms(terms)
-        , m_flat(flatCodes<Code>(codes, pairing)) {}
+        , m_split(split)
+        , m_flat(flatCodes<Code>(codes, pairing, split.general)) {}
 
     template <typename Tally>
     void run(std::atomic<qsizetype>& next, std::atomic<qint64>& done, const std::atomic<bool>& stop,
              Tally& tally, const std::function<bool()>& afterBlock) const {
-        std::vector<double> rowTable(size_t(m_pairing.genotypes()) * Terms, 0.0);
+        std::vector<qint64> rowTable(size_t(m_pairing.genotypes()) * Terms, 0);
+        std::vector<qint64> chunkTable(m_split.chunks * LocusSplit::entries * Terms, 0);
         countBlocks(m_pairing, next, done, stop, tally, afterBlock,
                     [&](qsizetype i, qsizetype end, Tally& t) {
                         const int group = m_pairing.groupOf[size_t(i)];
-                        fillRowTable(i, m_references[size_t(group)], rowTable.data());
-                        countRow(i, end, rowTable.data(), group, t);
+                        const GroupReference<Terms>& reference = m_references[size_t(group)];
+                        fillRowTable(i, reference, rowTable.data());
+                        fillChunkTable(i, reference, chunkTable.data());
+                        countRow(i, end, rowTable.data(), chunkTable.data(), group, t);
                     });
     }
 
 private:
-    // The terms row i's genotype at each locus adds with each genotype of its group there; zero
-    // where the locus does not take part.
-    void fillRowTable(qsizetype i, const GroupReference& reference, double* table) const {
-        for (int l = 0; l < m_codes.lociCount(); ++l) {
-            double* out = table + size_t(m_pairing.offsets[size_t(l)]) * Terms;
+    // The terms row i's genotype at each general locus adds with each genotype of its group
+    // there; zero where the locus does not take part.
+    void fillRowTable(qsizetype i, const GroupReference<Terms>& reference, qint64* table) const {
+        for (const int l : m_split.general) {
+            qint64* out = table + size_t(m_pairing.offsets[size_t(l)]) * Terms;
             const auto& indices = reference.indices[size_t(l)];
             const auto [a, b] = indices[m_codes.code(i, l)];
             const bool known = l < reference.frequencies->lociCount();
             for (const std::uint32_t g : reference.present[size_t(l)]) {
-                double* terms = out + size_t(g) * Terms;
-                std::fill(terms, terms + Terms, 0.0);
+                qint64* terms = out + size_t(g) * Terms;
+                std::fill(terms, terms + Terms, 0);
                 if (!known)
                     continue;
                 const LocusFrequencies& locus = reference.frequencies->locus(l);
                 const auto [c, d] = indices[g];
                 if (EstimatorTerms::takesPart(locus, a, b, c, d))
-                    m_terms.addLocus(locus, a, b, c, d, terms);
+                    m_terms.addLocus(locus, a, b, c, d, reference.bits, terms);
             }
             // A row whose first allele is missing has genotype 0, which takes part nowhere.
-            std::fill(out, out + Terms, 0.0);
+            std::fill(out, out + Terms, 0);
         }
     }
 
-    // The sums of two pairs, each locus's terms added in locus order. The sums are kept in
-    // locals, one chain of additions per term and pair, so that the chains overlap instead of
-    // waiting on each other.
-    void add(const Code* first, const Code* second, const double* table,
-             std::array<double, Terms>& x, std::array<double, Terms>& y) const {
-        const auto loci = size_t(m_codes.lociCount());
-        for (size_t l = 0; l < loci; ++l) {
-            const double* tx = table + size_t(first[l]) * Terms;
-            const double* ty = table + size_t(second[l]) * Terms;
+    // For every three packed loci, what row i adds with each byte of dosages of another row.
+    void fillChunkTable(qsizetype i, const GroupReference<Terms>& reference, qint64* table) const {
+        const quint8* mine = m_split.dosages.data() + size_t(i) * m_split.chunks;
+        for (size_t c = 0; c < m_split.chunks; ++c) {
+            // Per place in the byte and dosage of the other row (3: not called), the terms.
+            std::array<std::array<std::array<qint64, Terms>, 4>, LocusSplit::lociPerChunk> place{};
+            for (size_t p = 0; p < LocusSplit::lociPerChunk; ++p) {
+                const size_t k = LocusSplit::lociPerChunk * c + p;
+                const int dx = (mine[c] >> (2 * p)) & 3;
+                if (k >= m_split.packed.size() || dx == 3)
+                    continue;
+                const auto& terms = reference.packedTerms[k];
+                for (int dy = 0; dy < 3; ++dy)
+                    std::copy_n(terms.data() + (3 * dx + dy) * Terms, Terms,
+                                place[p][size_t(dy)].data());
+            }
+            qint64* out = table + c * LocusSplit::entries * Terms;
+            for (size_t byte = 0; byte < LocusSplit::entries; ++byte)
+                for (size_t t = 0; t < Terms; ++t)
+                    out[byte * Terms + t] = place[0][byte & 3][t] + place[1][(byte >> 2) & 3][t] +
+                                            place[2][byte >> 4][t];
+        }
+    }
+
+    // The sums of pairs (i, j) and (i, j + 1), or of (i, j) alone, from the general loci's codes
+    // and the packed dosages of the other rows; each sum in a local of its own, so that the two
+    // pairs' loads overlap.
+    template <int Pairs>
+    void add(qsizetype j, const qint64* table, const qint64* chunkTable,
+             std::array<std::array<qint64, Terms>, Pairs>& out) const {
+        const size_t loci = m_split.general.size();
+        std::array<std::array<qint64, Terms>, Pairs> sums{};
+        for (int n = 0; n < Pairs; ++n) {
+            const Code* codes = m_flat.data() + size_t(j + n) * loci;
+            for (size_t l = 0; l < loci; ++l) {
+                const qint64* t = table + size_t(codes[l]) * Terms;
 #pragma GCC unroll 10
-            for (size_t k = 0; k < Terms; ++k) {
-                x[k] += tx[k];
-                y[k] += ty[k];
+                for (size_t k = 0; k < Terms; ++k)
+                    sums[size_t(n)][k] += t[k];
             }
         }
+        const quint8* dosages = m_split.dosages.data() + size_t(j) * m_split.chunks;
+        for (size_t c = 0; c < m_split.chunks; ++c) {
+            const qint64* chunk = chunkTable + c * LocusSplit::entries * Terms;
+#pragma GCC unroll 2
+            for (int n = 0; n < Pairs; ++n) {
+                const qint64* t = chunk + size_t(dosages[size_t(n) * m_split.chunks + c]) * Terms;
+#pragma GCC unroll 10
+                for (size_t k = 0; k < Terms; ++k)
+                    sums[size_t(n)][k] += t[k];
+            }
+        }
+        out = sums;
     }
 
     // Row i against rows i + 1 to end - 1, two at a time.
     template <typename Tally>
-    void countRow(qsizetype i, qsizetype end, const double* table, int group, Tally& tally) const {
-        const auto loci = size_t(m_codes.lociCount());
-        const Code* a = m_flat.data() + size_t(i + 1) * loci;
+    void countRow(qsizetype i, qsizetype end, const qint64* table, const qint64* chunkTable,
+                  int group, Tally& tally) const {
+        const int bits = m_references[size_t(group)].bits;
         qsizetype j = i + 1;
-        for (; j + 1 < end; j += 2, a += 2 * loci) {
-            std::array<double, Terms> first{}, second{};
-            add(a, a + loci, table, first, second);
-            tally.add(group, m_terms.estimate(first.data()));
-            tally.add(group, m_terms.estimate(second.data()));
+        for (; j + 1 < end; j += 2) {
+            std::array<std::array<qint64, Terms>, 2> sums;
+            add<2>(j, table, chunkTable, sums);
+            tally.add(group, m_terms.estimate(sums[0].data(), bits));
+            tally.add(group, m_terms.estimate(sums[1].data(), bits));
         }
         if (j < end) {
-            // The last pair twice over: the second copy is dropped.
-            std::array<double, Terms> sums{}, unused{};
-            add(a, a, table, sums, unused);
-            tally.add(group, m_terms.estimate(sums.data()));
+            std::array<std::array<qint64, Terms>, 1> sums;
+            add<1>(j, table, chunkTable, sums);
+            tally.add(group, m_terms.estimate(sums[0].data(), bits));
         }
     }
 
     const GenotypeCodes& m_codes;
     const Pairing& m_pairing;
-    const std::vector<GroupReference>& m_references;
+    const std::vector<GroupReference<Terms>>& m_references;
     const EstimatorTerms& m_terms;
+    const LocusSplit& m_split;
     std::vector<Code> m_flat;
 };
 
 // Under an estimator whose terms at a locus depend only on the pair's similarity class there,
 // some terms are the same for every class of a locus (Wang's weights and expectations): those
 // are summed once per set of loci that take part and kept in a small cache, and only the others
-// are added pair by pair. Every sum still gets its terms locus by locus in order from zero (a
-// locus that gives a sum nothing adds nothing), so the estimate is the one Proceed's gives.
+// are added pair by pair. The sums are whole numbers, so the estimate is the one Proceed's
+// gives.
 template <int Terms, typename Code>
 class ClassCounter {
 public:
@@ -522,7 +627,7 @@ public:
     }
 
     ClassCounter(const GenotypeCodes& codes, const Pairing& pairing,
-                 const std::vector<GroupReference>& references, const EstimatorTerms& terms)
+                 const std::vector<GroupReference<Terms>>& references, const EstimatorTerms& terms)
         : m_codes(codes)
         , m_pairing(pairing)
         , m_references(references)
@@ -532,19 +637,19 @@ public:
         const int loci = codes.lociCount();
         // Per group, locus and class (0: the locus does not take part) the terms it adds.
         const auto stride = size_t(m_classes + 1) * Terms;
-        std::vector<std::vector<double>> byClass(references.size());
+        std::vector<std::vector<qint64>> byClass(references.size());
         std::array<bool, Terms> same{};
         same.fill(true);
         for (size_t g = 0; g < references.size(); ++g) {
             const AlleleFrequencies& f = *references[g].frequencies;
-            byClass[g].assign(size_t(loci) * stride, 0.0);
+            byClass[g].assign(size_t(loci) * stride, 0);
             for (int l = 0; l < loci && l < f.lociCount(); ++l) {
                 if (f.locus(l).alleleCount() < 2)
                     continue;
-                double* first = byClass[g].data() + size_t(l) * stride + Terms;
+                qint64* first = byClass[g].data() + size_t(l) * stride + Terms;
                 for (int c = 1; c <= m_classes; ++c) {
-                    double* t = byClass[g].data() + size_t(l) * stride + size_t(c) * Terms;
-                    terms.addClassTerms(f.locus(l), c, t);
+                    qint64* t = byClass[g].data() + size_t(l) * stride + size_t(c) * Terms;
+                    terms.addClassTerms(f.locus(l), c, references[g].bits, t);
                     for (int k = 0; k < Terms; ++k)
                         same[size_t(k)] = same[size_t(k)] && t[k] == first[k];
                 }
@@ -555,10 +660,10 @@ public:
         m_suited = int(m_varying.size()) <= maxVarying;
         // Fixed terms per group and locus; varying ones per group, locus and class, padded.
         for (size_t g = 0; g < references.size(); ++g) {
-            std::vector<double> fixed(size_t(loci) * m_fixed.size());
-            std::vector<double> varying(size_t(loci) * size_t(m_classes + 1) * maxVarying, 0.0);
+            std::vector<qint64> fixed(size_t(loci) * m_fixed.size());
+            std::vector<qint64> varying(size_t(loci) * size_t(m_classes + 1) * maxVarying, 0);
             for (int l = 0; l < loci; ++l) {
-                const double* t = byClass[g].data() + size_t(l) * stride + Terms;
+                const qint64* t = byClass[g].data() + size_t(l) * stride + Terms;
                 for (size_t i = 0; i < m_fixed.size(); ++i)
                     fixed[size_t(l) * m_fixed.size() + i] = t[m_fixed[i]];
                 for (int c = 1; c <= m_classes; ++c)
@@ -593,13 +698,13 @@ private:
     struct CacheEntry {
         quint64 mask = ~quint64{0};
         int group = -1;
-        std::array<double, Terms> sums{};
+        std::array<qint64, Terms> sums{};
         EstimatorTerms::Prepared prepared;
     };
 
     // The class of row i's genotype with each genotype of its group at each locus; 0 where the
     // locus does not take part.
-    void fillRowClass(qsizetype i, const GroupReference& reference, quint8* table) const {
+    void fillRowClass(qsizetype i, const GroupReference<Terms>& reference, quint8* table) const {
         for (int l = 0; l < m_codes.lociCount(); ++l) {
             quint8* out = table + m_pairing.offsets[size_t(l)];
             const auto& indices = reference.indices[size_t(l)];
@@ -625,7 +730,7 @@ private:
             return e;
         e.mask = mask;
         e.group = group;
-        e.sums.fill(0.0);
+        e.sums.fill(0);
         const auto& fixed = m_fixedTerms[size_t(group)];
         for (int l = 0; l < m_codes.lociCount(); ++l) {
             if (!(mask & (quint64{1} << l)))
@@ -633,29 +738,29 @@ private:
             for (size_t k = 0; k < m_fixed.size(); ++k)
                 e.sums[size_t(m_fixed[k])] += fixed[size_t(l) * m_fixed.size() + k];
         }
-        e.prepared = m_terms.prepare(e.sums.data());
+        e.prepared = m_terms.prepare(e.sums.data(), m_references[size_t(group)].bits);
         return e;
     }
 
     // The varying sums of a pair and the loci that take part for it.
     struct Varying {
         quint64 mask = 0;
-        std::array<double, maxVarying> sums{};
+        std::array<qint64, maxVarying> sums{};
     };
 
     // N pairs at once, each sum in a local of its own so that the chains of additions overlap.
     template <int N>
-    void addVarying(const Code* first, const quint8* rowClass, const double* varying,
+    void addVarying(const Code* first, const quint8* rowClass, const qint64* varying,
                     std::array<Varying, N>& v) const {
         const auto loci = size_t(m_codes.lociCount());
         const auto perLocus = size_t(m_classes + 1) * maxVarying;
         for (size_t l = 0; l < loci; ++l) {
-            const double* terms = varying + l * perLocus;
+            const qint64* terms = varying + l * perLocus;
 #pragma GCC unroll 4
             for (size_t n = 0; n < size_t(N); ++n) {
                 const quint8 c = rowClass[first[n * loci + l]];
                 v[n].mask |= quint64(c != 0) << l;
-                const double* t = terms + size_t(c) * maxVarying;
+                const qint64* t = terms + size_t(c) * maxVarying;
 #pragma GCC unroll 4
                 for (size_t k = 0; k < maxVarying; ++k)
                     v[n].sums[k] += t[k];
@@ -667,17 +772,18 @@ private:
     void tallyPair(const Varying& v, int group, std::vector<CacheEntry>& cache,
                    Tally& tally) const {
         const CacheEntry& fixed = fixedSums(v.mask, group, cache);
-        std::array<double, Terms> all = fixed.sums;
+        std::array<qint64, Terms> all = fixed.sums;
         for (size_t k = 0; k < m_varying.size(); ++k)
             all[size_t(m_varying[k])] = v.sums[k];
-        tally.add(group, m_terms.estimate(fixed.prepared, all.data()));
+        tally.add(group,
+                  m_terms.estimate(fixed.prepared, all.data(), m_references[size_t(group)].bits));
     }
 
     template <typename Tally>
     void countRow(qsizetype i, qsizetype end, const quint8* rowClass, int group,
                   std::vector<CacheEntry>& cache, Tally& tally) const {
         const auto loci = size_t(m_codes.lociCount());
-        const double* varying = m_varyingTerms[size_t(group)].data();
+        const qint64* varying = m_varyingTerms[size_t(group)].data();
         const Code* a = m_flat.data() + size_t(i + 1) * loci;
         qsizetype j = i + 1;
         for (; j + 3 < end; j += 4, a += 4 * loci) {
@@ -695,15 +801,15 @@ private:
 
     const GenotypeCodes& m_codes;
     const Pairing& m_pairing;
-    const std::vector<GroupReference>& m_references;
+    const std::vector<GroupReference<Terms>>& m_references;
     const EstimatorTerms& m_terms;
     int m_classes = 0;
     std::vector<Code> m_flat;
     std::vector<int> m_fixed;   // terms the same for every class of a locus
     std::vector<int> m_varying; // the others
     bool m_suited = false;
-    std::vector<std::vector<double>> m_fixedTerms;   // per group: per locus, the fixed terms
-    std::vector<std::vector<double>> m_varyingTerms; // per group: per locus and class, padded
+    std::vector<std::vector<qint64>> m_fixedTerms;   // per group: per locus, the fixed terms
+    std::vector<std::vector<qint64>> m_varyingTerms; // per group: per locus and class, padded
 };
 
 // Per group the pairs with an estimate and the sum of their unrounded estimates.
@@ -729,10 +835,16 @@ struct SumTally {
 };
 
 template <int Terms, typename Tally>
-bool countEstimatesWith(const GenotypeCodes& codes, const Pairing& pairing,
-                        const std::vector<GroupReference>& references, const EstimatorTerms& terms,
+bool countEstimatesWith(const GenotypeCodes& codes, const QList<PairGroup>& groups,
+                        const Pairing& pairing, const EstimatorTerms& terms,
                         const PairProgress& progress, int threads, Tally& tally) {
-    if (ClassCounter<Terms, std::uint32_t>::suits(codes, terms)) {
+    const LocusSplit split(codes);
+    std::vector<GroupReference<Terms>> references;
+    references.reserve(size_t(groups.size()));
+    for (const auto& group : groups)
+        references.emplace_back(codes, group, terms, split);
+    // Packed loci are counted by EstimateCounter alone.
+    if (split.packed.empty() && ClassCounter<Terms, std::uint32_t>::suits(codes, terms)) {
         if (pairing.genotypes() <= std::numeric_limits<std::uint16_t>::max()) {
             const ClassCounter<Terms, std::uint16_t> counter(codes, pairing, references, terms);
             if (counter.suited())
@@ -744,9 +856,10 @@ bool countEstimatesWith(const GenotypeCodes& codes, const Pairing& pairing,
         }
     }
     if (pairing.genotypes() <= std::numeric_limits<std::uint16_t>::max())
-        return countAll(EstimateCounter<Terms, std::uint16_t>(codes, pairing, references, terms),
-                        pairing.totalPairs, progress, threads, tally);
-    return countAll(EstimateCounter<Terms, std::uint32_t>(codes, pairing, references, terms),
+        return countAll(
+            EstimateCounter<Terms, std::uint16_t>(codes, pairing, references, terms, split),
+            pairing.totalPairs, progress, threads, tally);
+    return countAll(EstimateCounter<Terms, std::uint32_t>(codes, pairing, references, terms, split),
                     pairing.totalPairs, progress, threads, tally);
 }
 
@@ -756,18 +869,14 @@ bool countEstimates(const GenotypeCodes& codes, const QList<PairGroup>& groups,
                     const Pairing& pairing, RelatednessMetric metric, const PairProgress& progress,
                     int threads, Tally& tally) {
     const EstimatorTerms terms(metric);
-    std::vector<GroupReference> references;
-    references.reserve(size_t(groups.size()));
-    for (const auto& group : groups)
-        references.emplace_back(codes, group);
     switch (terms.count()) {
     case 2:
-        return countEstimatesWith<2>(codes, pairing, references, terms, progress, threads, tally);
+        return countEstimatesWith<2>(codes, groups, pairing, terms, progress, threads, tally);
     case 4:
-        return countEstimatesWith<4>(codes, pairing, references, terms, progress, threads, tally);
+        return countEstimatesWith<4>(codes, groups, pairing, terms, progress, threads, tally);
     default:
-        return countEstimatesWith<EstimatorTerms::maxCount>(codes, pairing, references, terms,
-                                                            progress, threads, tally);
+        return countEstimatesWith<EstimatorTerms::maxCount>(codes, groups, pairing, terms, progress,
+                                                            threads, tally);
     }
 }
 

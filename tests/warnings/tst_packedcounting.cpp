@@ -1,6 +1,7 @@
 #include "pairing/BiallelicPlanes.h"
 #include "pairing/GenotypeCodes.h"
 #include "pairing/Relatedness.h"
+#include "pairing/RelatednessEstimators.h"
 #include "warnings/PairCounting.h"
 
 #include <QRandomGenerator>
@@ -92,6 +93,8 @@ private slots:
     void packableLoci();
     void randomPanels_data();
     void randomPanels();
+    void estimators_data();
+    void estimators();
 };
 
 // Which loci go on the packed path: a triallelic SNP stays on the general path, and so does a
@@ -178,6 +181,59 @@ void TestPackedCounting::randomPanels() {
         QCOMPARE((*sums)[g].pairs, pairs);
         QCOMPARE((*sums)[g].empty, expected[g].empty);
         QCOMPARE(std::memcmp(&(*sums)[g].sum, &sum, sizeof sum), 0);
+    }
+}
+
+void TestPackedCounting::estimators_data() {
+    QTest::addColumn<int>("metric");
+    QTest::addColumn<int>("loci");
+    QTest::addColumn<double>("biallelic");
+    for (const RelatednessMetric metric :
+         {RelatednessMetric::QuellerGoodnight, RelatednessMetric::LynchRitland,
+          RelatednessMetric::Wang, RelatednessMetric::Ritland}) {
+        for (const int loci : {12, 70}) {
+            for (const double share : {0.0, 0.5, 1.0})
+                QTest::newRow(qPrintable(QString("%1, %2 loci, %3 biallelic")
+                                             .arg(RelatednessMetrics::shortName(metric))
+                                             .arg(loci)
+                                             .arg(share)))
+                    << int(metric) << loci << share;
+        }
+    }
+}
+
+// Every pair's estimate, rounded to thousandths, is the one Proceed's estimator gives the pair
+// with the group's allele frequencies, whichever path its loci take.
+void TestPackedCounting::estimators() {
+    QFETCH(int, metric);
+    QFETCH(int, loci);
+    QFETCH(double, biallelic);
+    QRandomGenerator random(quint32(metric * 7 + loci * 1000 + int(biallelic * 10)));
+    const GenotypeCodes codes = randomPanel(random, 60, loci, biallelic);
+    const qsizetype half = codes.rowCount() / 2;
+    QList<PairGroup> groups{{"North", 0, half}, {"South", half, codes.rowCount()}};
+    std::vector<std::vector<Genotype>> genotypes(2);
+    for (qsizetype r = 0; r < codes.rowCount(); ++r)
+        genotypes[r < half ? 0 : 1].push_back(codes.genotype(r));
+    for (int g = 0; g < 2; ++g)
+        groups[g].frequencies = AlleleFrequencies::fromGenotypes(genotypes[size_t(g)], loci);
+
+    const auto counted = PairCounting::countValues(codes, groups, RelatednessMetric(metric), {}, 2);
+    QVERIFY(counted);
+    for (int g = 0; g < 2; ++g) {
+        PairValueCounts expected;
+        const auto& rows = genotypes[size_t(g)];
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (size_t j = i + 1; j < rows.size(); ++j) {
+                const double r = estimateRelatedness(RelatednessMetric(metric), rows[i], rows[j],
+                                                     groups[g].frequencies);
+                if (std::isfinite(r))
+                    ++expected.counts[thousandthsOf(r)];
+                else
+                    ++expected.empty;
+            }
+        QCOMPARE((*counted)[size_t(g)].empty, expected.empty);
+        QCOMPARE((*counted)[size_t(g)].counts, expected.counts);
     }
 }
 
