@@ -80,6 +80,15 @@ std::uint32_t GenotypeCodes::codeOfValue(Locus& locus, const AlleleValue& v) {
 
 void GenotypeCodes::appendGenotype(Locus& locus, std::uint32_t first, std::uint32_t second) {
     std::uint32_t genotype = 0;
+    // A SNP has a handful of genotypes: a look along them is quicker than hashing the pair.
+    if (first != 0 && locus.genotypes.size() <= 8) {
+        for (size_t g = 1; g < locus.genotypes.size(); ++g) {
+            if (locus.genotypes[g].first == first && locus.genotypes[g].second == second) {
+                m_codes.push_back(std::uint32_t(g));
+                return;
+            }
+        }
+    }
     if (first != 0) {
         const quint64 key = (quint64(first) << 32) | second;
         auto it = locus.genotypeCodes.constFind(key);

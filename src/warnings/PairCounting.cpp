@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -380,11 +381,15 @@ struct LocusSplit {
     std::vector<int> packed;
     size_t chunks = 0; // bytes per row
     std::vector<quint8> dosages;
+    size_t words = 0;                  // of called bits per row
+    std::vector<std::uint64_t> called; // per row: the packed loci it was called at
 
     explicit LocusSplit(const GenotypeCodes& codes) {
         BiallelicPlanes::splitLoci(codes, packed, general);
         chunks = (packed.size() + lociPerChunk - 1) / lociPerChunk;
         dosages.assign(size_t(codes.rowCount()) * chunks, 0x3F);
+        words = (packed.size() + 63) / 64;
+        called.assign(size_t(codes.rowCount()) * words, 0);
         for (qsizetype r = 0; r < codes.rowCount(); ++r) {
             quint8* row = dosages.data() + size_t(r) * chunks;
             for (size_t k = 0; k < packed.size(); ++k) {
@@ -394,8 +399,12 @@ struct LocusSplit {
                 const size_t c = k / lociPerChunk;
                 const int shift = int(2 * (k % lociPerChunk));
                 row[c] = quint8((row[c] & ~(3 << shift)) | (d << shift));
+                called[size_t(r) * words + k / 64] |= std::uint64_t{1} << (k % 64);
             }
         }
+    }
+    int dosage(qsizetype row, size_t k) const {
+        return (dosages[size_t(row) * chunks + k / lociPerChunk] >> (2 * (k % lociPerChunk))) & 3;
     }
 };
 
@@ -474,8 +483,11 @@ struct GroupReference {
 // its group. For row i, the terms its genotype at each general locus adds with each genotype of
 // its group there are tabulated, and so are, for every four packed loci, the sums of what it adds
 // with each of the 256 dosages another row can have there; each of its pairs then adds one table
-// entry per general locus and one per four packed loci. The sums are whole numbers, so this gives
-// the sums, and so the estimate, that Proceed's estimator gives.
+// entry per general locus and one per three packed loci. Terms that depend at a packed locus on
+// one animal's dosage alone (a denominator, a weight) are not tabulated: each row's sum of them
+// over the packed loci it was called at is worked out once, and a pair takes it less the loci
+// the other row was not called at. The sums are whole numbers, so this gives the sums, and so
+// the estimate, that Proceed's estimator gives.
 template <int Terms, typename Code>
 class EstimateCounter {
 public:
@@ -487,13 +499,67 @@ public:
         , m_references(references)
         , m_terms(terms)
         , m_split(split)
-        , m_flat(flatCodes<Code>(codes, pairing, split.general)) {}
+        , m_flat(flatCodes<Code>(codes, pairing, split.general)) {
+        // Which terms depend on the pair, which on the first row's dosage alone (or on none) and
+        // which on the second row's, at every packed locus of every group.
+        for (size_t k = 0; k < size_t(Terms); ++k) {
+            bool firstOnly = true, secondOnly = true;
+            for (const GroupReference<Terms>& reference : references)
+                for (const auto& t : reference.packedTerms)
+                    for (size_t u = 0; u < 3; ++u)
+                        for (size_t v = 1; v < 3; ++v) {
+                            firstOnly =
+                                firstOnly && t[(3 * u + v) * Terms + k] == t[3 * u * Terms + k];
+                            secondOnly =
+                                secondOnly && t[(3 * v + u) * Terms + k] == t[u * Terms + k];
+                        }
+            m_kind[k] = firstOnly ? Kind::First : secondOnly ? Kind::Second : Kind::Pair;
+            if (m_kind[k] == Kind::Pair)
+                m_pairTerms.push_back(int(k));
+        }
+        // The table holds up to four pair terms apart; beyond that, every term.
+        if (m_pairTerms.size() > 4) {
+            m_kind.fill(Kind::Pair);
+            m_pairTerms.clear();
+            for (int k = 0; k < Terms; ++k)
+                m_pairTerms.push_back(k);
+        }
+        // The one-animal terms by group, packed locus and dosage, and each row's sums of them
+        // over the packed loci it was called at.
+        for (int t = 0; t < Terms; ++t)
+            if (m_kind[size_t(t)] != Kind::Pair) {
+                m_ownTerms.push_back(t);
+                m_ownIsFirst.push_back(m_kind[size_t(t)] == Kind::First ? 1 : 0);
+            }
+        const size_t width = m_ownTerms.size();
+        for (const GroupReference<Terms>& reference : references) {
+            std::vector<qint64> byDosage(split.packed.size() * 3 * width);
+            for (size_t k = 0; k < split.packed.size(); ++k)
+                for (int d = 0; d < 3; ++d)
+                    for (size_t o = 0; o < width; ++o)
+                        byDosage[(3 * k + size_t(d)) * width + o] =
+                            ownTerm(reference, k, size_t(m_ownTerms[o]), d);
+            m_ownByDosage.push_back(std::move(byDosage));
+        }
+        m_own.assign(size_t(codes.rowCount()) * width, 0);
+        for (qsizetype r = 0; r < codes.rowCount(); ++r) {
+            const auto& byDosage = m_ownByDosage[size_t(pairing.groupOf[size_t(r)])];
+            for (size_t k = 0; k < split.packed.size(); ++k) {
+                const int d = split.dosage(r, k);
+                if (d == 3)
+                    continue;
+                for (size_t o = 0; o < width; ++o)
+                    m_own[size_t(r) * width + o] += byDosage[(3 * k + size_t(d)) * width + o];
+            }
+        }
+    }
 
     template <typename Tally>
     void run(std::atomic<qsizetype>& next, std::atomic<qint64>& done, const std::atomic<bool>& stop,
              Tally& tally, const std::function<bool()>& afterBlock) const {
         std::vector<qint64> rowTable(size_t(m_pairing.genotypes()) * Terms, 0);
-        std::vector<qint64> chunkTable(m_split.chunks * LocusSplit::entries * Terms, 0);
+        std::vector<qint64> chunkTable(m_split.chunks * LocusSplit::entries * m_pairTerms.size(),
+                                       0);
         countBlocks(m_pairing, next, done, stop, tally, afterBlock,
                     [&](qsizetype i, qsizetype end, Tally& t) {
                         const int group = m_pairing.groupOf[size_t(i)];
@@ -505,6 +571,52 @@ public:
     }
 
 private:
+    enum class Kind : quint8 { Pair, First, Second };
+
+    // A one-animal term t of packed locus k for an animal of dosage d; 0 for a pair term.
+    qint64 ownTerm(const GroupReference<Terms>& reference, size_t k, size_t t, int d) const {
+        const auto& terms = reference.packedTerms[k];
+        switch (m_kind[t]) {
+        case Kind::First:
+            return terms[size_t(3 * d) * Terms + t];
+        case Kind::Second:
+            return terms[size_t(d) * Terms + t];
+        case Kind::Pair:
+            break;
+        }
+        return 0;
+    }
+
+    // The one-animal terms of pair (i, j): each row's own sums less the loci the other row was
+    // not called at.
+    void addOwn(qsizetype i, qsizetype j, int group, std::array<qint64, Terms>& sums) const {
+        const std::uint64_t* x = m_split.called.data() + size_t(i) * m_split.words;
+        const std::uint64_t* y = m_split.called.data() + size_t(j) * m_split.words;
+        const size_t width = m_ownTerms.size();
+        std::array<qint64, Terms> own{};
+        const qint64* ownX = m_own.data() + size_t(i) * width;
+        const qint64* ownY = m_own.data() + size_t(j) * width;
+        for (size_t o = 0; o < width; ++o)
+            own[o] = m_ownIsFirst[o] ? ownX[o] : ownY[o];
+        const qint64* byDosage = m_ownByDosage[size_t(group)].data();
+        for (size_t w = 0; w < m_split.words; ++w) {
+            for (std::uint64_t only = x[w] & ~y[w]; only; only &= only - 1) {
+                const size_t k = 64 * w + size_t(std::countr_zero(only));
+                const qint64* t = byDosage + (3 * k + size_t(m_split.dosage(i, k))) * width;
+                for (size_t o = 0; o < width; ++o)
+                    own[o] -= m_ownIsFirst[o] ? t[o] : 0;
+            }
+            for (std::uint64_t only = y[w] & ~x[w]; only; only &= only - 1) {
+                const size_t k = 64 * w + size_t(std::countr_zero(only));
+                const qint64* t = byDosage + (3 * k + size_t(m_split.dosage(j, k))) * width;
+                for (size_t o = 0; o < width; ++o)
+                    own[o] -= m_ownIsFirst[o] ? 0 : t[o];
+            }
+        }
+        for (size_t o = 0; o < width; ++o)
+            sums[size_t(m_ownTerms[o])] += own[o];
+    }
+
     // The terms row i's genotype at each general locus adds with each genotype of its group
     // there; zero where the locus does not take part.
     void fillRowTable(qsizetype i, const GroupReference<Terms>& reference, qint64* table) const {
@@ -544,18 +656,22 @@ private:
                     std::copy_n(terms.data() + (3 * dx + dy) * Terms, Terms,
                                 place[p][size_t(dy)].data());
             }
-            qint64* out = table + c * LocusSplit::entries * Terms;
+            // Only the pair terms, packed at the front of each entry.
+            const size_t width = m_pairTerms.size();
+            qint64* out = table + c * LocusSplit::entries * width;
             for (size_t byte = 0; byte < LocusSplit::entries; ++byte)
-                for (size_t t = 0; t < Terms; ++t)
-                    out[byte * Terms + t] = place[0][byte & 3][t] + place[1][(byte >> 2) & 3][t] +
+                for (size_t p = 0; p < width; ++p) {
+                    const auto t = size_t(m_pairTerms[p]);
+                    out[byte * width + p] = place[0][byte & 3][t] + place[1][(byte >> 2) & 3][t] +
                                             place[2][byte >> 4][t];
+                }
         }
     }
 
     // The sums of pairs (i, j) and (i, j + 1), or of (i, j) alone, from the general loci's codes
     // and the packed dosages of the other rows; each sum in a local of its own, so that the two
-    // pairs' loads overlap.
-    template <int Pairs>
+    // pairs' loads overlap. Width is the number of pair terms (the chunk table's entry).
+    template <int Pairs, int Width>
     void add(qsizetype j, const qint64* table, const qint64* chunkTable,
              std::array<std::array<qint64, Terms>, Pairs>& out) const {
         const size_t loci = m_split.general.size();
@@ -569,36 +685,64 @@ private:
                     sums[size_t(n)][k] += t[k];
             }
         }
+        std::array<std::array<qint64, Width>, Pairs> packed{};
         const quint8* dosages = m_split.dosages.data() + size_t(j) * m_split.chunks;
         for (size_t c = 0; c < m_split.chunks; ++c) {
-            const qint64* chunk = chunkTable + c * LocusSplit::entries * Terms;
+            const qint64* chunk = chunkTable + c * LocusSplit::entries * Width;
 #pragma GCC unroll 2
             for (int n = 0; n < Pairs; ++n) {
-                const qint64* t = chunk + size_t(dosages[size_t(n) * m_split.chunks + c]) * Terms;
+                const qint64* t = chunk + size_t(dosages[size_t(n) * m_split.chunks + c]) * Width;
 #pragma GCC unroll 10
-                for (size_t k = 0; k < Terms; ++k)
-                    sums[size_t(n)][k] += t[k];
+                for (size_t k = 0; k < size_t(Width); ++k)
+                    packed[size_t(n)][k] += t[k];
             }
         }
+        for (int n = 0; n < Pairs; ++n)
+            for (size_t p = 0; p < size_t(Width); ++p)
+                sums[size_t(n)][size_t(m_pairTerms[p])] += packed[size_t(n)][p];
         out = sums;
+    }
+
+    template <int Width, typename Tally>
+    void countRowWith(qsizetype i, qsizetype end, const qint64* table, const qint64* chunkTable,
+                      int group, Tally& tally) const {
+        const GroupReference<Terms>& reference = m_references[size_t(group)];
+        const int bits = reference.bits;
+        qsizetype j = i + 1;
+        for (; j + 1 < end; j += 2) {
+            std::array<std::array<qint64, Terms>, 2> sums;
+            add<2, Width>(j, table, chunkTable, sums);
+            addOwn(i, j, group, sums[0]);
+            addOwn(i, j + 1, group, sums[1]);
+            tally.add(group, m_terms.estimate(sums[0].data(), bits));
+            tally.add(group, m_terms.estimate(sums[1].data(), bits));
+        }
+        if (j < end) {
+            std::array<std::array<qint64, Terms>, 1> sums;
+            add<1, Width>(j, table, chunkTable, sums);
+            addOwn(i, j, group, sums[0]);
+            tally.add(group, m_terms.estimate(sums[0].data(), bits));
+        }
     }
 
     // Row i against rows i + 1 to end - 1, two at a time.
     template <typename Tally>
     void countRow(qsizetype i, qsizetype end, const qint64* table, const qint64* chunkTable,
                   int group, Tally& tally) const {
-        const int bits = m_references[size_t(group)].bits;
-        qsizetype j = i + 1;
-        for (; j + 1 < end; j += 2) {
-            std::array<std::array<qint64, Terms>, 2> sums;
-            add<2>(j, table, chunkTable, sums);
-            tally.add(group, m_terms.estimate(sums[0].data(), bits));
-            tally.add(group, m_terms.estimate(sums[1].data(), bits));
-        }
-        if (j < end) {
-            std::array<std::array<qint64, Terms>, 1> sums;
-            add<1>(j, table, chunkTable, sums);
-            tally.add(group, m_terms.estimate(sums[0].data(), bits));
+        switch (m_pairTerms.size()) {
+        case 0:
+            return countRowWith<0>(i, end, table, chunkTable, group, tally);
+        case 1:
+            return countRowWith<1>(i, end, table, chunkTable, group, tally);
+        case 2:
+            return countRowWith<2>(i, end, table, chunkTable, group, tally);
+        case 3:
+            return countRowWith<3>(i, end, table, chunkTable, group, tally);
+        case 4:
+            return countRowWith<4>(i, end, table, chunkTable, group, tally);
+        default:
+            if constexpr (Terms > 4)
+                return countRowWith<Terms>(i, end, table, chunkTable, group, tally);
         }
     }
 
@@ -608,6 +752,12 @@ private:
     const EstimatorTerms& m_terms;
     const LocusSplit& m_split;
     std::vector<Code> m_flat;
+    std::array<Kind, Terms> m_kind{};
+    std::vector<int> m_pairTerms;     // the pair terms, in the order the chunk table holds them
+    std::vector<int> m_ownTerms;      // the one-animal terms
+    std::vector<quint8> m_ownIsFirst; // per one-animal term: of the first row (else the second)
+    std::vector<std::vector<qint64>> m_ownByDosage; // per group: per packed locus and dosage
+    std::vector<qint64> m_own; // per row: its one-animal terms over its called packed loci
 };
 
 // Under an estimator whose terms at a locus depend only on the pair's similarity class there,
