@@ -306,11 +306,15 @@ double powerOfTwo(int exponent) {
     return std::bit_cast<double>(std::uint64_t(1023 + exponent) << 52);
 }
 
-// Each term on the grid of 2^-bits.
+// Each term on the grid of 2^-bits: the nearest whole number of 2^-bits, a half away from zero
+// (a cast rather than llround, which is a library call, as the terms of millions of genotype
+// pairs are rounded).
 void addOnGrid(const double* terms, int count, int bits, qint64* sums) {
     const double scale = powerOfTwo(bits);
-    for (int k = 0; k < count; ++k)
-        sums[k] += std::llround(terms[k] * scale);
+    for (int k = 0; k < count; ++k) {
+        const double v = terms[k] * scale;
+        sums[k] += v >= 0.0 ? qint64(v + 0.5) : -qint64(0.5 - v);
+    }
 }
 
 void offGrid(const qint64* sums, int count, int bits, double* out) {

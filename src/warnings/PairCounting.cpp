@@ -676,10 +676,11 @@ private:
              std::array<std::array<qint64, Terms>, Pairs>& out) const {
         const size_t loci = m_split.general.size();
         std::array<std::array<qint64, Terms>, Pairs> sums{};
-        for (int n = 0; n < Pairs; ++n) {
-            const Code* codes = m_flat.data() + size_t(j + n) * loci;
-            for (size_t l = 0; l < loci; ++l) {
-                const qint64* t = table + size_t(codes[l]) * Terms;
+        const Code* codes = m_flat.data() + size_t(j) * loci;
+        for (size_t l = 0; l < loci; ++l) {
+#pragma GCC unroll 2
+            for (int n = 0; n < Pairs; ++n) {
+                const qint64* t = table + size_t(codes[size_t(n) * loci + l]) * Terms;
 #pragma GCC unroll 10
                 for (size_t k = 0; k < Terms; ++k)
                     sums[size_t(n)][k] += t[k];
@@ -712,15 +713,18 @@ private:
         for (; j + 1 < end; j += 2) {
             std::array<std::array<qint64, Terms>, 2> sums;
             add<2, Width>(j, table, chunkTable, sums);
-            addOwn(i, j, group, sums[0]);
-            addOwn(i, j + 1, group, sums[1]);
+            if (!m_split.packed.empty()) {
+                addOwn(i, j, group, sums[0]);
+                addOwn(i, j + 1, group, sums[1]);
+            }
             tally.add(group, m_terms.estimate(sums[0].data(), bits));
             tally.add(group, m_terms.estimate(sums[1].data(), bits));
         }
         if (j < end) {
             std::array<std::array<qint64, Terms>, 1> sums;
             add<1, Width>(j, table, chunkTable, sums);
-            addOwn(i, j, group, sums[0]);
+            if (!m_split.packed.empty())
+                addOwn(i, j, group, sums[0]);
             tally.add(group, m_terms.estimate(sums[0].data(), bits));
         }
     }
