@@ -61,6 +61,7 @@ GeneticsRows memoryTable(int animals, int lociCount, int alleles) {
     table.useCohort = true;
     table.anyCohort = true;
     table.layout = {lociCount, 3, 0};
+    table.codes = GenotypeCodes(lociCount);
     PopulationRows population{u"North Fork"_s, 2021.0, {}};
     QRandomGenerator random(38);
     for (int a = 0; a < animals; ++a) {
@@ -70,8 +71,8 @@ GeneticsRows memoryTable(int animals, int lociCount, int alleles) {
             for (int k = 0; k < 2; ++k)
                 row.append(missing ? QVariant() : QVariant(100 + int(random.bounded(alleles))));
         }
-        table.rows.append(row);
-        population.rows.append({a, 2020.0 + a % 2});
+        population.rows.append({table.codes.rowCount(), 2020.0 + a % 2});
+        table.codes.appendRow(row, table.layout.firstLocusColumn);
     }
     table.populations.append(population);
     return table;

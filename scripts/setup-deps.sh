@@ -10,6 +10,7 @@ packages=(
     qt6-charts-dev libqt6opengl6-dev
     xvfb xauth fonts-dejavu-core
     mdbtools mdbtools-dev
+    libhts-dev
 )
 # What the tests, benchmarks, formatting and packaging need besides.
 programs_only=0

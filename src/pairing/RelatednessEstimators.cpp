@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -266,12 +268,59 @@ Estimator estimatorOf(RelatednessMetric metric) {
 
 // The estimate of a pair from its alleles as reference indices.
 double estimateOf(const EstimatorTerms& terms, const std::vector<int>& x, const std::vector<int>& y,
-                  const AlleleFrequencies& frequencies) {
-    std::array<double, EstimatorTerms::maxCount> sums{};
+                  const AlleleFrequencies& frequencies, int bits) {
+    std::array<qint64, EstimatorTerms::maxCount> sums{};
     forEachLocus(x, y, frequencies, [&](const LocusFrequencies& locus, int a, int b, int c, int d) {
-        terms.addLocus(locus, a, b, c, d, sums.data());
+        terms.addLocus(locus, a, b, c, d, bits, sums.data());
     });
-    return terms.estimate(sums.data());
+    return terms.estimate(sums.data(), bits);
+}
+
+// The largest magnitude any term of a locus can take, from its allele frequencies (a bound, not
+// the exact largest: it decides only how many fractional bits the sums keep).
+double largestTerm(RelatednessMetric metric, const LocusFrequencies& locus) {
+    if (locus.alleleCount() < 2)
+        return 0.0;
+    double rarest = 1.0;
+    for (const double p : locus.frequencies)
+        if (p > 0.0)
+            rarest = std::min(rarest, p);
+    switch (metric) {
+    case RelatednessMetric::QuellerGoodnight:
+        return 2.0;
+    case RelatednessMetric::LynchRitland:
+        return 2.0 / rarest + 2.0;
+    case RelatednessMetric::Ritland:
+        return std::max(1.0 / rarest + 1.0, double(locus.alleleCount()));
+    case RelatednessMetric::Wang:
+        // The weight times coefficients of at most 1 + 7 + 4 + 10 + 8 in all.
+        return 31.0 / std::max(2.0 * locus.a2 - locus.a3, 1e-300);
+    case RelatednessMetric::SharedAlleles:
+        break;
+    }
+    return 0.0;
+}
+
+// 2^exponent, exactly, for exponents a double holds without leaving its normal range.
+double powerOfTwo(int exponent) {
+    return std::bit_cast<double>(std::uint64_t(1023 + exponent) << 52);
+}
+
+// Each term on the grid of 2^-bits: the nearest whole number of 2^-bits, a half away from zero
+// (a cast rather than llround, which is a library call, as the terms of millions of genotype
+// pairs are rounded).
+void addOnGrid(const double* terms, int count, int bits, qint64* sums) {
+    const double scale = powerOfTwo(bits);
+    for (int k = 0; k < count; ++k) {
+        const double v = terms[k] * scale;
+        sums[k] += v >= 0.0 ? qint64(v + 0.5) : -qint64(0.5 - v);
+    }
+}
+
+void offGrid(const qint64* sums, int count, int bits, double* out) {
+    const double scale = powerOfTwo(-bits);
+    for (int k = 0; k < count; ++k)
+        out[k] = double(sums[k]) * scale;
 }
 
 } // namespace
@@ -280,14 +329,32 @@ EstimatorTerms::EstimatorTerms(RelatednessMetric metric)
     : m_metric(metric)
     , m_count(estimatorOf(metric).terms) {}
 
-void EstimatorTerms::addLocus(const LocusFrequencies& locus, int a, int b, int c, int d,
-                              double* sums) const {
+int EstimatorTerms::fractionBits(const AlleleFrequencies& frequencies) const {
+    double largest = 1.0;
+    for (int l = 0; l < frequencies.lociCount(); ++l)
+        largest += largestTerm(m_metric, frequencies.locus(l));
+    // Room for the sum and its sign in 63 bits, with one bit to spare.
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    return std::clamp(61 - exponent, 0, 60);
+}
+
+void EstimatorTerms::addLocus(const LocusFrequencies& locus, int a, int b, int c, int d, int bits,
+                              qint64* sums) const {
+    // Each animal's alleles in one order, so that a genotype's terms do not depend on which
+    // allele its file named first.
+    if (a > b)
+        std::swap(a, b);
+    if (c > d)
+        std::swap(c, d);
     const auto& p = locus.frequencies;
     const LocusPair pair{
         a,     b, c, d, p[std::size_t(a)], p[std::size_t(b)], p[std::size_t(c)], p[std::size_t(d)],
         &locus};
+    std::array<double, maxCount> terms{};
     if (const auto add = estimatorOf(m_metric).addLocus)
-        add(pair, sums);
+        add(pair, terms.data());
+    addOnGrid(terms.data(), m_count, bits, sums);
 }
 
 int EstimatorTerms::classCount() const {
@@ -298,29 +365,45 @@ int EstimatorTerms::similarityClass(int a, int b, int c, int d) const {
     return m_metric == RelatednessMetric::Wang ? wangClass(a, b, c, d) : 0;
 }
 
-void EstimatorTerms::addClassTerms(const LocusFrequencies& locus, int similarity,
-                                   double* sums) const {
-    if (m_metric == RelatednessMetric::Wang)
-        wangClassTerms(locus, similarity, sums);
+void EstimatorTerms::addClassTerms(const LocusFrequencies& locus, int similarity, int bits,
+                                   qint64* sums) const {
+    if (m_metric != RelatednessMetric::Wang)
+        return;
+    std::array<double, maxCount> terms{};
+    wangClassTerms(locus, similarity, terms.data());
+    addOnGrid(terms.data(), m_count, bits, sums);
 }
 
-EstimatorTerms::Prepared EstimatorTerms::prepare(const double* sums) const {
-    return m_metric == RelatednessMetric::Wang ? wangPrepare(sums) : Prepared{};
+EstimatorTerms::Prepared EstimatorTerms::prepare(const qint64* sums, int bits) const {
+    if (m_metric != RelatednessMetric::Wang)
+        return Prepared{};
+    std::array<double, maxCount> values{};
+    offGrid(sums, m_count, bits, values.data());
+    return wangPrepare(values.data());
 }
 
-double EstimatorTerms::estimate(const Prepared& prepared, const double* sums) const {
-    return m_metric == RelatednessMetric::Wang ? wangFinish(prepared, sums) : estimate(sums);
+double EstimatorTerms::estimate(const Prepared& prepared, const qint64* sums, int bits) const {
+    if (m_metric != RelatednessMetric::Wang)
+        return estimate(sums, bits);
+    std::array<double, maxCount> values{};
+    offGrid(sums, m_count, bits, values.data());
+    return wangFinish(prepared, values.data());
 }
 
-double EstimatorTerms::estimate(const double* sums) const {
+double EstimatorTerms::estimate(const qint64* sums, int bits) const {
     const auto finish = estimatorOf(m_metric).estimate;
-    return finish ? finish(sums) : notANumber;
+    if (!finish)
+        return notANumber;
+    std::array<double, maxCount> values{};
+    offGrid(sums, m_count, bits, values.data());
+    return finish(values.data());
 }
 
 double estimateRelatedness(RelatednessMetric metric, const Genotype& x, const Genotype& y,
                            const AlleleFrequencies& frequencies) {
-    return estimateOf(EstimatorTerms(metric), resolve(x, frequencies), resolve(y, frequencies),
-                      frequencies);
+    const EstimatorTerms terms(metric);
+    return estimateOf(terms, resolve(x, frequencies), resolve(y, frequencies), frequencies,
+                      terms.fractionBits(frequencies));
 }
 
 double lynchRitland(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies) {
@@ -359,6 +442,7 @@ MetricMatrices metricMatrices(RelatednessMetric metric, const CandidateGenotypes
     const AlleleFrequencies none;
     const AlleleFrequencies& reference = frequencies ? *frequencies : none;
     const EstimatorTerms terms(metric);
+    const int bits = terms.fractionBits(reference);
     std::vector<std::vector<int>> males;
     males.reserve(static_cast<std::size_t>(nM));
     for (const Genotype& g : genotypes.males)
@@ -367,7 +451,7 @@ MetricMatrices metricMatrices(RelatednessMetric metric, const CandidateGenotypes
         const std::vector<int> female = resolve(genotypes.females[std::size_t(f)], reference);
         for (int m = 0; m < nM; ++m) {
             const float r =
-                roundedEstimate(estimateOf(terms, female, males[std::size_t(m)], reference));
+                roundedEstimate(estimateOf(terms, female, males[std::size_t(m)], reference, bits));
             result.relatedness.set(f, m, r);
             result.distances.set(f, m, distanceOfEstimate(r));
         }

@@ -5,6 +5,8 @@
 #include "pairing/PairingSearch.h"
 #include "pairing/RelatednessMetric.h"
 
+#include <QtGlobal>
+
 #include <array>
 
 // Pairwise relatedness estimators that weigh shared alleles by their frequency in a reference
@@ -32,10 +34,13 @@
 double lynchRitland(const Genotype& x, const Genotype& y, const AlleleFrequencies& frequencies);
 
 // An estimator taken apart: the terms each locus that takes part adds to a pair's sums, and the
-// estimate the summed terms give. estimateRelatedness() is built from it; a caller working
-// through millions of pairs can work out the terms of every pair of genotypes at a locus once
-// and add them up per pair, which gives the same sums bit for bit when they are added locus by
-// locus in order, starting from zero.
+// estimate the summed terms give. The estimators above are built from it.
+//
+// A pair's sums are kept exactly, as whole numbers of 2^-bits: each locus's terms are rounded to
+// that grid first (bits as fractionBits() gives for the reference population), so that the sums
+// come out the same in any order of the loci. A caller working through millions of pairs can
+// then tabulate the terms of every pair of genotypes at a locus once, add up many loci at a time
+// in whatever order is fastest, and still get every pair's estimate bit for bit.
 class EstimatorTerms {
 public:
     static constexpr int maxCount = 10;
@@ -51,18 +56,24 @@ public:
     static bool takesPart(const LocusFrequencies& locus, int a, int b, int c, int d) {
         return locus.alleleCount() >= 2 && a >= 0 && b >= 0 && c >= 0 && d >= 0;
     }
-    // Adds the terms of a locus that takes part to `sums` (count() values): a, b the first
-    // animal's alleles, c, d the second's.
-    void addLocus(const LocusFrequencies& locus, int a, int b, int c, int d, double* sums) const;
+
+    // The fractional bits of the sums with a reference population: as many as leave room in 63
+    // bits for the sum of every locus's largest possible term.
+    int fractionBits(const AlleleFrequencies& frequencies) const;
+    // Adds the terms of a locus that takes part to `sums` (count() values, on the grid of
+    // `bits`): a, b the first animal's alleles, c, d the second's, each animal's two in either
+    // order.
+    void addLocus(const LocusFrequencies& locus, int a, int b, int c, int d, int bits,
+                  qint64* sums) const;
     // Some estimators depend on a pair's alleles at a locus only through its similarity class
     // there (which alleles are shared, not how common they are): classCount() classes, numbered
     // from 1, or 0 for an estimator that does not. addClassTerms adds the same terms as
     // addLocus does for every pair of that class.
     int classCount() const;
     int similarityClass(int a, int b, int c, int d) const;
-    void addClassTerms(const LocusFrequencies& locus, int similarity, double* sums) const;
+    void addClassTerms(const LocusFrequencies& locus, int similarity, int bits, qint64* sums) const;
     // r from the sums of every locus that takes part; NaN when they give none.
-    double estimate(const double* sums) const;
+    double estimate(const qint64* sums, int bits) const;
 
     // The part of estimate() that depends only on the terms that are the same for every class of
     // a locus, worked out once for many pairs with the same loci taking part; the estimate from
@@ -73,8 +84,8 @@ public:
         std::array<double, 4> x1{}, x2{};  // the equations' weighted coefficients
         double a11 = 0.0, a12 = 0.0, a22 = 0.0, det = 0.0;
     };
-    Prepared prepare(const double* sums) const;
-    double estimate(const Prepared& prepared, const double* sums) const;
+    Prepared prepare(const qint64* sums, int bits) const;
+    double estimate(const Prepared& prepared, const qint64* sums, int bits) const;
 
 private:
     RelatednessMetric m_metric;

@@ -34,20 +34,6 @@ QString decimalText(const std::optional<double>& value, int decimals) {
     return text;
 }
 
-// True when the row has both alleles at one locus or more.
-bool isGenotyped(const DbRow& row, const GenotypeLayout& layout) {
-    auto present = [&](int column) {
-        return column >= 0 && column < row.size() &&
-               AlleleValue::fromVariant(row.at(column)).isPresent();
-    };
-    for (int l = 0; l < layout.lociCount; ++l) {
-        const int first = layout.firstLocusColumn + 2 * l;
-        if (present(first) && present(first + 1))
-            return true;
-    }
-    return false;
-}
-
 // The per-locus means of a group's rows of `codes`, over the loci where two or more of them
 // have both alleles.
 void addLocusMeans(const GenotypeCodes& codes, const PairGroup& group, GroupRow& row) {
@@ -126,7 +112,7 @@ struct CodedGroups {
 // The groups of the first table: per population in ascending order of name, its cohorts
 // ascending, then its "all" row.
 CodedGroups codeGroups(const GeneticsRows& table) {
-    CodedGroups out{GenotypeCodes(table.layout.lociCount), {}};
+    CodedGroups out{table.codes.withoutRows(), {}};
     for (qsizetype p = 0; p < table.populations.size(); ++p) {
         const PopulationRows& population = table.populations[p];
         auto addGroup = [&](std::optional<double> cohort) {
@@ -136,8 +122,8 @@ CodedGroups codeGroups(const GeneticsRows& table) {
                     continue;
                 ++group.animals;
                 // Pairs are of genotyped animals only: a lone allele makes no genotype.
-                if (isGenotyped(table.rows[r], table.layout))
-                    out.codes.addRow(table.rows[r], table.layout.firstLocusColumn);
+                if (table.codes.isGenotyped(r))
+                    out.codes.addRowOf(table.codes, r);
             }
             group.end = out.codes.rowCount();
             out.groups.append(group);

@@ -5,6 +5,9 @@
 #include <QMap>
 
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +17,7 @@ GeneticsRows GeneticsRows::read(MatingDatabase& db, const DatabaseSettings& sett
     const int loci = settings.lociCount.toInt(&lociOk);
     out.layout =
         GenotypeLayout{lociOk ? std::max(loci, 0) : 0, settings.firstLocusColumn.position, 0};
-    out.rows = db.query(u"SELECT * FROM "_s + db.quoteName(settings.geneticsTable));
+    out.codes = GenotypeCodes(out.layout.lociCount);
     out.usePopulation = settings.usePopulation && settings.populationColumn.isSet();
     out.useCohort = settings.useCohort && settings.cohortColumn.isSet();
     auto cell = [](const DbRow& row, int position) {
@@ -22,23 +25,27 @@ GeneticsRows GeneticsRows::read(MatingDatabase& db, const DatabaseSettings& sett
     };
 
     QMap<QString, PopulationRows> byPopulation; // lower-case name, so in ascending order
-    for (qsizetype r = 0; r < out.rows.size(); ++r) {
-        const DbRow& row = out.rows[r];
+    // A row's population and cohort; none for a row that takes no part.
+    auto place =
+        [&](const QVariant& p,
+            const QVariant& c) -> std::optional<std::pair<QString, std::optional<double>>> {
         QString name;
         if (out.usePopulation) {
-            const QVariant p = cell(row, settings.populationColumn.position);
             name = p.isNull() ? QString() : p.toString();
             if (name.isEmpty())
-                continue;
+                return std::nullopt;
         }
         std::optional<double> cohort;
         if (out.useCohort) {
-            const QVariant c = cell(row, settings.cohortColumn.position);
             bool ok = false;
             const double v = c.isNull() ? 0.0 : c.toDouble(&ok);
             if (ok && std::isfinite(v))
                 cohort = v;
         }
+        return std::pair{name, cohort};
+    };
+    // Puts the next row of the codes in its population.
+    auto addRow = [&](const QString& name, std::optional<double> cohort) {
         PopulationRows& group = byPopulation[name.toLower()];
         // One spelling stands for the population: the first in code-point order.
         if (group.rows.isEmpty() || name < group.name)
@@ -47,8 +54,59 @@ GeneticsRows GeneticsRows::read(MatingDatabase& db, const DatabaseSettings& sett
             out.anyCohort = true;
             group.latest = group.latest ? std::max(*group.latest, *cohort) : *cohort;
         }
-        group.rows.append({r, cohort});
-    }
+        group.rows.append({out.codes.rowCount(), cohort});
+    };
+    auto eachRow = [&](const DbRow& row) {
+        const auto placed = place(cell(row, settings.populationColumn.position),
+                                  cell(row, settings.cohortColumn.position));
+        if (!placed)
+            return;
+        addRow(placed->first, placed->second);
+        out.codes.appendRow(row, out.layout.firstLocusColumn);
+    };
+    const QString select = u"SELECT * FROM "_s + db.quoteName(settings.geneticsTable);
+    // On SQLite the allele cells go to the codes as they are stored, without a QVariant each:
+    // a panel of hundreds of loci has a million cells.
+    std::vector<AlleleCell> alleles(size_t(2 * out.layout.lociCount));
+    const int first = out.layout.firstLocusColumn;
+    const bool raw = db.forEachRawRow(select, [&](const MatingDatabase::RawCell* cells, int count) {
+        auto variant = [&](int position) {
+            return position >= 0 && position < count ? cells[position].toVariant() : QVariant();
+        };
+        const auto placed = place(variant(settings.populationColumn.position),
+                                  variant(settings.cohortColumn.position));
+        if (!placed)
+            return;
+        for (size_t i = 0; i < alleles.size(); ++i) {
+            const int c = first + int(i);
+            AlleleCell& allele = alleles[i];
+            allele = AlleleCell{};
+            if (first < 0 || c >= count)
+                continue;
+            using Type = MatingDatabase::RawCell::Type;
+            switch (cells[c].type) {
+            case Type::Null:
+                break;
+            case Type::Integer:
+                allele.kind = AlleleCell::Kind::Number;
+                allele.number = double(cells[c].integer);
+                break;
+            case Type::Float:
+                allele.kind = AlleleCell::Kind::Number;
+                allele.number = cells[c].real;
+                break;
+            case Type::Text:
+            case Type::Blob:
+                allele.kind = AlleleCell::Kind::Text;
+                allele.text = cells[c].bytes;
+                break;
+            }
+        }
+        addRow(placed->first, placed->second);
+        out.codes.appendRow(alleles.data());
+    });
+    if (!raw)
+        db.forEachRow(select, eachRow);
     if (!out.usePopulation && byPopulation.isEmpty())
         byPopulation.insert(QString(), PopulationRows{});
     out.populations = byPopulation.values();
@@ -56,9 +114,10 @@ GeneticsRows GeneticsRows::read(MatingDatabase& db, const DatabaseSettings& sett
 }
 
 AlleleFrequencies GeneticsRows::frequencies(const PopulationRows& population) const {
-    QList<QVariantList> populationRows;
-    populationRows.reserve(population.rows.size());
+    // As AlleleFrequencies::fromRows counts the rows: alleles in the order first seen.
+    AlleleFrequencies f(layout.lociCount);
     for (const auto& [r, cohort] : population.rows)
-        populationRows.append(rows[r]);
-    return AlleleFrequencies::fromRows(populationRows, layout);
+        f.count(codes.genotype(r));
+    f.finish();
+    return f;
 }

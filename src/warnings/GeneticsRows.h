@@ -2,6 +2,7 @@
 
 #include "database/engine/MatingDatabase.h"
 #include "pairing/AlleleFrequencies.h"
+#include "pairing/GenotypeCodes.h"
 #include "pairing/Genotypes.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class DatabaseSettings;
 struct PopulationRows {
     QString name;                 // empty when no population column is used
     std::optional<double> latest; // its latest cohort, when a cohort column is used
-    // Rows of GeneticsRows::rows in table order, each with its cohort (none without one).
+    // Rows of GeneticsRows::codes in table order, each with its cohort (none without one).
     QList<std::pair<qsizetype, std::optional<double>>> rows;
 };
 
@@ -24,8 +25,10 @@ struct PopulationRows {
 // relatedness work groups them: populations compare without regard to letter case, and the first
 // spelling in code-point order names one. Rows without a population take no part when a
 // population column is used; without one, every row is in one population with an empty name.
+// The rows are read one at a time and kept as allele codes only, so that a panel of hundreds of
+// loci takes little more memory than its table on disk.
 struct GeneticsRows {
-    QList<DbRow> rows;
+    GenotypeCodes codes{0};            // the rows that take part, in table order
     QList<PopulationRows> populations; // in ascending order of name, letter case ignored
     bool usePopulation = false;
     bool useCohort = false;

@@ -1,5 +1,6 @@
 #include "warnings/PairCounting.h"
 
+#include "pairing/BiallelicPlanes.h"
 #include "pairing/Relatedness.h"
 #include "pairing/RelatednessEstimators.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -55,6 +57,18 @@ std::vector<Code> flatCodes(const GenotypeCodes& codes, const Pairing& pairing) 
     for (qsizetype r = 0; r < codes.rowCount(); ++r)
         for (size_t l = 0; l < loci; ++l)
             flat[size_t(r) * loci + l] = Code(pairing.offsets[l] + codes.code(r, int(l)));
+    return flat;
+}
+
+// The same for some of the loci only, in the order given.
+template <typename Code>
+std::vector<Code> flatCodes(const GenotypeCodes& codes, const Pairing& pairing,
+                            const std::vector<int>& loci) {
+    std::vector<Code> flat(size_t(codes.rowCount()) * loci.size());
+    for (qsizetype r = 0; r < codes.rowCount(); ++r)
+        for (size_t k = 0; k < loci.size(); ++k)
+            flat[size_t(r) * loci.size() + k] =
+                Code(pairing.offsets[size_t(loci[k])] + codes.code(r, loci[k]));
     return flat;
 }
 
@@ -134,12 +148,16 @@ int threadsFor(qint64 totalPairs, int threads) {
 
 // A pair's sum is (compared loci) x stride + shared alleles, shared being below the stride; pairs
 // are counted per sum, in two interleaved lanes per group so that neighbouring pairs with the
-// same sum do not wait on each other's count.
+// same sum do not wait on each other's count. Loci with two alleles at most are counted a word
+// of 64 at a time from their bit planes; the others through a table of what row i's genotype
+// adds with each genotype of the locus.
 struct SharedPlan {
     int loci = 0;
     std::uint32_t stride = 0;
     std::size_t sums = 0;                  // (loci + 1) x stride
-    std::vector<std::vector<quint8>> full; // per locus: shared counts of every genotype pair
+    std::vector<int> general;              // loci counted through tables, in locus order
+    std::vector<std::vector<quint8>> full; // per general locus: shared counts of genotype pairs
+    BiallelicPlanes planes;                // the other loci
 
     std::size_t laneSize() const { return 2 * sums; }
 };
@@ -160,7 +178,7 @@ public:
         : m_codes(codes)
         , m_pairing(pairing)
         , m_plan(plan)
-        , m_flat(flatCodes<Code>(codes, pairing)) {}
+        , m_flat(flatCodes<Code>(codes, pairing, plan.general)) {}
 
     void run(std::atomic<qsizetype>& next, std::atomic<qint64>& done, const std::atomic<bool>& stop,
              SharedTally& tally, const std::function<bool()>& afterBlock) const {
@@ -170,14 +188,18 @@ public:
                         fillRowTable(i, rowTable);
                         quint64* lanes = t.counts.data() +
                                          size_t(m_pairing.groupOf[size_t(i)]) * m_plan.laneSize();
-                        countRow(i, end, rowTable.data(), lanes, lanes + m_plan.sums);
+                        if (m_plan.general.empty())
+                            countPacked(i, end, lanes, lanes + m_plan.sums);
+                        else
+                            countRow(i, end, rowTable.data(), lanes, lanes + m_plan.sums);
                     });
     }
 
 private:
-    // What row i's genotype at each locus adds to a pair with each genotype of that locus.
+    // What row i's genotype at each general locus adds to a pair with each genotype there.
     void fillRowTable(qsizetype i, std::vector<std::uint32_t>& table) const {
-        for (int l = 0; l < m_plan.loci; ++l) {
+        for (size_t k = 0; k < m_plan.general.size(); ++k) {
+            const int l = m_plan.general[k];
             const std::uint32_t offset = m_pairing.offsets[size_t(l)];
             const auto count = std::uint32_t(m_pairing.offsets[size_t(l) + 1] - offset);
             std::uint32_t* out = table.data() + offset;
@@ -187,7 +209,7 @@ private:
                 std::fill(out + 1, out + count, 0u);
                 continue;
             }
-            const auto& full = m_plan.full[size_t(l)];
+            const auto& full = m_plan.full[k];
             if (!full.empty()) {
                 const quint8* row = full.data() + size_t(mine) * count;
                 for (std::uint32_t g = 1; g < count; ++g)
@@ -199,10 +221,30 @@ private:
         }
     }
 
+    // The sum the packed loci give rows x and y.
+    std::uint32_t packedSum(const std::uint64_t* x, const std::uint64_t* y) const {
+        const auto s = m_shared(x, y, m_plan.planes.words());
+        return std::uint32_t(s.compared) * m_plan.stride + std::uint32_t(s.shared);
+    }
+
+    // Row i against rows i + 1 to end - 1 when every locus is packed.
+    void countPacked(qsizetype i, qsizetype end, quint64* lane0, quint64* lane1) const {
+        const std::uint64_t* x = m_plan.planes.row(i);
+        qsizetype j = i + 1;
+        for (; j + 1 < end; j += 2) {
+            ++lane0[packedSum(x, m_plan.planes.row(j))];
+            ++lane1[packedSum(x, m_plan.planes.row(j + 1))];
+        }
+        if (j < end)
+            ++lane0[packedSum(x, m_plan.planes.row(j))];
+    }
+
     // Row i against rows i + 1 to end - 1, two at a time, each sum in two halves.
     void countRow(qsizetype i, qsizetype end, const std::uint32_t* table, quint64* lane0,
                   quint64* lane1) const {
-        const auto loci = size_t(m_plan.loci);
+        const auto loci = m_plan.general.size();
+        const bool packed = m_plan.planes.lociCount() > 0;
+        const std::uint64_t* x = m_plan.planes.row(i);
         const Code* a = m_flat.data() + size_t(i + 1) * loci;
         qsizetype j = i + 1;
         for (; j + 1 < end; j += 2, a += 2 * loci) {
@@ -219,6 +261,10 @@ private:
                 a0 += table[a[l]];
                 b0 += table[b[l]];
             }
+            if (packed) {
+                a1 += packedSum(x, m_plan.planes.row(j));
+                b1 += packedSum(x, m_plan.planes.row(j + 1));
+            }
             ++lane0[a0 + a1];
             ++lane1[b0 + b1];
         }
@@ -226,6 +272,8 @@ private:
             std::uint32_t sum = 0;
             for (size_t l = 0; l < loci; ++l)
                 sum += table[a[l]];
+            if (packed)
+                sum += packedSum(x, m_plan.planes.row(j));
             ++lane0[sum];
         }
     }
@@ -234,6 +282,7 @@ private:
     const Pairing& m_pairing;
     const SharedPlan& m_plan;
     std::vector<Code> m_flat;
+    const BiallelicPlanes::SharedFunction m_shared = BiallelicPlanes::fastestShared();
 };
 
 // Pairs per (compared loci, shared alleles) of every group under the proportion of shared
@@ -246,12 +295,16 @@ bool countShared(const GenotypeCodes& codes, const Pairing& pairing, const PairP
     plan.loci = codes.lociCount();
     plan.stride = std::uint32_t(2 * plan.loci + 1);
     plan.sums = size_t(plan.loci + 1) * plan.stride;
-    plan.full.resize(size_t(plan.loci));
-    for (int l = 0; l < plan.loci; ++l) {
+    std::vector<int> packed;
+    BiallelicPlanes::splitLoci(codes, packed, plan.general);
+    plan.planes = BiallelicPlanes(codes, packed);
+    plan.full.resize(plan.general.size());
+    for (size_t k = 0; k < plan.general.size(); ++k) {
+        const int l = plan.general[k];
         const int count = codes.genotypeCount(l);
         if (count > maxFullTableGenotypes)
             continue;
-        auto& full = plan.full[size_t(l)];
+        auto& full = plan.full[k];
         full.assign(size_t(count) * size_t(count), 0);
         for (int a = 1; a < count; ++a)
             for (int b = 1; b < count; ++b)
@@ -318,16 +371,59 @@ struct EstimateTally {
     }
 };
 
+// The loci of a count split between the tables (general) and the packed loci, and every row's
+// dosages at the packed loci, three loci a byte, two bits each (3: not called). Three rather than
+// four keeps a row's table of 64 entries a byte within the processor's second-level cache.
+struct LocusSplit {
+    static constexpr size_t lociPerChunk = 3;
+    static constexpr size_t entries = 64; // dosages of three loci
+    std::vector<int> general;
+    std::vector<int> packed;
+    size_t chunks = 0; // bytes per row
+    std::vector<quint8> dosages;
+    size_t words = 0;                  // of called bits per row
+    std::vector<std::uint64_t> called; // per row: the packed loci it was called at
+
+    explicit LocusSplit(const GenotypeCodes& codes) {
+        BiallelicPlanes::splitLoci(codes, packed, general);
+        chunks = (packed.size() + lociPerChunk - 1) / lociPerChunk;
+        dosages.assign(size_t(codes.rowCount()) * chunks, 0x3F);
+        words = (packed.size() + 63) / 64;
+        called.assign(size_t(codes.rowCount()) * words, 0);
+        for (qsizetype r = 0; r < codes.rowCount(); ++r) {
+            quint8* row = dosages.data() + size_t(r) * chunks;
+            for (size_t k = 0; k < packed.size(); ++k) {
+                const int d = BiallelicPlanes::dosageOf(codes, r, packed[k]);
+                if (d < 0)
+                    continue;
+                const size_t c = k / lociPerChunk;
+                const int shift = int(2 * (k % lociPerChunk));
+                row[c] = quint8((row[c] & ~(3 << shift)) | (d << shift));
+                called[size_t(r) * words + k / 64] |= std::uint64_t{1} << (k % 64);
+            }
+        }
+    }
+    int dosage(qsizetype row, size_t k) const {
+        return (dosages[size_t(row) * chunks + k / lociPerChunk] >> (2 * (k % lociPerChunk))) & 3;
+    }
+};
+
 // A group's alleles as indices into its population's frequencies: per locus and genotype code,
 // the two indices (-1 for a missing allele or one the population does not have), and the
-// genotypes its rows have.
+// genotypes its rows have; the grid of its sums; and per packed locus the terms of every pair of
+// dosages (zero where the locus does not take part).
+template <int Terms>
 struct GroupReference {
     const AlleleFrequencies* frequencies = nullptr;
-    std::vector<std::vector<std::pair<int, int>>> indices; // per locus, per genotype code
-    std::vector<std::vector<std::uint32_t>> present;       // per locus: genotype codes seen
+    int bits = 0;
+    std::vector<std::vector<std::pair<int, int>>> indices;  // per locus, per genotype code
+    std::vector<std::vector<std::uint32_t>> present;        // per locus: genotype codes seen
+    std::vector<std::array<qint64, 9 * Terms>> packedTerms; // per packed locus: [dx][dy][term]
 
-    GroupReference(const GenotypeCodes& codes, const PairGroup& group)
-        : frequencies(&group.frequencies) {
+    GroupReference(const GenotypeCodes& codes, const PairGroup& group, const EstimatorTerms& terms,
+                   const LocusSplit& split)
+        : frequencies(&group.frequencies)
+        , bits(terms.fractionBits(group.frequencies)) {
         const int loci = codes.lociCount();
         indices.resize(size_t(loci));
         present.resize(size_t(loci));
@@ -356,109 +452,323 @@ struct GroupReference {
                 if (seen[size_t(g)])
                     present[size_t(l)].push_back(std::uint32_t(g));
         }
+        // A dosage d stands for d copies of allele code 2 and 2 - d of allele code 1.
+        packedTerms.assign(split.packed.size(), {});
+        for (size_t k = 0; k < split.packed.size(); ++k) {
+            const int l = split.packed[k];
+            if (l >= group.frequencies.lociCount())
+                continue;
+            const LocusFrequencies& locus = group.frequencies.locus(l);
+            std::array<int, 2> index{-1, -1};
+            for (std::uint32_t code = 1; code <= 2; ++code)
+                if (code <= std::uint32_t(codes.alleleCount(l)))
+                    index[code - 1] = locus.indexOf(codes.allele(l, code));
+            auto allelesOf = [&](int d) {
+                return std::pair{index[d == 2 ? 1 : 0], index[d == 0 ? 0 : 1]};
+            };
+            for (int dx = 0; dx < 3; ++dx) {
+                for (int dy = 0; dy < 3; ++dy) {
+                    const auto [a, b] = allelesOf(dx);
+                    const auto [c, d] = allelesOf(dy);
+                    if (EstimatorTerms::takesPart(locus, a, b, c, d))
+                        terms.addLocus(locus, a, b, c, d, bits,
+                                       packedTerms[k].data() + (3 * dx + dy) * Terms);
+                }
+            }
+        }
     }
 };
 
-// A pair's estimate is worked out from the estimator's terms summed locus by locus. Row i's
-// terms with every genotype of its group are tabulated once; each of its pairs then adds up one
-// table entry per locus, in locus order from zero, which gives the sums, and so the estimate,
-// that Proceed's estimator gives.
+// A pair's estimate is worked out from the estimator's terms summed over the loci on the grid of
+// its group. For row i, the terms its genotype at each general locus adds with each genotype of
+// its group there are tabulated, and so are, for every four packed loci, the sums of what it adds
+// with each of the 256 dosages another row can have there; each of its pairs then adds one table
+// entry per general locus and one per three packed loci. Terms that depend at a packed locus on
+// one animal's dosage alone (a denominator, a weight) are not tabulated: each row's sum of them
+// over the packed loci it was called at is worked out once, and a pair takes it less the loci
+// the other row was not called at. The sums are whole numbers, so this gives the sums, and so
+// the estimate, that Proceed's estimator gives.
 template <int Terms, typename Code>
 class EstimateCounter {
 public:
     EstimateCounter(const GenotypeCodes& codes, const Pairing& pairing,
-                    const std::vector<GroupReference>& references, const EstimatorTerms& terms)
+                    const std::vector<GroupReference<Terms>>& references,
+                    const EstimatorTerms& terms, const LocusSplit& split)
         : m_codes(codes)
         , m_pairing(pairing)
         , m_references(references)
         , m_terms(terms)
-        , m_flat(flatCodes<Code>(codes, pairing)) {}
+        , m_split(split)
+        , m_flat(flatCodes<Code>(codes, pairing, split.general)) {
+        // Which terms depend on the pair, which on the first row's dosage alone (or on none) and
+        // which on the second row's, at every packed locus of every group.
+        for (size_t k = 0; k < size_t(Terms); ++k) {
+            bool firstOnly = true, secondOnly = true;
+            for (const GroupReference<Terms>& reference : references)
+                for (const auto& t : reference.packedTerms)
+                    for (size_t u = 0; u < 3; ++u)
+                        for (size_t v = 1; v < 3; ++v) {
+                            firstOnly =
+                                firstOnly && t[(3 * u + v) * Terms + k] == t[3 * u * Terms + k];
+                            secondOnly =
+                                secondOnly && t[(3 * v + u) * Terms + k] == t[u * Terms + k];
+                        }
+            m_kind[k] = firstOnly ? Kind::First : secondOnly ? Kind::Second : Kind::Pair;
+            if (m_kind[k] == Kind::Pair)
+                m_pairTerms.push_back(int(k));
+        }
+        // The table holds up to four pair terms apart; beyond that, every term.
+        if (m_pairTerms.size() > 4) {
+            m_kind.fill(Kind::Pair);
+            m_pairTerms.clear();
+            for (int k = 0; k < Terms; ++k)
+                m_pairTerms.push_back(k);
+        }
+        // The one-animal terms by group, packed locus and dosage, and each row's sums of them
+        // over the packed loci it was called at.
+        for (int t = 0; t < Terms; ++t)
+            if (m_kind[size_t(t)] != Kind::Pair) {
+                m_ownTerms.push_back(t);
+                m_ownIsFirst.push_back(m_kind[size_t(t)] == Kind::First ? 1 : 0);
+            }
+        const size_t width = m_ownTerms.size();
+        for (const GroupReference<Terms>& reference : references) {
+            std::vector<qint64> byDosage(split.packed.size() * 3 * width);
+            for (size_t k = 0; k < split.packed.size(); ++k)
+                for (int d = 0; d < 3; ++d)
+                    for (size_t o = 0; o < width; ++o)
+                        byDosage[(3 * k + size_t(d)) * width + o] =
+                            ownTerm(reference, k, size_t(m_ownTerms[o]), d);
+            m_ownByDosage.push_back(std::move(byDosage));
+        }
+        m_own.assign(size_t(codes.rowCount()) * width, 0);
+        for (qsizetype r = 0; r < codes.rowCount(); ++r) {
+            const auto& byDosage = m_ownByDosage[size_t(pairing.groupOf[size_t(r)])];
+            for (size_t k = 0; k < split.packed.size(); ++k) {
+                const int d = split.dosage(r, k);
+                if (d == 3)
+                    continue;
+                for (size_t o = 0; o < width; ++o)
+                    m_own[size_t(r) * width + o] += byDosage[(3 * k + size_t(d)) * width + o];
+            }
+        }
+    }
 
     template <typename Tally>
     void run(std::atomic<qsizetype>& next, std::atomic<qint64>& done, const std::atomic<bool>& stop,
              Tally& tally, const std::function<bool()>& afterBlock) const {
-        std::vector<double> rowTable(size_t(m_pairing.genotypes()) * Terms, 0.0);
+        std::vector<qint64> rowTable(size_t(m_pairing.genotypes()) * Terms, 0);
+        std::vector<qint64> chunkTable(m_split.chunks * LocusSplit::entries * m_pairTerms.size(),
+                                       0);
         countBlocks(m_pairing, next, done, stop, tally, afterBlock,
                     [&](qsizetype i, qsizetype end, Tally& t) {
                         const int group = m_pairing.groupOf[size_t(i)];
-                        fillRowTable(i, m_references[size_t(group)], rowTable.data());
-                        countRow(i, end, rowTable.data(), group, t);
+                        const GroupReference<Terms>& reference = m_references[size_t(group)];
+                        fillRowTable(i, reference, rowTable.data());
+                        fillChunkTable(i, reference, chunkTable.data());
+                        countRow(i, end, rowTable.data(), chunkTable.data(), group, t);
                     });
     }
 
 private:
-    // The terms row i's genotype at each locus adds with each genotype of its group there; zero
-    // where the locus does not take part.
-    void fillRowTable(qsizetype i, const GroupReference& reference, double* table) const {
-        for (int l = 0; l < m_codes.lociCount(); ++l) {
-            double* out = table + size_t(m_pairing.offsets[size_t(l)]) * Terms;
+    enum class Kind : quint8 { Pair, First, Second };
+
+    // A one-animal term t of packed locus k for an animal of dosage d; 0 for a pair term.
+    qint64 ownTerm(const GroupReference<Terms>& reference, size_t k, size_t t, int d) const {
+        const auto& terms = reference.packedTerms[k];
+        switch (m_kind[t]) {
+        case Kind::First:
+            return terms[size_t(3 * d) * Terms + t];
+        case Kind::Second:
+            return terms[size_t(d) * Terms + t];
+        case Kind::Pair:
+            break;
+        }
+        return 0;
+    }
+
+    // The one-animal terms of pair (i, j): each row's own sums less the loci the other row was
+    // not called at.
+    void addOwn(qsizetype i, qsizetype j, int group, std::array<qint64, Terms>& sums) const {
+        const std::uint64_t* x = m_split.called.data() + size_t(i) * m_split.words;
+        const std::uint64_t* y = m_split.called.data() + size_t(j) * m_split.words;
+        const size_t width = m_ownTerms.size();
+        std::array<qint64, Terms> own{};
+        const qint64* ownX = m_own.data() + size_t(i) * width;
+        const qint64* ownY = m_own.data() + size_t(j) * width;
+        for (size_t o = 0; o < width; ++o)
+            own[o] = m_ownIsFirst[o] ? ownX[o] : ownY[o];
+        const qint64* byDosage = m_ownByDosage[size_t(group)].data();
+        for (size_t w = 0; w < m_split.words; ++w) {
+            for (std::uint64_t only = x[w] & ~y[w]; only; only &= only - 1) {
+                const size_t k = 64 * w + size_t(std::countr_zero(only));
+                const qint64* t = byDosage + (3 * k + size_t(m_split.dosage(i, k))) * width;
+                for (size_t o = 0; o < width; ++o)
+                    own[o] -= m_ownIsFirst[o] ? t[o] : 0;
+            }
+            for (std::uint64_t only = y[w] & ~x[w]; only; only &= only - 1) {
+                const size_t k = 64 * w + size_t(std::countr_zero(only));
+                const qint64* t = byDosage + (3 * k + size_t(m_split.dosage(j, k))) * width;
+                for (size_t o = 0; o < width; ++o)
+                    own[o] -= m_ownIsFirst[o] ? 0 : t[o];
+            }
+        }
+        for (size_t o = 0; o < width; ++o)
+            sums[size_t(m_ownTerms[o])] += own[o];
+    }
+
+    // The terms row i's genotype at each general locus adds with each genotype of its group
+    // there; zero where the locus does not take part.
+    void fillRowTable(qsizetype i, const GroupReference<Terms>& reference, qint64* table) const {
+        for (const int l : m_split.general) {
+            qint64* out = table + size_t(m_pairing.offsets[size_t(l)]) * Terms;
             const auto& indices = reference.indices[size_t(l)];
             const auto [a, b] = indices[m_codes.code(i, l)];
             const bool known = l < reference.frequencies->lociCount();
             for (const std::uint32_t g : reference.present[size_t(l)]) {
-                double* terms = out + size_t(g) * Terms;
-                std::fill(terms, terms + Terms, 0.0);
+                qint64* terms = out + size_t(g) * Terms;
+                std::fill(terms, terms + Terms, 0);
                 if (!known)
                     continue;
                 const LocusFrequencies& locus = reference.frequencies->locus(l);
                 const auto [c, d] = indices[g];
                 if (EstimatorTerms::takesPart(locus, a, b, c, d))
-                    m_terms.addLocus(locus, a, b, c, d, terms);
+                    m_terms.addLocus(locus, a, b, c, d, reference.bits, terms);
             }
             // A row whose first allele is missing has genotype 0, which takes part nowhere.
-            std::fill(out, out + Terms, 0.0);
+            std::fill(out, out + Terms, 0);
         }
     }
 
-    // The sums of two pairs, each locus's terms added in locus order. The sums are kept in
-    // locals, one chain of additions per term and pair, so that the chains overlap instead of
-    // waiting on each other.
-    void add(const Code* first, const Code* second, const double* table,
-             std::array<double, Terms>& x, std::array<double, Terms>& y) const {
-        const auto loci = size_t(m_codes.lociCount());
-        for (size_t l = 0; l < loci; ++l) {
-            const double* tx = table + size_t(first[l]) * Terms;
-            const double* ty = table + size_t(second[l]) * Terms;
-#pragma GCC unroll 10
-            for (size_t k = 0; k < Terms; ++k) {
-                x[k] += tx[k];
-                y[k] += ty[k];
+    // For every three packed loci, what row i adds with each byte of dosages of another row.
+    void fillChunkTable(qsizetype i, const GroupReference<Terms>& reference, qint64* table) const {
+        const quint8* mine = m_split.dosages.data() + size_t(i) * m_split.chunks;
+        for (size_t c = 0; c < m_split.chunks; ++c) {
+            // Per place in the byte and dosage of the other row (3: not called), the terms.
+            std::array<std::array<std::array<qint64, Terms>, 4>, LocusSplit::lociPerChunk> place{};
+            for (size_t p = 0; p < LocusSplit::lociPerChunk; ++p) {
+                const size_t k = LocusSplit::lociPerChunk * c + p;
+                const int dx = (mine[c] >> (2 * p)) & 3;
+                if (k >= m_split.packed.size() || dx == 3)
+                    continue;
+                const auto& terms = reference.packedTerms[k];
+                for (int dy = 0; dy < 3; ++dy)
+                    std::copy_n(terms.data() + (3 * dx + dy) * Terms, Terms,
+                                place[p][size_t(dy)].data());
             }
+            // Only the pair terms, packed at the front of each entry.
+            const size_t width = m_pairTerms.size();
+            qint64* out = table + c * LocusSplit::entries * width;
+            for (size_t byte = 0; byte < LocusSplit::entries; ++byte)
+                for (size_t p = 0; p < width; ++p) {
+                    const auto t = size_t(m_pairTerms[p]);
+                    out[byte * width + p] = place[0][byte & 3][t] + place[1][(byte >> 2) & 3][t] +
+                                            place[2][byte >> 4][t];
+                }
+        }
+    }
+
+    // The sums of pairs (i, j) and (i, j + 1), or of (i, j) alone, from the general loci's codes
+    // and the packed dosages of the other rows; each sum in a local of its own, so that the two
+    // pairs' loads overlap. Width is the number of pair terms (the chunk table's entry).
+    template <int Pairs, int Width>
+    void add(qsizetype j, const qint64* table, const qint64* chunkTable,
+             std::array<std::array<qint64, Terms>, Pairs>& out) const {
+        const size_t loci = m_split.general.size();
+        std::array<std::array<qint64, Terms>, Pairs> sums{};
+        const Code* codes = m_flat.data() + size_t(j) * loci;
+        for (size_t l = 0; l < loci; ++l) {
+#pragma GCC unroll 2
+            for (int n = 0; n < Pairs; ++n) {
+                const qint64* t = table + size_t(codes[size_t(n) * loci + l]) * Terms;
+#pragma GCC unroll 10
+                for (size_t k = 0; k < Terms; ++k)
+                    sums[size_t(n)][k] += t[k];
+            }
+        }
+        std::array<std::array<qint64, Width>, Pairs> packed{};
+        const quint8* dosages = m_split.dosages.data() + size_t(j) * m_split.chunks;
+        for (size_t c = 0; c < m_split.chunks; ++c) {
+            const qint64* chunk = chunkTable + c * LocusSplit::entries * Width;
+#pragma GCC unroll 2
+            for (int n = 0; n < Pairs; ++n) {
+                const qint64* t = chunk + size_t(dosages[size_t(n) * m_split.chunks + c]) * Width;
+#pragma GCC unroll 10
+                for (size_t k = 0; k < size_t(Width); ++k)
+                    packed[size_t(n)][k] += t[k];
+            }
+        }
+        for (int n = 0; n < Pairs; ++n)
+            for (size_t p = 0; p < size_t(Width); ++p)
+                sums[size_t(n)][size_t(m_pairTerms[p])] += packed[size_t(n)][p];
+        out = sums;
+    }
+
+    template <int Width, typename Tally>
+    void countRowWith(qsizetype i, qsizetype end, const qint64* table, const qint64* chunkTable,
+                      int group, Tally& tally) const {
+        const GroupReference<Terms>& reference = m_references[size_t(group)];
+        const int bits = reference.bits;
+        qsizetype j = i + 1;
+        for (; j + 1 < end; j += 2) {
+            std::array<std::array<qint64, Terms>, 2> sums;
+            add<2, Width>(j, table, chunkTable, sums);
+            if (!m_split.packed.empty()) {
+                addOwn(i, j, group, sums[0]);
+                addOwn(i, j + 1, group, sums[1]);
+            }
+            tally.add(group, m_terms.estimate(sums[0].data(), bits));
+            tally.add(group, m_terms.estimate(sums[1].data(), bits));
+        }
+        if (j < end) {
+            std::array<std::array<qint64, Terms>, 1> sums;
+            add<1, Width>(j, table, chunkTable, sums);
+            if (!m_split.packed.empty())
+                addOwn(i, j, group, sums[0]);
+            tally.add(group, m_terms.estimate(sums[0].data(), bits));
         }
     }
 
     // Row i against rows i + 1 to end - 1, two at a time.
     template <typename Tally>
-    void countRow(qsizetype i, qsizetype end, const double* table, int group, Tally& tally) const {
-        const auto loci = size_t(m_codes.lociCount());
-        const Code* a = m_flat.data() + size_t(i + 1) * loci;
-        qsizetype j = i + 1;
-        for (; j + 1 < end; j += 2, a += 2 * loci) {
-            std::array<double, Terms> first{}, second{};
-            add(a, a + loci, table, first, second);
-            tally.add(group, m_terms.estimate(first.data()));
-            tally.add(group, m_terms.estimate(second.data()));
-        }
-        if (j < end) {
-            // The last pair twice over: the second copy is dropped.
-            std::array<double, Terms> sums{}, unused{};
-            add(a, a, table, sums, unused);
-            tally.add(group, m_terms.estimate(sums.data()));
+    void countRow(qsizetype i, qsizetype end, const qint64* table, const qint64* chunkTable,
+                  int group, Tally& tally) const {
+        switch (m_pairTerms.size()) {
+        case 0:
+            return countRowWith<0>(i, end, table, chunkTable, group, tally);
+        case 1:
+            return countRowWith<1>(i, end, table, chunkTable, group, tally);
+        case 2:
+            return countRowWith<2>(i, end, table, chunkTable, group, tally);
+        case 3:
+            return countRowWith<3>(i, end, table, chunkTable, group, tally);
+        case 4:
+            return countRowWith<4>(i, end, table, chunkTable, group, tally);
+        default:
+            if constexpr (Terms > 4)
+                return countRowWith<Terms>(i, end, table, chunkTable, group, tally);
         }
     }
 
     const GenotypeCodes& m_codes;
     const Pairing& m_pairing;
-    const std::vector<GroupReference>& m_references;
+    const std::vector<GroupReference<Terms>>& m_references;
     const EstimatorTerms& m_terms;
+    const LocusSplit& m_split;
     std::vector<Code> m_flat;
+    std::array<Kind, Terms> m_kind{};
+    std::vector<int> m_pairTerms;     // the pair terms, in the order the chunk table holds them
+    std::vector<int> m_ownTerms;      // the one-animal terms
+    std::vector<quint8> m_ownIsFirst; // per one-animal term: of the first row (else the second)
+    std::vector<std::vector<qint64>> m_ownByDosage; // per group: per packed locus and dosage
+    std::vector<qint64> m_own; // per row: its one-animal terms over its called packed loci
 };
 
 // Under an estimator whose terms at a locus depend only on the pair's similarity class there,
 // some terms are the same for every class of a locus (Wang's weights and expectations): those
 // are summed once per set of loci that take part and kept in a small cache, and only the others
-// are added pair by pair. Every sum still gets its terms locus by locus in order from zero (a
-// locus that gives a sum nothing adds nothing), so the estimate is the one Proceed's gives.
+// are added pair by pair. The sums are whole numbers, so the estimate is the one Proceed's
+// gives.
 template <int Terms, typename Code>
 class ClassCounter {
 public:
@@ -471,7 +781,7 @@ public:
     }
 
     ClassCounter(const GenotypeCodes& codes, const Pairing& pairing,
-                 const std::vector<GroupReference>& references, const EstimatorTerms& terms)
+                 const std::vector<GroupReference<Terms>>& references, const EstimatorTerms& terms)
         : m_codes(codes)
         , m_pairing(pairing)
         , m_references(references)
@@ -481,19 +791,19 @@ public:
         const int loci = codes.lociCount();
         // Per group, locus and class (0: the locus does not take part) the terms it adds.
         const auto stride = size_t(m_classes + 1) * Terms;
-        std::vector<std::vector<double>> byClass(references.size());
+        std::vector<std::vector<qint64>> byClass(references.size());
         std::array<bool, Terms> same{};
         same.fill(true);
         for (size_t g = 0; g < references.size(); ++g) {
             const AlleleFrequencies& f = *references[g].frequencies;
-            byClass[g].assign(size_t(loci) * stride, 0.0);
+            byClass[g].assign(size_t(loci) * stride, 0);
             for (int l = 0; l < loci && l < f.lociCount(); ++l) {
                 if (f.locus(l).alleleCount() < 2)
                     continue;
-                double* first = byClass[g].data() + size_t(l) * stride + Terms;
+                qint64* first = byClass[g].data() + size_t(l) * stride + Terms;
                 for (int c = 1; c <= m_classes; ++c) {
-                    double* t = byClass[g].data() + size_t(l) * stride + size_t(c) * Terms;
-                    terms.addClassTerms(f.locus(l), c, t);
+                    qint64* t = byClass[g].data() + size_t(l) * stride + size_t(c) * Terms;
+                    terms.addClassTerms(f.locus(l), c, references[g].bits, t);
                     for (int k = 0; k < Terms; ++k)
                         same[size_t(k)] = same[size_t(k)] && t[k] == first[k];
                 }
@@ -504,10 +814,10 @@ public:
         m_suited = int(m_varying.size()) <= maxVarying;
         // Fixed terms per group and locus; varying ones per group, locus and class, padded.
         for (size_t g = 0; g < references.size(); ++g) {
-            std::vector<double> fixed(size_t(loci) * m_fixed.size());
-            std::vector<double> varying(size_t(loci) * size_t(m_classes + 1) * maxVarying, 0.0);
+            std::vector<qint64> fixed(size_t(loci) * m_fixed.size());
+            std::vector<qint64> varying(size_t(loci) * size_t(m_classes + 1) * maxVarying, 0);
             for (int l = 0; l < loci; ++l) {
-                const double* t = byClass[g].data() + size_t(l) * stride + Terms;
+                const qint64* t = byClass[g].data() + size_t(l) * stride + Terms;
                 for (size_t i = 0; i < m_fixed.size(); ++i)
                     fixed[size_t(l) * m_fixed.size() + i] = t[m_fixed[i]];
                 for (int c = 1; c <= m_classes; ++c)
@@ -542,13 +852,13 @@ private:
     struct CacheEntry {
         quint64 mask = ~quint64{0};
         int group = -1;
-        std::array<double, Terms> sums{};
+        std::array<qint64, Terms> sums{};
         EstimatorTerms::Prepared prepared;
     };
 
     // The class of row i's genotype with each genotype of its group at each locus; 0 where the
     // locus does not take part.
-    void fillRowClass(qsizetype i, const GroupReference& reference, quint8* table) const {
+    void fillRowClass(qsizetype i, const GroupReference<Terms>& reference, quint8* table) const {
         for (int l = 0; l < m_codes.lociCount(); ++l) {
             quint8* out = table + m_pairing.offsets[size_t(l)];
             const auto& indices = reference.indices[size_t(l)];
@@ -574,7 +884,7 @@ private:
             return e;
         e.mask = mask;
         e.group = group;
-        e.sums.fill(0.0);
+        e.sums.fill(0);
         const auto& fixed = m_fixedTerms[size_t(group)];
         for (int l = 0; l < m_codes.lociCount(); ++l) {
             if (!(mask & (quint64{1} << l)))
@@ -582,29 +892,29 @@ private:
             for (size_t k = 0; k < m_fixed.size(); ++k)
                 e.sums[size_t(m_fixed[k])] += fixed[size_t(l) * m_fixed.size() + k];
         }
-        e.prepared = m_terms.prepare(e.sums.data());
+        e.prepared = m_terms.prepare(e.sums.data(), m_references[size_t(group)].bits);
         return e;
     }
 
     // The varying sums of a pair and the loci that take part for it.
     struct Varying {
         quint64 mask = 0;
-        std::array<double, maxVarying> sums{};
+        std::array<qint64, maxVarying> sums{};
     };
 
     // N pairs at once, each sum in a local of its own so that the chains of additions overlap.
     template <int N>
-    void addVarying(const Code* first, const quint8* rowClass, const double* varying,
+    void addVarying(const Code* first, const quint8* rowClass, const qint64* varying,
                     std::array<Varying, N>& v) const {
         const auto loci = size_t(m_codes.lociCount());
         const auto perLocus = size_t(m_classes + 1) * maxVarying;
         for (size_t l = 0; l < loci; ++l) {
-            const double* terms = varying + l * perLocus;
+            const qint64* terms = varying + l * perLocus;
 #pragma GCC unroll 4
             for (size_t n = 0; n < size_t(N); ++n) {
                 const quint8 c = rowClass[first[n * loci + l]];
                 v[n].mask |= quint64(c != 0) << l;
-                const double* t = terms + size_t(c) * maxVarying;
+                const qint64* t = terms + size_t(c) * maxVarying;
 #pragma GCC unroll 4
                 for (size_t k = 0; k < maxVarying; ++k)
                     v[n].sums[k] += t[k];
@@ -616,17 +926,18 @@ private:
     void tallyPair(const Varying& v, int group, std::vector<CacheEntry>& cache,
                    Tally& tally) const {
         const CacheEntry& fixed = fixedSums(v.mask, group, cache);
-        std::array<double, Terms> all = fixed.sums;
+        std::array<qint64, Terms> all = fixed.sums;
         for (size_t k = 0; k < m_varying.size(); ++k)
             all[size_t(m_varying[k])] = v.sums[k];
-        tally.add(group, m_terms.estimate(fixed.prepared, all.data()));
+        tally.add(group,
+                  m_terms.estimate(fixed.prepared, all.data(), m_references[size_t(group)].bits));
     }
 
     template <typename Tally>
     void countRow(qsizetype i, qsizetype end, const quint8* rowClass, int group,
                   std::vector<CacheEntry>& cache, Tally& tally) const {
         const auto loci = size_t(m_codes.lociCount());
-        const double* varying = m_varyingTerms[size_t(group)].data();
+        const qint64* varying = m_varyingTerms[size_t(group)].data();
         const Code* a = m_flat.data() + size_t(i + 1) * loci;
         qsizetype j = i + 1;
         for (; j + 3 < end; j += 4, a += 4 * loci) {
@@ -644,15 +955,15 @@ private:
 
     const GenotypeCodes& m_codes;
     const Pairing& m_pairing;
-    const std::vector<GroupReference>& m_references;
+    const std::vector<GroupReference<Terms>>& m_references;
     const EstimatorTerms& m_terms;
     int m_classes = 0;
     std::vector<Code> m_flat;
     std::vector<int> m_fixed;   // terms the same for every class of a locus
     std::vector<int> m_varying; // the others
     bool m_suited = false;
-    std::vector<std::vector<double>> m_fixedTerms;   // per group: per locus, the fixed terms
-    std::vector<std::vector<double>> m_varyingTerms; // per group: per locus and class, padded
+    std::vector<std::vector<qint64>> m_fixedTerms;   // per group: per locus, the fixed terms
+    std::vector<std::vector<qint64>> m_varyingTerms; // per group: per locus and class, padded
 };
 
 // Per group the pairs with an estimate and the sum of their unrounded estimates.
@@ -678,10 +989,16 @@ struct SumTally {
 };
 
 template <int Terms, typename Tally>
-bool countEstimatesWith(const GenotypeCodes& codes, const Pairing& pairing,
-                        const std::vector<GroupReference>& references, const EstimatorTerms& terms,
+bool countEstimatesWith(const GenotypeCodes& codes, const QList<PairGroup>& groups,
+                        const Pairing& pairing, const EstimatorTerms& terms,
                         const PairProgress& progress, int threads, Tally& tally) {
-    if (ClassCounter<Terms, std::uint32_t>::suits(codes, terms)) {
+    const LocusSplit split(codes);
+    std::vector<GroupReference<Terms>> references;
+    references.reserve(size_t(groups.size()));
+    for (const auto& group : groups)
+        references.emplace_back(codes, group, terms, split);
+    // Packed loci are counted by EstimateCounter alone.
+    if (split.packed.empty() && ClassCounter<Terms, std::uint32_t>::suits(codes, terms)) {
         if (pairing.genotypes() <= std::numeric_limits<std::uint16_t>::max()) {
             const ClassCounter<Terms, std::uint16_t> counter(codes, pairing, references, terms);
             if (counter.suited())
@@ -693,9 +1010,10 @@ bool countEstimatesWith(const GenotypeCodes& codes, const Pairing& pairing,
         }
     }
     if (pairing.genotypes() <= std::numeric_limits<std::uint16_t>::max())
-        return countAll(EstimateCounter<Terms, std::uint16_t>(codes, pairing, references, terms),
-                        pairing.totalPairs, progress, threads, tally);
-    return countAll(EstimateCounter<Terms, std::uint32_t>(codes, pairing, references, terms),
+        return countAll(
+            EstimateCounter<Terms, std::uint16_t>(codes, pairing, references, terms, split),
+            pairing.totalPairs, progress, threads, tally);
+    return countAll(EstimateCounter<Terms, std::uint32_t>(codes, pairing, references, terms, split),
                     pairing.totalPairs, progress, threads, tally);
 }
 
@@ -705,18 +1023,14 @@ bool countEstimates(const GenotypeCodes& codes, const QList<PairGroup>& groups,
                     const Pairing& pairing, RelatednessMetric metric, const PairProgress& progress,
                     int threads, Tally& tally) {
     const EstimatorTerms terms(metric);
-    std::vector<GroupReference> references;
-    references.reserve(size_t(groups.size()));
-    for (const auto& group : groups)
-        references.emplace_back(codes, group);
     switch (terms.count()) {
     case 2:
-        return countEstimatesWith<2>(codes, pairing, references, terms, progress, threads, tally);
+        return countEstimatesWith<2>(codes, groups, pairing, terms, progress, threads, tally);
     case 4:
-        return countEstimatesWith<4>(codes, pairing, references, terms, progress, threads, tally);
+        return countEstimatesWith<4>(codes, groups, pairing, terms, progress, threads, tally);
     default:
-        return countEstimatesWith<EstimatorTerms::maxCount>(codes, pairing, references, terms,
-                                                            progress, threads, tally);
+        return countEstimatesWith<EstimatorTerms::maxCount>(codes, groups, pairing, terms, progress,
+                                                            threads, tally);
     }
 }
 

@@ -92,7 +92,7 @@ RelatednessDistribution::Selection RelatednessDistribution::select(MatingDatabas
                                                                    RelatednessMetric metric) {
     Selection selection;
     const GeneticsRows table = GeneticsRows::read(db, settings);
-    selection.codes = GenotypeCodes(table.layout.lociCount);
+    selection.codes = table.codes.withoutRows();
     if (table.usePopulation && table.populations.isEmpty()) {
         selection.outcome = Calculation::NoPopulationValues;
         return selection;
@@ -111,7 +111,7 @@ RelatednessDistribution::Selection RelatednessDistribution::select(MatingDatabas
             if (table.useCohort &&
                 !(cohort && population.latest && *cohort >= *population.latest - cohortsBack))
                 continue;
-            selection.codes.addRow(table.rows[r], table.layout.firstLocusColumn);
+            selection.codes.addRowOf(table.codes, r);
         }
         g.end = selection.codes.rowCount();
         selection.groups.append(g);

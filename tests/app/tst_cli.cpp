@@ -37,7 +37,8 @@ void TestCli::commandLine_data() {
     QTest::newRow("import-genotypes --help")
         << QStringList{"import-genotypes", "--help"} << 0
         << "Usage: pairloom-cli import-genotypes FILE DATABASE --table NAME [--format "
-           "genepop|genalex|csv] [--population-names A,B,...]"
+           "genepop|genalex|csv|wide|counts|ped|vcf] [--population-names A,B,...] [--alleles "
+           "FILE] [--populations FILE]"
         << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "pairloom-cli " << QString();
     QTest::newRow("nothing") << QStringList{} << 2 << QString()

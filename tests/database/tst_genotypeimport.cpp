@@ -125,8 +125,10 @@ void TestGenotypeImport::genePopFixture() {
                                   }));
 
     // Names given on the command line replace every block's name, in order.
-    const TableImport::Result named = GenotypeImport::import(
-        db, fixture("trout.gen"), "Named", {std::nullopt, {"Lake", "Hatchery", "Wild"}});
+    GenotypeImport::Options names;
+    names.populationNames = {"Lake", "Hatchery", "Wild"};
+    const TableImport::Result named =
+        GenotypeImport::import(db, fixture("trout.gen"), "Named", names);
     QVERIFY2(named.ok, qPrintable(named.message));
     QCOMPARE(db.query("SELECT DISTINCT \"Population\" FROM \"Named\" ORDER BY 1"),
              (QList<DbRow>{{"Hatchery"}, {"Lake"}, {"Wild"}}));
@@ -291,8 +293,9 @@ void TestGenotypeImport::malformed() {
     MatingDatabase db;
     db.open(scratch.location());
     const QString path = write("bad.txt", content);
-    const TableImport::Result result =
-        GenotypeImport::import(db, path, "New", {GenotypeImport::formatNamed(format), {}});
+    GenotypeImport::Options options;
+    options.format = GenotypeImport::formatNamed(format);
+    const TableImport::Result result = GenotypeImport::import(db, path, "New", options);
     QVERIFY(!result.ok);
     QCOMPARE(result.message, QString("%1 line %2: %3").arg(path).arg(line).arg(problem));
     QCOMPARE(db.tableNames(), QStringList());
@@ -320,7 +323,7 @@ void TestGenotypeImport::command_data() {
                "2023: three microsatellites\"\n";
     QTest::newRow("unknown format")
         << QStringList{gen, "DB", "--table", "T", "--format", "fstat"} << 2 << QString()
-        << "import-genotypes: --format takes genepop, genalex or csv, "
+        << "import-genotypes: --format takes genepop, genalex, csv, wide, counts, ped or vcf, "
            "not \"fstat\"\n";
     QTest::newRow("too few population names")
         << QStringList{gen, "NEW", "--table", "T", "--population-names", "A,B"} << 2 << QString()

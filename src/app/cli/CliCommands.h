@@ -17,6 +17,7 @@ int runReadTagsCommand(const QStringList& args, QTextStream& out, QTextStream& e
 int runThresholdsCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportCsvCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runImportGenotypesCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+int runExportGenotypesCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 int runEffectiveSizeCommand(const QStringList& args, QTextStream& out, QTextStream& err);

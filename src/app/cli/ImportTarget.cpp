@@ -35,6 +35,8 @@ int importInto(const CommandLine& commandLine, const QString& location, QTextStr
         return commandLine.refuse(err, e.description());
     }
     const TableImport::Result result = import(db);
+    for (const QString& note : result.notes)
+        err << commandLine.command() << ": " << note << Qt::endl;
     if (!result.ok)
         return commandLine.refuse(err, result.message);
     target.keep();

@@ -318,6 +318,97 @@ QList<DbRow> MatingDatabase::query(const QString& sql, const QVariantList& value
     return rows;
 }
 
+void MatingDatabase::forEachRow(const QString& sql,
+                                const std::function<void(const DbRow&)>& eachRow,
+                                const QVariantList& values) const {
+    QSqlQuery q = d->run(sql, values);
+    const int count = q.record().count();
+    DbRow row;
+    while (q.next()) {
+        row.resize(count);
+        for (int i = 0; i < count; ++i)
+            row[i] = q.isNull(i) ? QVariant() : q.value(i);
+        eachRow(row);
+    }
+}
+
+QVariant MatingDatabase::RawCell::toVariant() const {
+    // As Qt's SQLite driver gives each storage class (whole numbers as qlonglong under the
+    // precision policy the connection sets).
+    switch (type) {
+    case Type::Null:
+        return QVariant();
+    case Type::Integer:
+        return QVariant(qlonglong(integer));
+    case Type::Float:
+        return QVariant(real);
+    case Type::Text:
+        return QVariant(QString::fromUtf8(bytes));
+    case Type::Blob:
+        return QVariant(bytes.toByteArray());
+    }
+    return QVariant();
+}
+
+bool MatingDatabase::forEachRawRow(
+    const QString& sql, const std::function<void(const RawCell* cells, int count)>& eachRow) const {
+    d->requireOpen();
+    if (d->engine != Engine::Sqlite)
+        return false;
+    const QVariant handle = d->db().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    auto failed = [&](int code) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(connection));
+        sqlite3_finalize(statement);
+        return d->error(code, why);
+    };
+    if (const int code =
+            sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement, nullptr);
+        code != SQLITE_OK)
+        throw failed(code);
+    const int count = sqlite3_column_count(statement);
+    std::vector<RawCell> cells(static_cast<size_t>(count));
+    int code = SQLITE_OK;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i) {
+            RawCell& cell = cells[size_t(i)];
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                cell.type = RawCell::Type::Integer;
+                cell.integer = sqlite3_column_int64(statement, i);
+                break;
+            case SQLITE_FLOAT:
+                cell.type = RawCell::Type::Float;
+                cell.real = sqlite3_column_double(statement, i);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const bool isText = sqlite3_column_type(statement, i) == SQLITE_TEXT;
+                const void* data = isText
+                                       ? static_cast<const void*>(sqlite3_column_text(statement, i))
+                                       : sqlite3_column_blob(statement, i);
+                cell.type = isText ? RawCell::Type::Text : RawCell::Type::Blob;
+                cell.bytes = QByteArrayView(static_cast<const char*>(data),
+                                            sqlite3_column_bytes(statement, i));
+                break;
+            }
+            default:
+                cell.type = RawCell::Type::Null;
+                break;
+            }
+        }
+        eachRow(cells.data(), count);
+    }
+    if (code != SQLITE_DONE)
+        throw failed(code);
+    sqlite3_finalize(statement);
+    return true;
+}
+
 QStringList MatingDatabase::queryColumnNames(const QString& sql, const QVariantList& values) const {
     QSqlQuery q = d->run(sql, values);
     const QSqlRecord rec = q.record();

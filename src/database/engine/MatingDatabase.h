@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -158,6 +159,25 @@ public:
     // toDateTime(). Bound QDateTime/QDate values are sent in that same text form, so they
     // compare with stored dates on both engines.
     QList<DbRow> query(const QString& sql, const QVariantList& values = {}) const;
+    // The same rows one at a time, for a table too large to hold as values: `eachRow` gets each
+    // row's cells as query() gives them (the same list, filled again for the next row).
+    void forEachRow(const QString& sql, const std::function<void(const DbRow&)>& eachRow,
+                    const QVariantList& values = {}) const;
+    // A cell as SQLite keeps it, for reading a table of many thousand cells without making a
+    // QVariant of each.
+    struct RawCell {
+        enum class Type : quint8 { Null, Integer, Float, Text, Blob };
+        Type type = Type::Null;
+        qint64 integer = 0;
+        double real = 0.0;
+        QByteArrayView bytes; // Text (UTF-8) and Blob, valid during the call only
+        // The value query() gives for the cell.
+        QVariant toVariant() const;
+    };
+    // On SQLite, the rows of a SELECT one at a time as raw cells (`count` of them); false, having
+    // read nothing, on another engine.
+    bool forEachRawRow(const QString& sql,
+                       const std::function<void(const RawCell* cells, int count)>& eachRow) const;
     // The column names of the rows query() gives for `sql`, in column order.
     QStringList queryColumnNames(const QString& sql, const QVariantList& values = {}) const;
     // Runs a statement; returns the number of rows it touched where the engine tells. Never

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,6 +25,7 @@ public:
         QString message; // the reason when !ok, a summary when ok
         int columns = 0;
         qint64 rows = 0;
+        QStringList notes; // what was left out of the file, one line each
     };
 
     static Result create(MatingDatabase& db, const QString& tableName, const ImportedTable& table);
