@@ -38,8 +38,8 @@ GroupLagrangianBound::GroupLagrangianBound(const std::vector<std::int64_t>& weig
     m_mu.assign(std::size_t(males), start);
 }
 
-double GroupLagrangianBound::work(int females, int males) const {
-    return choose(females, m_k) * double(males);
+double GroupLagrangianBound::work(int females, int males, int k) {
+    return choose(females, k) * double(males);
 }
 
 std::int64_t GroupLagrangianBound::evaluate(const std::vector<char>& femaleFree,

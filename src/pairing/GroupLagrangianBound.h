@@ -20,12 +20,12 @@
 // good plan is likely to use: they seed the search's plan.
 class GroupLagrangianBound {
 public:
-    // `weights` row-major, females x males, -1 for a forbidden pair.
+    // `weights` row-major, females x males, -1 for a forbidden pair; they must outlive the bound.
     GroupLagrangianBound(const std::vector<std::int64_t>& weights, int females, int males, int k);
 
     // Work of one evaluation over these numbers of females and males (groups of females tried
     // times males).
-    double work(int females, int males) const;
+    static double work(int females, int males, int k);
 
     // Walks the prices for at most `iterations` steps toward `target` (the value of the best plan
     // known) and keeps the prices of the least bound. Returns that bound; it stops early once the

@@ -715,7 +715,7 @@ bool GroupPlanSearch::visit() {
         // Of the Lagrangian bound and the b-matching bound, the one likely to cost less.
         const double flowWork = double(m_k) * freeFemales * std::pow(freeFemales + freeMales, 2);
         const bool lagrangian =
-            m_lagrangian && m_lagrangian->work(freeFemales, freeMales) * 8 < flowWork;
+            m_lagrangian && GroupLagrangianBound::work(freeFemales, freeMales, m_k) * 8 < flowWork;
         const std::int64_t bound = m_fixed + (lagrangian ? lagrangianBound() : flowBound());
         if (bound <= m_best)
             return true;
@@ -827,8 +827,7 @@ DayPlan GroupPlanSearch::run(long long nodeLimit) {
     // The least bound on every plan known so far.
     std::int64_t bound = std::numeric_limits<std::int64_t>::max();
     m_lagrangian.reset();
-    const double work =
-        GroupLagrangianBound(m_weight, m_females, m_males, m_k).work(m_females, m_males);
+    const double work = GroupLagrangianBound::work(m_females, m_males, m_k);
     if (work > 0 && work * 10 <= lagrangianWork) {
         m_lagrangian.emplace(m_weight, m_females, m_males, m_k);
         const int steps = int(std::min<double>(lagrangianSteps, lagrangianWork / work));

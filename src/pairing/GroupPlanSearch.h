@@ -34,6 +34,9 @@
 class GroupPlanSearch {
 public:
     GroupPlanSearch(const DistanceMatrix& distances, const std::vector<bool>& allowed, int k);
+    // The Lagrangian bound refers to the search's weights.
+    GroupPlanSearch(const GroupPlanSearch&) = delete;
+    GroupPlanSearch& operator=(const GroupPlanSearch&) = delete;
 
     // The best plan within `nodeLimit` nodes: proven optimal when the bound or the walk proves
     // it, else with the gap to the least bound known.
