@@ -256,7 +256,7 @@ QWidget* MainWindowFactory::showMainWindow(const PermutationTables&) {
     connectGeneticSummary(*window, session->settings, session->prompter, session->chooser);
     connectParentage(*window, session->settings, session->prompter, session->chooser);
     connectSpawnDayPlan(*window, session->settings, session->flags, session->popRelVals,
-                        session->folder, session->prompter, session->chooser);
+                        session->folder, session->prompter, session->chooser, &session->tagRouter);
     window->setSettingsMenuEnabled(true, true);
     // The Individual Input screen asks through inputPrompter, which holds back a tag that
     // arrives while one of its boxes is open.

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 bool SpawnDayFilter::matches(const SpawnDayCandidate& c) const {
@@ -39,6 +41,19 @@ QList<SpawnDayCandidate> readSpawnDayCandidates(const MatingDatabase& db,
         candidates.append({id.toUpper(), sexDisplay(row.value(1)), text(2), text(3), text(4)});
     }
     return candidates;
+}
+
+ScannedSide scannedSide(const QList<SpawnDayCandidate>& candidates, const QString& id) {
+    const auto found =
+        std::find_if(candidates.cbegin(), candidates.cend(),
+                     [&](const SpawnDayCandidate& candidate) { return candidate.id == id; });
+    if (found == candidates.cend())
+        return ScannedSide::NotInTable;
+    if (found->sex == u"Female"_s)
+        return ScannedSide::Females;
+    if (found->sex == u"Male"_s)
+        return ScannedSide::Males;
+    return ScannedSide::SexUnknown;
 }
 
 ReportDocument DayPlanSheet::build(const SpawnDayPlan& plan, const QString& databaseName,

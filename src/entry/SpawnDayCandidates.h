@@ -35,6 +35,10 @@ struct SpawnDayFilter {
 QList<SpawnDayCandidate> readSpawnDayCandidates(const MatingDatabase& db,
                                                 const DatabaseSettings& settings);
 
+// Which list of ripe animals a scanned ID joins: the animal's sex in the genetics table decides.
+enum class ScannedSide { Females, Males, NotInTable, SexUnknown };
+ScannedSide scannedSide(const QList<SpawnDayCandidate>& candidates, const QString& id);
+
 // The day's plan as a printed sheet, like the board's: one row a pair with a box to tick when
 // mated, then the mean, the objective and the animals left out.
 namespace DayPlanSheet {

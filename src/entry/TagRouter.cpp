@@ -8,7 +8,7 @@ void TagRouter::setReceiver(Screen screen, IsShown isShown, Deliver deliver) {
 }
 
 TagRouter::Receiver* TagRouter::shownReceiver() {
-    // The Individual Input screen comes first: it opens over the main screen.
+    // The screens that open over the main screen come first.
     for (Receiver& receiver : m_receivers) {
         if (receiver.isShown && receiver.deliver && receiver.isShown())
             return &receiver;

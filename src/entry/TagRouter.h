@@ -10,7 +10,8 @@
 #include <optional>
 
 // Hands each tag the reader cuts to the screen the operator is looking at: the Individual Input
-// screen while it is shown, otherwise the main screen while it is shown. A tag is handed over on
+// screen or the Plan the Spawn Day screen while it is shown, otherwise the main screen while it
+// is shown. A tag is handed over on
 // the next turn of the event loop, never from inside the reader's receive handler, and goes to
 // the screen shown at that moment.
 //
@@ -21,7 +22,7 @@
 class TagRouter : public QObject {
     Q_OBJECT
 public:
-    enum class Screen { Input, Main };
+    enum class Screen { Input, Plan, Main };
     using IsShown = std::function<bool()>;
     using Deliver = std::function<void(const QString& tagText)>;
 
@@ -59,7 +60,7 @@ private:
     Receiver* shownReceiver();
     void releaseHeld();
 
-    std::array<Receiver, 2> m_receivers;
+    std::array<Receiver, 3> m_receivers;
     int m_holds = 0;
     std::optional<QString> m_held;
 };

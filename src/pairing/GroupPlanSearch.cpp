@@ -3,6 +3,8 @@
 #include "pairing/AssignmentSolver.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -10,6 +12,12 @@
 namespace {
 
 constexpr int localSearchStarts = 10;
+// Rounds of perturbing the best plan found and polishing it again.
+constexpr int perturbationRounds = 200;
+// The Lagrangian bound's prices are walked within this much work (groups tried times males),
+// for at most so many steps.
+constexpr double lagrangianWork = 1.5e8;
+constexpr int lagrangianSteps = 150;
 constexpr std::int64_t unreachable = std::numeric_limits<std::int64_t>::max() / 4;
 
 } // namespace
@@ -196,7 +204,305 @@ DayPlan GroupPlanSearch::localSearch() {
     return plan;
 }
 
+std::int64_t GroupPlanSearch::groupValue(const std::vector<int>& females,
+                                         const std::vector<int>& males) const {
+    if (int(females.size()) != m_k || int(males.size()) != m_k)
+        return 0;
+    std::int64_t sum = 0;
+    for (int f : females) {
+        for (int m : males) {
+            if (!allowed(f, m))
+                return 0;
+            sum += weight(f, m);
+        }
+    }
+    return sum;
+}
+
+// Exchanges two animals of one sex between two groups, or a placed one with one left out,
+// whenever the two groups gain; true when any exchange was made.
+bool GroupPlanSearch::exchangeImprove(Assignment& a) const {
+    std::vector<std::vector<int>> females(static_cast<std::size_t>(m_groups));
+    std::vector<std::vector<int>> males(static_cast<std::size_t>(m_groups));
+    for (int f = 0; f < m_females; ++f) {
+        if (a.femaleGroup[std::size_t(f)] >= 0)
+            females[std::size_t(a.femaleGroup[std::size_t(f)])].push_back(f);
+    }
+    for (int m = 0; m < m_males; ++m) {
+        if (a.maleGroup[std::size_t(m)] >= 0)
+            males[std::size_t(a.maleGroup[std::size_t(m)])].push_back(m);
+    }
+    const auto value = [&](int g) {
+        return g < 0 ? 0 : groupValue(females[std::size_t(g)], males[std::size_t(g)]);
+    };
+    const auto replace = [](std::vector<int>& list, int from, int to) {
+        *std::find(list.begin(), list.end(), from) = to;
+    };
+    bool any = false;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const bool female : {true, false}) {
+            std::vector<int>& groupOf = female ? a.femaleGroup : a.maleGroup;
+            auto& lists = female ? females : males;
+            const int count = female ? m_females : m_males;
+            for (int x = 0; x < count; ++x) {
+                for (int y = x + 1; y < count; ++y) {
+                    const int gx = groupOf[std::size_t(x)];
+                    const int gy = groupOf[std::size_t(y)];
+                    if (gx == gy)
+                        continue;
+                    const std::int64_t before = value(gx) + value(gy);
+                    if (gx >= 0)
+                        replace(lists[std::size_t(gx)], x, y);
+                    if (gy >= 0)
+                        replace(lists[std::size_t(gy)], y, x);
+                    if (value(gx) + value(gy) > before) {
+                        std::swap(groupOf[std::size_t(x)], groupOf[std::size_t(y)]);
+                        changed = any = true;
+                    } else {
+                        if (gx >= 0)
+                            replace(lists[std::size_t(gx)], y, x);
+                        if (gy >= 0)
+                            replace(lists[std::size_t(gy)], x, y);
+                    }
+                }
+            }
+        }
+    }
+    return any;
+}
+
+// Two whole groups at a time, their 2k females and 2k males split again into the best two
+// groups, while any pair of groups gains; true when any was split again.
+bool GroupPlanSearch::regroupImprove(Assignment& a) const {
+    std::vector<std::vector<int>> females(static_cast<std::size_t>(m_groups));
+    std::vector<std::vector<int>> males(static_cast<std::size_t>(m_groups));
+    for (int f = 0; f < m_females; ++f) {
+        if (a.femaleGroup[std::size_t(f)] >= 0)
+            females[std::size_t(a.femaleGroup[std::size_t(f)])].push_back(f);
+    }
+    for (int m = 0; m < m_males; ++m) {
+        if (a.maleGroup[std::size_t(m)] >= 0)
+            males[std::size_t(a.maleGroup[std::size_t(m)])].push_back(m);
+    }
+    // The ways to choose k of 2k places as bit masks: the females' with the first place in the
+    // first group (the groups are alike), the males' all of them.
+    std::vector<unsigned> femaleSplits;
+    std::vector<unsigned> maleSplits;
+    for (unsigned mask = 0; mask < (1u << (2 * m_k)); ++mask) {
+        if (std::popcount(mask) != m_k)
+            continue;
+        maleSplits.push_back(mask);
+        if (mask & 1u)
+            femaleSplits.push_back(mask);
+    }
+    const auto split = [this](const std::vector<int>& pool, unsigned mask, std::vector<int>& in,
+                              std::vector<int>& out) {
+        in.clear();
+        out.clear();
+        for (int i = 0; i < 2 * m_k; ++i)
+            ((mask >> i) & 1u ? in : out).push_back(pool[std::size_t(i)]);
+    };
+    bool any = false;
+    std::vector<int> fa, fb, ma, mb, poolF, poolM;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int g = 0; g < m_groups; ++g) {
+            for (int h = g + 1; h < m_groups; ++h) {
+                auto& fg = females[std::size_t(g)];
+                auto& fh = females[std::size_t(h)];
+                auto& mg = males[std::size_t(g)];
+                auto& mh = males[std::size_t(h)];
+                if (int(fg.size() + fh.size()) != 2 * m_k || int(mg.size() + mh.size()) != 2 * m_k)
+                    continue;
+                std::int64_t best = groupValue(fg, mg) + groupValue(fh, mh);
+                poolF = fg;
+                poolF.insert(poolF.end(), fh.begin(), fh.end());
+                poolM = mg;
+                poolM.insert(poolM.end(), mh.begin(), mh.end());
+                unsigned bestF = 0;
+                unsigned bestM = 0;
+                for (unsigned sf : femaleSplits) {
+                    split(poolF, sf, fa, fb);
+                    for (unsigned sm : maleSplits) {
+                        split(poolM, sm, ma, mb);
+                        const std::int64_t value = groupValue(fa, ma) + groupValue(fb, mb);
+                        if (value > best) {
+                            best = value;
+                            bestF = sf;
+                            bestM = sm;
+                        }
+                    }
+                }
+                if (!bestF)
+                    continue;
+                split(poolF, bestF, fg, fh);
+                split(poolM, bestM, mg, mh);
+                for (int f : fg)
+                    a.femaleGroup[std::size_t(f)] = g;
+                for (int f : fh)
+                    a.femaleGroup[std::size_t(f)] = h;
+                for (int m : mg)
+                    a.maleGroup[std::size_t(m)] = g;
+                for (int m : mh)
+                    a.maleGroup[std::size_t(m)] = h;
+                changed = any = true;
+            }
+        }
+    }
+    return any;
+}
+
+// Exchanges, regrouping and alternating assignments until none gains.
+void GroupPlanSearch::polish(Assignment& a) const {
+    std::int64_t value = valueOf(a, nullptr);
+    for (;;) {
+        exchangeImprove(a);
+        regroupImprove(a);
+        a = improve(std::move(a));
+        const std::int64_t next = valueOf(a, nullptr);
+        if (next <= value)
+            return;
+        value = next;
+    }
+}
+
+// The ten starts of localSearch, each polished; the best is kept.
+void GroupPlanSearch::searchIncumbent() {
+    std::vector<int> males(static_cast<std::size_t>(m_males));
+    Assignment best;
+    std::int64_t bestValue = -1;
+    for (int start = 0; start < localSearchStarts; ++start) {
+        std::iota(males.begin(), males.end(), 0);
+        if (start > 0) {
+            std::mt19937 random(static_cast<unsigned>(start));
+            std::shuffle(males.begin(), males.end(), random);
+        }
+        Assignment a{std::vector<int>(static_cast<std::size_t>(m_females), -1),
+                     std::vector<int>(static_cast<std::size_t>(m_males), -1)};
+        for (int i = 0; i < m_groups * m_k && i < m_males; ++i)
+            a.maleGroup[std::size_t(males[std::size_t(i)])] = i / m_k;
+        placeFemales(a);
+        a = improve(std::move(a));
+        polish(a);
+        const std::int64_t value = valueOf(a, nullptr);
+        if (value > bestValue) {
+            bestValue = value;
+            best = a;
+        }
+    }
+    m_bestAssignment = std::move(best);
+    m_best = bestValue;
+}
+
+// The groups the Lagrangian bound's walk chose, the greatest value at its prices first, taken
+// while they share no animal; the animals left placed by the local search.
+void GroupPlanSearch::packChosenGroups() {
+    std::vector<GroupLagrangianBound::Group> chosen = m_lagrangian->chosenGroups();
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const auto& a, const auto& b) { return a.reducedValue > b.reducedValue; });
+    Assignment a{std::vector<int>(static_cast<std::size_t>(m_females), -1),
+                 std::vector<int>(static_cast<std::size_t>(m_males), -1)};
+    const std::size_t k = std::size_t(m_k);
+    int groups = 0;
+    for (const auto& group : chosen) {
+        if (groups == m_groups)
+            break;
+        bool taken = false;
+        for (std::size_t i = 0; i < k; ++i) {
+            taken = taken || a.femaleGroup[std::size_t(group.animals[i])] >= 0 ||
+                    a.maleGroup[std::size_t(group.animals[k + i])] >= 0;
+        }
+        if (taken)
+            continue;
+        for (std::size_t i = 0; i < k; ++i) {
+            a.femaleGroup[std::size_t(group.animals[i])] = groups;
+            a.maleGroup[std::size_t(group.animals[k + i])] = groups;
+        }
+        ++groups;
+    }
+    // The groups still to form: the males left in their order, then the females to them.
+    for (int m = 0; m < m_males && groups < m_groups; ++m) {
+        if (a.maleGroup[std::size_t(m)] >= 0)
+            continue;
+        a.maleGroup[std::size_t(m)] = groups;
+        int size = 0;
+        for (int g : a.maleGroup)
+            size += g == groups ? 1 : 0;
+        if (size == m_k)
+            ++groups;
+    }
+    for (int m = 0; m < m_males; ++m) {
+        if (a.maleGroup[std::size_t(m)] == groups)
+            a.maleGroup[std::size_t(m)] = -1;
+    }
+    placeFemales(a);
+    polish(a);
+    const std::int64_t value = valueOf(a, nullptr);
+    if (value > m_best) {
+        m_best = value;
+        m_bestAssignment = std::move(a);
+    }
+}
+
+// The best plan perturbed (the animals of three groups dealt out again) and polished again,
+// round by round, the same on every run; a better plan replaces it.
+void GroupPlanSearch::perturbIncumbent() {
+    Assignment best = m_bestAssignment;
+    std::int64_t bestValue = m_best;
+    std::mt19937 random(2024u);
+    std::uniform_int_distribution<int> pickGroup(0, std::max(0, m_groups - 1));
+    for (int round = 0; round < perturbationRounds && m_groups > 2; ++round) {
+        Assignment a = best;
+        // The animals of three groups dealt out again at random among them, and one animal of
+        // each sex exchanged with any other (placed or not).
+        std::vector<int> groups;
+        while (groups.size() < 3) {
+            const int g = pickGroup(random);
+            if (std::find(groups.begin(), groups.end(), g) == groups.end())
+                groups.push_back(g);
+        }
+        for (std::vector<int>* groupOf : {&a.femaleGroup, &a.maleGroup}) {
+            std::vector<int> members;
+            std::vector<int> places;
+            for (int x = 0; x < int(groupOf->size()); ++x) {
+                const int g = (*groupOf)[std::size_t(x)];
+                if (std::find(groups.begin(), groups.end(), g) != groups.end()) {
+                    members.push_back(x);
+                    places.push_back(g);
+                }
+            }
+            std::shuffle(places.begin(), places.end(), random);
+            for (std::size_t i = 0; i < members.size(); ++i)
+                (*groupOf)[std::size_t(members[i])] = places[i];
+            std::uniform_int_distribution<int> pick(0, int(groupOf->size()) - 1);
+            std::swap((*groupOf)[std::size_t(pick(random))], (*groupOf)[std::size_t(pick(random))]);
+        }
+        // The quick moves first; the assignments only for a plan better than the best.
+        for (bool again = true; again;) {
+            exchangeImprove(a);
+            again = regroupImprove(a);
+        }
+        if (valueOf(a, nullptr) <= bestValue)
+            continue;
+        polish(a);
+        bestValue = valueOf(a, nullptr);
+        best = std::move(a);
+    }
+    m_best = bestValue;
+    m_bestAssignment = std::move(best);
+}
+
 // ---- Branch and bound ---------------------------------------------------------------------
+
+// The Lagrangian bound, with the prices found at the start, on the animals still free.
+std::int64_t GroupPlanSearch::lagrangianBound() {
+    for (int f = 0; f < m_females; ++f)
+        m_femaleFree[std::size_t(f)] = m_femaleState[std::size_t(f)] == Free;
+    for (int m = 0; m < m_males; ++m)
+        m_maleFree[std::size_t(m)] = m_maleState[std::size_t(m)] == Free;
+    return m_lagrangian->bound(m_femaleFree, m_maleFree);
+}
 
 int GroupPlanSearch::residualCapacity(bool female, int index) const {
     const State s = female ? m_femaleState[std::size_t(index)] : m_maleState[std::size_t(index)];
@@ -403,7 +709,14 @@ bool GroupPlanSearch::visit() {
             recordLeaf();
             return true;
         }
-        const std::int64_t bound = m_fixed + flowBound();
+        // The sums of best pairs first: the flow costs far more.
+        if (m_fixed + quickBound() <= m_best)
+            return true;
+        // Of the Lagrangian bound and the b-matching bound, the one likely to cost less.
+        const double flowWork = double(m_k) * freeFemales * std::pow(freeFemales + freeMales, 2);
+        const bool lagrangian =
+            m_lagrangian && GroupLagrangianBound::work(freeFemales, freeMales, m_k) * 8 < flowWork;
+        const std::int64_t bound = m_fixed + (lagrangian ? lagrangianBound() : flowBound());
         if (bound <= m_best)
             return true;
         m_femaleState[std::size_t(anchor)] = Open;
@@ -498,9 +811,11 @@ bool GroupPlanSearch::visit() {
 }
 
 DayPlan GroupPlanSearch::run(long long nodeLimit) {
-    localSearch();
+    searchIncumbent();
     m_femaleState.assign(static_cast<std::size_t>(m_females), Free);
     m_maleState.assign(static_cast<std::size_t>(m_males), Free);
+    m_femaleFree.assign(static_cast<std::size_t>(m_females), 1);
+    m_maleFree.assign(static_cast<std::size_t>(m_males), 1);
     m_openFemales.clear();
     m_openMales.clear();
     m_closed.clear();
@@ -509,18 +824,39 @@ DayPlan GroupPlanSearch::run(long long nodeLimit) {
     m_nodeLimit = nodeLimit;
     m_stopped = false;
     m_openBound = -1;
-    visit();
+    // The least bound on every plan known so far.
+    std::int64_t bound = std::numeric_limits<std::int64_t>::max();
+    m_lagrangian.reset();
+    const double work = GroupLagrangianBound::work(m_females, m_males, m_k);
+    if (work > 0 && work * 10 <= lagrangianWork) {
+        m_lagrangian.emplace(m_weight, m_females, m_males, m_k);
+        const int steps = int(std::min<double>(lagrangianSteps, lagrangianWork / work));
+        bound = m_lagrangian->optimize(m_best, steps);
+        if (bound > m_best)
+            packChosenGroups();
+    }
+    if (bound > m_best)
+        perturbIncumbent();
+    {
+        std::vector<DayPlanGroup> groups;
+        m_best = valueOf(m_bestAssignment, &groups);
+        m_bestGroups = std::move(groups);
+    }
+    if (bound > m_best) {
+        visit();
+        if (!m_stopped)
+            bound = m_best;
+        else
+            bound = std::min(bound, std::max(m_best, m_openBound));
+    }
     DayPlan plan = planOf(m_bestGroups);
     plan.nodes = m_nodes;
-    plan.provenOptimal = !m_stopped || m_openBound <= m_best;
+    plan.provenOptimal = bound <= m_best;
     if (!plan.provenOptimal) {
-        // The bound and the plan each as whole pairs' bonuses plus distances; a bound that
-        // places more pairs is measured by its distances alone.
-        const std::int64_t boundDistances = m_openBound % m_bonus;
+        // The best plan's distances lie at most bound - best above the plan's, and below the
+        // bonus, which exceeds every plan's sum of distances (one that places more pairs too).
         const std::int64_t planDistances = m_best % m_bonus;
-        plan.gapThousandths = std::max<std::int64_t>(0, boundDistances - planDistances);
-        if (m_openBound / m_bonus == m_best / m_bonus)
-            plan.gapThousandths = m_openBound - m_best;
+        plan.gapThousandths = std::min(bound - m_best, m_bonus - 1 - planDistances);
     }
     return plan;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "pairing/DayPlanner.h"
+#include "pairing/GroupLagrangianBound.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The plan of a group design ("2 to 2", "3 to 3"): groups of k females and k males, every
@@ -10,19 +12,34 @@
 // distances plus its distance in thousandths, so that the most groups come first and then the
 // greatest sum; a group may not hold a forbidden pair.
 //
-// The search starts from the best of ten local searches and walks groups depth-first: the
-// lowest female still free opens a group, which takes its males and then its other females in
-// increasing order of index (so each group is met once), most promising first; with forbidden
-// pairs she may also be left out. A branch is dropped when a bound on every plan below it is no
-// better than the best plan found: the sum of each animal's best remaining pairs, and at each
-// group's close the b-matching bound (every remaining female takes at most k males and every
-// male at most k females, each pair once, solved exactly as a min-cost flow).
+// The search starts from a plan found by local search: ten starts of alternating exact
+// assignments (the females to the groups given their males, then the males given their females),
+// each polished by exchanging two animals of one sex between groups (or with one left out) and by
+// splitting the animals of two groups again into the best two groups.
+//
+// The group Lagrangian bound (GroupLagrangianBound) then bounds every plan; when it is no
+// greater than the plan found, that plan is proven optimal at once. Otherwise the groups its walk
+// chose, packed greedily and polished, may give a better plan, and the best plan is perturbed
+// (the animals of three groups dealt out again) and polished, for a fixed number of rounds, the
+// same on every run.
+//
+// Then the search walks groups depth-first: the lowest female still free opens a group, which
+// takes its males and then its other females in increasing order of index (so each group is met
+// once), most promising first; with forbidden pairs she may also be left out. A branch is dropped
+// when a bound on every plan below it is no better than the best plan found: the sum of each
+// animal's best remaining pairs, and at each group's close the b-matching bound (every remaining
+// female takes at most k males and every male at most k females, each pair once, solved exactly
+// as a min-cost flow). A search stopped at its node limit keeps the least of the Lagrangian bound
+// and the greatest bound of the branches left.
 class GroupPlanSearch {
 public:
     GroupPlanSearch(const DistanceMatrix& distances, const std::vector<bool>& allowed, int k);
+    // The Lagrangian bound refers to the search's weights.
+    GroupPlanSearch(const GroupPlanSearch&) = delete;
+    GroupPlanSearch& operator=(const GroupPlanSearch&) = delete;
 
-    // The best plan within `nodeLimit` nodes: proven optimal when the walk ended, else with the
-    // gap to the greatest bound of the branches left.
+    // The best plan within `nodeLimit` nodes: proven optimal when the bound or the walk proves
+    // it, else with the gap to the least bound known.
     DayPlan run(long long nodeLimit);
     // The best of the ten local searches alone.
     DayPlan localSearch();
@@ -44,12 +61,20 @@ private:
     void placeFemales(Assignment& a) const;
     void placeMales(Assignment& a) const;
     Assignment improve(Assignment a) const;
+    std::int64_t groupValue(const std::vector<int>& females, const std::vector<int>& males) const;
+    bool exchangeImprove(Assignment& a) const;
+    bool regroupImprove(Assignment& a) const;
+    void polish(Assignment& a) const;
+    void searchIncumbent();
+    void packChosenGroups();
+    void perturbIncumbent();
 
     // Branch and bound.
     enum State : char { Free, Closed, Open, Skipped };
     bool visit();
     std::int64_t quickBound() const;
     std::int64_t flowBound() const;
+    std::int64_t lagrangianBound();
     int residualCapacity(bool female, int index) const;
     bool residualPair(int f, int m) const;
     void recordLeaf();
@@ -76,8 +101,12 @@ private:
     std::int64_t m_fixed = 0;
     std::int64_t m_best = -1;
     std::vector<DayPlanGroup> m_bestGroups;
+    Assignment m_bestAssignment; // the local search's best, the walk's start
     long long m_nodes = 0;
     long long m_nodeLimit = 0;
     bool m_stopped = false;
     std::int64_t m_openBound = -1; // greatest bound of the branches left when stopped
+    std::optional<GroupLagrangianBound> m_lagrangian;
+    std::vector<char> m_femaleFree;
+    std::vector<char> m_maleFree;
 };

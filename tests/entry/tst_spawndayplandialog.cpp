@@ -3,6 +3,7 @@
 #include "database/settings/DatabaseSettingsFile.h"
 #include "database/engine/MatingDatabase.h"
 #include "database/settings/SettingsFolder.h"
+#include "entry/TagRouter.h"
 #include "entry/screens/SpawnDayPlanDialog.h"
 #include "warnings/FlagSettings.h"
 #include "warnings/PopulationThresholds.h"
@@ -11,6 +12,7 @@
 #include "ScriptedPrompter.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -25,6 +27,7 @@ class tst_SpawnDayPlanDialog : public QObject {
 private slots:
     void initTestCase();
     void planFromPickedAnimalsAndSendToBoard();
+    void scannedTagsJoinTheirSide();
 
 private:
     QTemporaryDir m_dir;
@@ -95,6 +98,57 @@ void tst_SpawnDayPlanDialog::planFromPickedAnimalsAndSendToBoard() {
     QTest::mouseClick(dialog.findChild<QPushButton*>(u"sendToBoardButton"_s), Qt::LeftButton);
     QCOMPARE(prompter.last().title, u"Send to Board"_s);
     QCOMPARE(plan->rowCount(), 2);
+}
+
+// Tags come through the router while the screen is shown: the genetics table's sex decides the
+// list; an unknown tag or one scanned twice is said on the status line, never in a box.
+void tst_SpawnDayPlanDialog::scannedTagsJoinTheirSide() {
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    FlagSettings flags(m_settings);
+    PopulationThresholds thresholds;
+    MatingBoard board;
+    TagRouter router;
+    bool withPrefix = true;
+    {
+        SpawnDayPlanDialog dialog({m_settings, flags, thresholds, RelatednessMetric::SharedAlleles,
+                                   RelatednessMetric::SharedAlleles, board, prompter, chooser});
+        QVERIFY(dialog.load());
+        dialog.setTagRouter(&router, [&] { return withPrefix; });
+        auto* table = dialog.findChild<QTableWidget*>(u"candidateTable"_s);
+        auto* sex = dialog.findChild<QComboBox*>(u"sexFilter"_s);
+        auto* females = dialog.findChild<QPlainTextEdit*>(u"femaleIdsEdit"_s);
+        auto* males = dialog.findChild<QPlainTextEdit*>(u"maleIdsEdit"_s);
+        auto* status = dialog.findChild<QLabel*>(u"statusLabel"_s);
+        QVERIFY(status);
+        sex->setCurrentIndex(1);
+        const QString female = table->item(0, 0)->text();
+        sex->setCurrentIndex(2);
+        const QString male = table->item(0, 0)->text();
+
+        // Not shown: the router does not take the tag.
+        QVERIFY(!router.route(female));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        QVERIFY(router.route(male.toLower()));
+        QTRY_COMPARE(males->toPlainText(), male);
+        QVERIFY(router.route(female));
+        QTRY_COMPARE(females->toPlainText(), female);
+        QVERIFY(router.route(female));
+        QTRY_VERIFY(status->text().contains(u"already"_s));
+        QCOMPARE(females->toPlainText(), female);
+
+        // Without the prefix only the tag's last ten characters are the ID.
+        withPrefix = false;
+        QVERIFY(router.route(u"985.0000000000"_s));
+        QTRY_COMPARE(status->text(), u"0000000000 is not in the genetics table."_s);
+        QCOMPARE(females->toPlainText(), female);
+        QCOMPARE(males->toPlainText(), male);
+        QVERIFY(prompter.shown().isEmpty());
+    }
+    // A closed screen takes no more tags.
+    QVERIFY(!router.route(u"985.0000000000"_s));
 }
 
 QTEST_MAIN(tst_SpawnDayPlanDialog)

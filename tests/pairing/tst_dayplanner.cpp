@@ -1,4 +1,5 @@
 #include "pairing/DayPlanner.h"
+#include "pairing/GroupPlanSearch.h"
 #include "pairing/MatingDesign.h"
 
 #include <QTest>
@@ -241,6 +242,8 @@ private slots:
     void exactDesignsAgainstKuhnMunkres_data();
     void exactDesignsAgainstKuhnMunkres();
     void stoppedGroupSearchKeepsLocalSearchAndGap();
+    void groupSearchBeyondTheBoard_data();
+    void groupSearchBeyondTheBoard();
     void avoidedAnimalsAreLeftOutWithReasons();
 };
 
@@ -357,6 +360,87 @@ void tst_DayPlanner::stoppedGroupSearchKeepsLocalSearchAndGap() {
         // The gap bounds the best plan.
         QVERIFY(full.objectiveThousandths <= stopped.objectiveThousandths + stopped.gapThousandths);
         QCOMPARE(full.pairCount(), 12 * d.malesPerFemale());
+    }
+}
+
+void tst_DayPlanner::groupSearchBeyondTheBoard_data() {
+    QTest::addColumn<int>("design");
+    QTest::addColumn<int>("animals");
+    QTest::addColumn<bool>("ties");
+    QTest::newRow("3 to 3 9x9") << 4 << 9 << false;
+    QTest::newRow("2 to 2 8x8") << 2 << 8 << false;
+    QTest::newRow("2 to 2 8x8 ties") << 2 << 8 << true;
+}
+
+// Three and four groups, met by the board's own search when the day is planned: here the group
+// search itself (its Lagrangian bound, packing and perturbed local search) against the best of
+// every partition of the animals into whole groups.
+void tst_DayPlanner::groupSearchBeyondTheBoard() {
+    QFETCH(int, design);
+    QFETCH(int, animals);
+    QFETCH(bool, ties);
+    const int k = MatingDesign::byIndex(design).malesPerFemale();
+    std::mt19937 random(unsigned(31 * animals + k + (ties ? 7 : 0)));
+    for (int round = 0; round < 2; ++round) {
+        const DistanceMatrix distances = randomDistances(animals, animals, random, ties);
+        const DayPlan plan =
+            GroupPlanSearch(distances, {}, k).run(DayPlanLimits{}.groupSearchNodes);
+        std::int64_t found = 0;
+        for (const DayPlanGroup& g : plan.groups) {
+            for (const auto& [f, m] : g.pairs)
+                found += units(distances, f, m);
+        }
+        // Every plan: the lowest free female opens a group with k-1 higher free females and any
+        // k free males.
+        std::int64_t best = 0;
+        std::vector<char> femaleUsed(std::size_t(animals), 0), maleUsed(std::size_t(animals), 0);
+        std::vector<int> fs, ms;
+        auto walk = [&](auto&& self, std::int64_t sum) -> void {
+            if (fs.empty() && ms.empty()) {
+                const auto anchor = std::find(femaleUsed.begin(), femaleUsed.end(), 0);
+                if (anchor == femaleUsed.end()) {
+                    best = std::max(best, sum);
+                    return;
+                }
+                fs.push_back(int(anchor - femaleUsed.begin()));
+                *anchor = 1;
+                self(self, sum);
+                *anchor = 0;
+                fs.pop_back();
+                return;
+            }
+            const bool female = int(fs.size()) < k;
+            if (!female && int(ms.size()) == k) {
+                std::int64_t group = 0;
+                for (int f : fs) {
+                    for (int m : ms)
+                        group += units(distances, f, m);
+                }
+                const std::vector<int> closedF = std::exchange(fs, {});
+                const std::vector<int> closedM = std::exchange(ms, {});
+                self(self, sum + group);
+                fs = closedF;
+                ms = closedM;
+                return;
+            }
+            std::vector<char>& used = female ? femaleUsed : maleUsed;
+            std::vector<int>& chosen = female ? fs : ms;
+            for (int x = chosen.empty() ? 0 : chosen.back() + 1; x < animals; ++x) {
+                if (used[std::size_t(x)])
+                    continue;
+                used[std::size_t(x)] = 1;
+                chosen.push_back(x);
+                self(self, sum);
+                chosen.pop_back();
+                used[std::size_t(x)] = 0;
+            }
+        };
+        walk(walk, 0);
+        QCOMPARE(plan.pairCount(), animals * k);
+        QVERIFY(found <= best);
+        QVERIFY(found + plan.gapThousandths >= best);
+        if (plan.provenOptimal)
+            QCOMPARE(found, best);
     }
 }
 

@@ -26,7 +26,8 @@ struct PlanCommandLine {
         u"plan the board's distances allow, and prints group,female,male,relatedness,warnings "
         u"rows, then unplaced,ID,reason for each animal left out, total,OBJECTIVE,"
         u"MEAN_RELATEDNESS and, when the plan is not proven optimal, gap,VALUE. \"2 to 2\" and "
-        u"\"3 to 3\" are searched for at most 20000 nodes."_s};
+        u"\"3 to 3\" are searched for at most 20000 nodes of branch and bound; a plan the search "
+        u"cannot prove optimal within them is the best found, with its gap."_s};
     QCommandLineOption females{u"females"_s, u"The females' IDs, separated by commas."_s,
                                u"ID,..."_s};
     QCommandLineOption femalesFile{u"females-file"_s,

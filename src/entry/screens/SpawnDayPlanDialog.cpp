@@ -4,6 +4,8 @@
 #include "board/screens/ReportDialog.h"
 #include "database/settings/DatabaseSettings.h"
 #include "entry/ProceedAction.h"
+#include "entry/TagRouter.h"
+#include "entry/TagText.h"
 #include "pairing/MatingDesign.h"
 #include "ui/Prompter.h"
 
@@ -122,6 +124,8 @@ SpawnDayPlanDialog::SpawnDayPlanDialog(const Context& context, QWidget* parent)
     m_summary = new QLabel(this);
     m_summary->setObjectName(u"summaryLabel"_s);
     m_summary->setWordWrap(true);
+    m_status = new QLabel(this);
+    m_status->setObjectName(u"statusLabel"_s);
     m_print = new QPushButton(u"P&rint..."_s, this);
     m_print->setObjectName(u"printButton"_s);
     m_send = new QPushButton(u"&Send to Board"_s, this);
@@ -136,6 +140,7 @@ SpawnDayPlanDialog::SpawnDayPlanDialog(const Context& context, QWidget* parent)
     auto* left = new QVBoxLayout;
     left->addWidget(animals, 1);
     left->addWidget(choices);
+    left->addWidget(m_status);
     auto* right = new QVBoxLayout;
     right->addWidget(m_planTable, 1);
     right->addWidget(m_summary);
@@ -155,6 +160,53 @@ SpawnDayPlanDialog::SpawnDayPlanDialog(const Context& context, QWidget* parent)
     connect(m_send, &QPushButton::clicked, this, &SpawnDayPlanDialog::sendToBoard);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
     showPlan();
+}
+
+SpawnDayPlanDialog::~SpawnDayPlanDialog() {
+    if (m_router)
+        m_router->setReceiver(TagRouter::Screen::Plan, {}, {});
+}
+
+void SpawnDayPlanDialog::setTagRouter(TagRouter* router, std::function<bool()> withPrefix) {
+    m_router = router;
+    m_withPrefix = std::move(withPrefix);
+    if (m_router)
+        m_router->setReceiver(
+            TagRouter::Screen::Plan, [this] { return isVisible(); },
+            [this](const QString& tag) { receiveTag(tag); });
+}
+
+void SpawnDayPlanDialog::receiveTag(const QString& tagText) {
+    const QString id = TagText::shownId(tagText, !m_withPrefix || m_withPrefix());
+    if (id.isEmpty())
+        return;
+    // Said on the screen rather than in a box, so that the next fish can be scanned at once.
+    QPlainTextEdit* edit = nullptr;
+    switch (scannedSide(m_candidates, id)) {
+    case ScannedSide::NotInTable:
+        m_status->setText(u"%1 is not in the genetics table."_s.arg(id));
+        return;
+    case ScannedSide::SexUnknown:
+        m_status->setText(u"%1 has no sex in the genetics table; type it in its list."_s.arg(id));
+        return;
+    case ScannedSide::Females:
+        edit = m_femaleIds;
+        break;
+    case ScannedSide::Males:
+        edit = m_maleIds;
+        break;
+    }
+    const bool female = edit == m_femaleIds;
+    QStringList ids = idsOf(edit);
+    if (ids.contains(id)) {
+        m_status->setText(
+            u"%1 is already among the %2."_s.arg(id, female ? u"females"_s : u"males"_s));
+        return;
+    }
+    ids << id;
+    edit->setPlainText(ids.join(u'\n'));
+    m_status->setText(
+        u"%1 added to the %2 (%3)."_s.arg(id, female ? u"females"_s : u"males"_s).arg(ids.size()));
 }
 
 bool SpawnDayPlanDialog::load() {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class FileChooser;
@@ -19,6 +20,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class TagRouter;
 
 // Options > Plan the Spawn Day...: the ripe animals pasted, scanned or picked from the genetics
 // table, the design and the warnings to avoid; the day's plan as a table, printed as a sheet, and
@@ -39,6 +41,13 @@ public:
     };
 
     explicit SpawnDayPlanDialog(const Context& context, QWidget* parent = nullptr);
+    ~SpawnDayPlanDialog() override;
+
+    // Takes the reader's tags while the screen is shown; `withPrefix` says whether an ID keeps
+    // the tag's prefix, as on the main screen.
+    void setTagRouter(TagRouter* router, std::function<bool()> withPrefix);
+    // A scanned tag joins the ripe females or males, as the genetics table gives its sex.
+    void receiveTag(const QString& tagText);
 
     // Opens the screen's own connection and lists the genetics table; false (and the operator
     // told why) when the database cannot be read.
@@ -81,4 +90,7 @@ private:
     QLabel* m_summary = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_send = nullptr;
+    QLabel* m_status = nullptr;
+    TagRouter* m_router = nullptr;
+    std::function<bool()> m_withPrefix;
 };
