@@ -8,8 +8,8 @@
 // the database file (table_MB): run one benchmark per process for a peak of its own. The files
 // are written once into the temporary folder and kept for later runs (they are deterministic).
 #include "board/MatingBoard.h"
-#include "database/settings/DatabaseSettings.h"
 #include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/ProceedAction.h"
 #include "ui/Prompter.h"
 #include "warnings/DemoSettings.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Refusal.h"
-#include "database/settings/DatabaseSettings.h"
 #include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "database/settings/SettingsFolder.h"
 #include "entry/ProceedAction.h"
 #include "entry/SpawnDayPlanner.h"

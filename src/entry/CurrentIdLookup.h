@@ -120,4 +120,3 @@ private:
     QString m_remembered;
     int m_queries = 0;
 };
-

@@ -1,7 +1,7 @@
 #include "entry/SpawnDayCandidates.h"
 
-#include "database/settings/DatabaseSettings.h"
 #include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/CurrentIdLookup.h"
 #include "entry/SpawnDayPlanner.h"
 

@@ -1,7 +1,7 @@
 #include "entry/SpawnDayPlanner.h"
 
-#include "database/settings/DatabaseSettings.h"
 #include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "entry/Cohort.h"
 #include "entry/CurrentIdLookup.h"
 #include "files/NumberText.h"

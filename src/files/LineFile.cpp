@@ -403,8 +403,8 @@ QString unreadableText(const QString& path, const QString& error) {
 
 void reportWriteFailure(NoticeSink& notices, const QString& path, const QString& error) {
     notices.inform(QStringLiteral("Settings Not Saved"),
-                    QStringLiteral("The settings could not be written to \"%1\".\n\n%2")
-                        .arg(QDir::toNativeSeparators(path), error));
+                   QStringLiteral("The settings could not be written to \"%1\".\n\n%2")
+                       .arg(QDir::toNativeSeparators(path), error));
 }
 
 } // namespace LineFile

@@ -123,8 +123,8 @@ void FlagSettings::applyMinLociRule(bool ticked, NoticeSink& notices) {
     }
     if (ticked) {
         notices.inform(QStringLiteral("Loci Number Not Set"),
-                        QStringLiteral("Please specify the number of loci under 'Database "
-                                       "Settings' to enable use of this warning"));
+                       QStringLiteral("Please specify the number of loci under 'Database "
+                                      "Settings' to enable use of this warning"));
         m_values.minLociWarning = false;
     }
     m_minLociEnabled = false;
@@ -175,7 +175,7 @@ void FlagSettings::checkDistEnable(Reason reason, NoticeSink& notices) {
     if (!emptyOrNumberIn(m_values.maxPerc, 0.0, 100.0)) {
         if (change) {
             notices.inform(inputError,
-                            QStringLiteral("Please enter a number between 0 and 100 inclusive"));
+                           QStringLiteral("Please enter a number between 0 and 100 inclusive"));
             m_calcDistEnabled = false;
             m_values.maxPerc.clear();
             m_focusRequest = FlagField::MaxPercentile;
@@ -195,7 +195,7 @@ void FlagSettings::checkDistEnable(Reason reason, NoticeSink& notices) {
     if (!emptyOrNumberIn(m_values.cohortsBack, 0.0, double(std::numeric_limits<int>::max()))) {
         if (change) {
             notices.inform(inputError,
-                            QStringLiteral("Please enter a number greater than or equal to 0"));
+                           QStringLiteral("Please enter a number greater than or equal to 0"));
             m_calcDistEnabled = false;
             m_values.cohortsBack.clear();
             m_focusRequest = FlagField::CohortsBack;
@@ -221,7 +221,7 @@ void FlagSettings::checkMinLoci(Reason, NoticeSink& notices) {
         return;
     }
     notices.inform(inputError, QStringLiteral("Please enter an integer between 0 and ") +
-                                    m_dbase.lociCount + QStringLiteral(" inclusive"));
+                                   m_dbase.lociCount + QStringLiteral(" inclusive"));
     m_values.minLoci.clear();
     m_focusRequest = FlagField::MinLoci;
 }
@@ -391,9 +391,8 @@ Result FlagSettings::lowerMinLoci(const QString& lociCount, const SettingsFolder
     return writeFlagFile(folder);
 }
 
-std::optional<ThresholdInputs::Field> ThresholdInputs::firstInvalid(const QString& maxPerc,
-                                                                     const QString& cohortsBack,
-                                                                     bool useCohort) {
+std::optional<ThresholdInputs::Field>
+ThresholdInputs::firstInvalid(const QString& maxPerc, const QString& cohortsBack, bool useCohort) {
     if (!NumberText::parse(maxPerc, NumberText::Source::File) ||
         !emptyOrNumberIn(maxPerc, 0.0, 100.0))
         return Field::MaxPercentile;
@@ -405,8 +404,8 @@ std::optional<ThresholdInputs::Field> ThresholdInputs::firstInvalid(const QStrin
 
 bool FlagSettings::checkCalculationInputs(NoticeSink& notices) {
     // The boxes may have changed since the button was enabled.
-    const auto invalid = ThresholdInputs::firstInvalid(m_values.maxPerc, m_values.cohortsBack,
-                                                       m_dbase.useCohort);
+    const auto invalid =
+        ThresholdInputs::firstInvalid(m_values.maxPerc, m_values.cohortsBack, m_dbase.useCohort);
     if (invalid == ThresholdInputs::Field::MaxPercentile) {
         notices.inform(inputError,
                        QStringLiteral("Please enter a number between 0 and 100 inclusive"));
@@ -454,8 +453,7 @@ FlagSettings::calculateThresholds(RelatednessMetric metric, NoticeSink& notices,
         m_percValues.reset();
         notices.inform(QStringLiteral("No Values Calculated"),
                        QStringLiteral("No relatedness values were calculated: ") +
-                           RelatednessDistribution::outcomeText(result.outcome) +
-                           QLatin1Char('.'));
+                           RelatednessDistribution::outcomeText(result.outcome) + QLatin1Char('.'));
         return std::nullopt;
     }
     m_percValues = result.thresholds();
@@ -502,7 +500,7 @@ QString FlagSettings::thresholdsText(const PopulationThresholds& values,
 void FlagSettings::viewPercs(NoticeSink& notices) const {
     if (!m_percValues || m_percValues->isEmpty()) {
         notices.inform(QStringLiteral("No Values Present"),
-                        QStringLiteral("There are currently no calculated values present to view"));
+                       QStringLiteral("There are currently no calculated values present to view"));
         return;
     }
     notices.inform(QStringLiteral("Relatedness Thresholds"),

@@ -1,10 +1,10 @@
 #include "warnings/Parentage.h"
 
-#include "database/settings/DatabaseSettings.h"
-#include "database/imports/GenAlExReader.h"
-#include "database/imports/GenePopReader.h"
 #include "database/engine/MatingDatabase.h"
 #include "database/engine/SexCoding.h"
+#include "database/imports/GenAlExReader.h"
+#include "database/imports/GenePopReader.h"
+#include "database/settings/DatabaseSettings.h"
 #include "files/CsvFile.h"
 #include "warnings/BreederNumbers.h"
 

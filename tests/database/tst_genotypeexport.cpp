@@ -1,8 +1,8 @@
 #include "app/cli/CliCommands.h"
+#include "database/engine/MatingDatabase.h"
+#include "database/imports/GenotypeImport.h"
 #include "database/settings/DatabaseSettings.h"
 #include "database/settings/GenotypeExport.h"
-#include "database/imports/GenotypeImport.h"
-#include "database/engine/MatingDatabase.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

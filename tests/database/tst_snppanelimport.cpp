@@ -1,6 +1,6 @@
 #include "app/cli/CliCommands.h"
-#include "database/imports/GenotypeImport.h"
 #include "database/engine/MatingDatabase.h"
+#include "database/imports/GenotypeImport.h"
 #include "database/imports/SnpPanel.h"
 
 #include "TestDatabases.h"

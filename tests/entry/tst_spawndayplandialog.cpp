@@ -1,7 +1,7 @@
 #include "app/cli/CliCommands.h"
 #include "board/MatingBoard.h"
-#include "database/settings/DatabaseSettingsFile.h"
 #include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettingsFile.h"
 #include "database/settings/SettingsFolder.h"
 #include "entry/TagRouter.h"
 #include "entry/screens/SpawnDayPlanDialog.h"

@@ -154,11 +154,11 @@ void tst_ProposeCommand::pairsAsEnteredWithTheirWarnings() {
     QString out;
     QString err;
     // Lower-case IDs are taken as the program takes them: upper-cased.
-    QCOMPARE(
-        run({u"--design"_s, u"1 to 2"_s, u"--females"_s, m_matedDam.toLower(), u"--males"_s,
-             m_matedSire + u",NOT.GENOTYPED"_s, u"--family-ids"_s, u"A-1,A-2"_s, u"--no-optimize"_s},
-            &out, &err),
-        0);
+    QCOMPARE(run({u"--design"_s, u"1 to 2"_s, u"--females"_s, m_matedDam.toLower(), u"--males"_s,
+                  m_matedSire + u",NOT.GENOTYPED"_s, u"--family-ids"_s, u"A-1,A-2"_s,
+                  u"--no-optimize"_s},
+                 &out, &err),
+             0);
     QCOMPARE(err, QString());
     const QJsonArray rows =
         QJsonDocument::fromJson(out.toUtf8()).object().value(u"rows"_s).toArray();
@@ -338,12 +338,13 @@ void tst_ProposeCommand::badInput_data() {
         << u"unexpected argument \"extra\""_s;
     // As the Individual Input screen, which would not place them.
     QTest::newRow("IDs not in the table")
-        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, u"NOPE,"_s + m_females.at(1),
-                       u"--males"_s, u"X' OR '1'='1,"_s + m_males.at(1)}
+        << QStringList{u"--design"_s,  u"1 to 1"_s,
+                       u"--females"_s, u"NOPE,"_s + m_females.at(1),
+                       u"--males"_s,   u"X' OR '1'='1,"_s + m_males.at(1)}
         << u"not in the genetics table 'genetics': NOPE, X' OR '1'='1"_s;
     QTest::newRow("a female among the males")
-        << QStringList{u"--design"_s, u"1 to 1"_s, u"--females"_s, m_females.at(1), u"--males"_s,
-                       m_females.at(2)}
+        << QStringList{u"--design"_s,   u"1 to 1"_s,  u"--females"_s,
+                       m_females.at(1), u"--males"_s, m_females.at(2)}
         << m_females.at(2) + u" is recorded as female"_s;
     QTest::newRow("no settings") << QStringList{u"--settings-dir"_s, u"/nonexistent"_s,
                                                 u"--design"_s,       u"1 to 1"_s,

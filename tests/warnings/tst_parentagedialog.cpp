@@ -1,7 +1,7 @@
 #include "app/cli/CliCommands.h"
+#include "database/engine/MatingDatabase.h"
 #include "database/settings/DatabaseScreenState.h"
 #include "database/settings/DatabaseSettingsFile.h"
-#include "database/engine/MatingDatabase.h"
 #include "database/settings/SettingsFolder.h"
 #include "warnings/screens/ParentageDialog.h"
 

@@ -32,9 +32,8 @@ public:
     std::optional<QString> read(const QCommandLineParser& parser, Values* values) const;
 
     // Refuses any positional argument, and checks that each of `required` is given.
-    static std::optional<QString>
-    checkGiven(const QCommandLineParser& parser,
-               const QList<const QCommandLineOption*>& required);
+    static std::optional<QString> checkGiven(const QCommandLineParser& parser,
+                                             const QList<const QCommandLineOption*>& required);
 
     const QCommandLineOption design;
     const QCommandLineOption females;

@@ -42,7 +42,8 @@ int runSummaryCommand(const QStringList& args, QTextStream& out, QTextStream& er
         parser.isSet(settingsDir) ? SettingsFolder(parser.value(settingsDir)) : SettingsFolder();
 
     Workspace workspace(folder);
-    const auto needs = parser.isSet(matings) ? Workspace::Needs::Matings : Workspace::Needs::Genetics;
+    const auto needs =
+        parser.isSet(matings) ? Workspace::Needs::Matings : Workspace::Needs::Genetics;
     if (const auto refused = openWorkspace(commandLine, workspace, needs, err))
         return *refused;
     RelatednessMetric chosen = RelatednessMetrics::defaultMetric;

@@ -92,7 +92,8 @@ auto& geneticsRef(Fields& s, GeneticsChoice choice) {
 
 } // namespace
 
-ColumnRules::ColumnRules(DatabaseSettings& settings, DatabaseScreenState& state, NoticeSink& notices)
+ColumnRules::ColumnRules(DatabaseSettings& settings, DatabaseScreenState& state,
+                         NoticeSink& notices)
     : m_settings(settings)
     , m_state(state)
     , m_notices(notices) {}
@@ -177,8 +178,8 @@ bool ColumnRules::checkFieldDups(MatingsColumn tmpControl) {
         if (other == tmpControl || m_settings.matingsColumn(other).position != ref.position)
             continue;
         m_notices.inform(QStringLiteral("Column Already Being Used"),
-                          QStringLiteral("Cannot select a column that is already selected for "
-                                         "another field"));
+                         QStringLiteral("Cannot select a column that is already selected for "
+                                        "another field"));
         ref.clear();
         if (m_state.visible)
             m_state.focusRequest = DatabaseField::of(tmpControl);
@@ -196,7 +197,7 @@ QString ColumnRules::acceptLociText(const QString& text) {
     const auto whole = number ? NumberText::roundToInt(*number) : std::nullopt;
     if (!whole || *whole < 0) {
         m_notices.inform(QStringLiteral("Input Error"),
-                          QStringLiteral("Please enter an integer greater than or equal to 0"));
+                         QStringLiteral("Please enter an integer greater than or equal to 0"));
         m_settings.lociCount.clear();
         m_state.focusRequest = DatabaseField{DatabaseField::Kind::Loci};
         return {};
@@ -258,8 +259,8 @@ void ColumnRules::listGeneticsColumns(const MatingDatabase& db) {
     if (!m_settings.geneticsTable.isEmpty() &&
         m_settings.geneticsTable == m_settings.matingsTable) {
         m_notices.inform(QStringLiteral("Table Already Selected"),
-                          QStringLiteral("The table selected for the genetics input needs to be "
-                                         "different than the table selected for matings output"));
+                         QStringLiteral("The table selected for the genetics input needs to be "
+                                        "different than the table selected for matings output"));
         m_settings.geneticsTable.clear();
         listGeneticsColumns(db);
         m_state.focusRequest = DatabaseField{DatabaseField::Kind::GeneticsTable};
@@ -276,8 +277,8 @@ void ColumnRules::listMatingsColumns(const MatingDatabase& db) {
         ref.clear();
     if (!m_settings.matingsTable.isEmpty() && m_settings.matingsTable == m_settings.geneticsTable) {
         m_notices.inform(QStringLiteral("Table Already Selected"),
-                          QStringLiteral("The table selected for the matings output needs to be "
-                                         "different than the table selected for genetics input"));
+                         QStringLiteral("The table selected for the matings output needs to be "
+                                        "different than the table selected for genetics input"));
         m_settings.matingsTable.clear();
         listMatingsColumns(db);
         m_state.focusRequest = DatabaseField{DatabaseField::Kind::MatingsTable};

@@ -1,7 +1,7 @@
 #include "database/settings/GenotypeExport.h"
 
-#include "database/settings/DatabaseSettings.h"
 #include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "files/CsvFile.h"
 #include "files/SafeFile.h"
 

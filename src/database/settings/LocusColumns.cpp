@@ -1,7 +1,7 @@
 #include "database/settings/LocusColumns.h"
 
-#include "database/settings/DatabaseSettings.h"
 #include "database/engine/MatingDatabase.h"
+#include "database/settings/DatabaseSettings.h"
 #include "database/settings/SettingsFolder.h"
 #include "files/NumberText.h"
 

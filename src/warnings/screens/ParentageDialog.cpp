@@ -1,9 +1,9 @@
 #include "warnings/screens/ParentageDialog.h"
 
-#include "database/settings/DatabaseSettings.h"
 #include "database/engine/MatingDatabase.h"
-#include "ui/FileChooser.h"
+#include "database/settings/DatabaseSettings.h"
 #include "files/SafeFile.h"
+#include "ui/FileChooser.h"
 #include "ui/Prompter.h"
 #include "ui/WorkProgress.h"
 

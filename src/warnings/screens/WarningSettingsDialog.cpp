@@ -269,10 +269,10 @@ void WarningSettingsDialog::calcDist() {
     std::optional<RelatednessDistribution::Result> result;
     {
         const BusyGuard busy(m_prompter);
-        result = m_flags.calculateThresholds(m_metric, m_prompter,
-                                             [this](qint64 done, qint64 total) {
-                                                 return m_progress.report(done, total);
-                                             });
+        result =
+            m_flags.calculateThresholds(m_metric, m_prompter, [this](qint64 done, qint64 total) {
+                return m_progress.report(done, total);
+            });
     }
     m_progress.finish();
     if (result)
