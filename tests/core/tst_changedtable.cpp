@@ -16,6 +16,7 @@ private slots:
     void refused_data();
     void refused();
     void unchangedTableStillReads();
+    void readingCreatesNothing();
 };
 
 namespace {
@@ -158,6 +159,49 @@ void TestChangedTable::unchangedTableStillReads() {
     err.clear();
     QCOMPARE(run({"summary", "--settings-dir", settings}, &err), 0);
     QVERIFY2(err.isEmpty(), qPrintable(err));
+}
+
+// Commands that only read leave the database as they found it: a missing "matings_nonopt" stays
+// missing.
+void TestChangedTable::readingCreatesNothing() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString settings = dir.filePath("settings");
+    const QString database = dir.filePath("demo.sqlite");
+    QString err;
+    QCOMPARE(run({"demo-database", database, "--settings-dir", settings}, &err), 0);
+    const auto tables = [&database] {
+        QStringList names;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tables");
+            db.setDatabaseName(database);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+                while (q.next())
+                    names << q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase("tables");
+        return names;
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "drop");
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("DROP TABLE matings_nonopt"));
+    }
+    QSqlDatabase::removeDatabase("drop");
+    const QStringList before = tables();
+    QVERIFY(!before.contains("matings_nonopt"));
+    for (const QStringList& args :
+         {QStringList{"summary"},
+          QStringList{"thresholds", "--percentile", "50", "--cohorts-back", "2"},
+          QStringList{"effective-size"}}) {
+        err.clear();
+        QCOMPARE(run(args + QStringList{"--settings-dir", settings}, &err), 0);
+    }
+    QCOMPARE(tables(), before);
 }
 
 QTEST_GUILESS_MAIN(TestChangedTable)
