@@ -129,6 +129,9 @@ void TestCsvImport::refusals_data() {
                                         << "the column \"A\" is named twice";
     QTest::newRow("not UTF-8") << QByteArray("ID,a\nF\xE9,1\n") << "New"
                                << "not valid UTF-8";
+    // Lookups ignore letter case, so "f1" and "F1" are one animal twice.
+    QTest::newRow("IDs on two rows") << QByteArray("ID,a\nF1,1\nM1,2\nf1,3\nM1,4\nF2,5\n") << "New"
+                                     << "the IDs \"f1\", \"M1\" are on more than one row";
     QTest::newRow("serial noise") << QByteArray("ID,a\nF1,\x01\x85\x7f\n") << "New"
                                   << "bad.csv is not a text file";
 }

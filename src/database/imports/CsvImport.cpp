@@ -62,6 +62,37 @@ QVariant cellValue(const QString& cell, const QString& typeName) {
     return cell;
 }
 
+// The program looks an animal up by its ID without regard to letter case: two rows for one ID in
+// a column named "ID" would leave every lookup to one of them. The IDs on more than one row, or
+// nothing.
+QString repeatedIds(const CsvFile& csv) {
+    qsizetype idColumn = -1;
+    for (qsizetype c = 0; c < csv.header.size() && idColumn < 0; ++c)
+        if (csv.header.at(c).trimmed().compare(u"ID"_s, Qt::CaseInsensitive) == 0)
+            idColumn = c;
+    if (idColumn < 0)
+        return {};
+    QSet<QString> seen;
+    QSet<QString> named;
+    QStringList repeated;
+    for (qsizetype r = 0; r < csv.recordCount(); ++r) {
+        const QString id = csv.cell(r, idColumn).trimmed();
+        const QString key = id.toLower();
+        if (id.isEmpty())
+            continue;
+        if (seen.contains(key) && !named.contains(key)) {
+            named.insert(key);
+            repeated << u'"' + id + u'"';
+        }
+        seen.insert(key);
+    }
+    if (repeated.isEmpty())
+        return {};
+    return u"the ID%1 %2 %3 on more than one row (letter case ignored)"_s.arg(
+        repeated.size() > 1 ? u"s"_s : QString(), repeated.join(u", "_s),
+        repeated.size() > 1 ? u"are"_s : u"is"_s);
+}
+
 } // namespace
 
 CsvImport::Result CsvImport::import(MatingDatabase& db, const QString& csvPath,
@@ -95,6 +126,11 @@ CsvImport::Result CsvImport::import(MatingDatabase& db, const QString& csvPath,
         }
         seen.insert(name.toLower());
         defs.append({name, types.at(c)});
+    }
+
+    if (const QString repeated = repeatedIds(csv); !repeated.isEmpty()) {
+        result.message = u"%1: %2; nothing was imported"_s.arg(csvPath, repeated);
+        return result;
     }
 
     return TableImport::create(db, tableName, defs, csv.recordCount(), [&](qsizetype r) {
