@@ -88,6 +88,13 @@ void TestCli::settingsFaultReadsAlike_data() {
                                   << "the database settings in %dir are missing or incomplete: "
                                      "%dir/dbase_settings.plf is damaged (its lines do not follow "
                                      "its layout).";
+    // Something in the database's place that no database can be read from.
+    QByteArray folderAsDatabase = "%dir\r\n";
+    folderAsDatabase += QByteArray("x\r\n").repeated(33);
+    QTest::newRow("a folder as the database")
+        << folderAsDatabase << 2
+        << "the database settings in %dir are missing or incomplete: The database %dir is a "
+           "folder, not a database file.";
     // A server nobody listens on: the database's fault, said as the engine says it.
     QByteArray unreachable = "postgresql://nobody@127.0.0.1:1/hatchery?connect_timeout=2\r\n";
     unreachable += QByteArray("x\r\n").repeated(33);
@@ -103,7 +110,7 @@ void TestCli::settingsFaultReadsAlike() {
     if (!settingsFile.isEmpty()) {
         QFile file(dir.filePath("dbase_settings.plf"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(settingsFile);
+        file.write(settingsFile.replace("%dir", dir.path().toUtf8()));
     }
     const QStringList folder{"--settings-dir", dir.path()};
     const QList<QStringList> commands{

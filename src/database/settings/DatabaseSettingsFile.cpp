@@ -168,9 +168,18 @@ Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, Database
                   MatingsTables::WhenMissing nonopt, const SettingsFolder* folder,
                   bool* geneticsLoaded) {
     // The database file must be there; it opens in the screen's own instance.
-    if (!databaseExists(v.databasePath))
-        return Result::failed(QStringLiteral("The database %1 does not exist.")
-                                  .arg(QDir::toNativeSeparators(v.databasePath)));
+    if (!databaseExists(v.databasePath)) {
+        const QString shown = QDir::toNativeSeparators(v.databasePath);
+        // Something is there, but nothing a database can be read from.
+        const QFileInfo there(v.databasePath);
+        if (there.isDir())
+            return Result::failed(
+                QStringLiteral("The database %1 is a folder, not a database file.").arg(shown));
+        if (there.exists())
+            return Result::failed(
+                QStringLiteral("The database %1 is not a database file.").arg(shown));
+        return Result::failed(QStringLiteral("The database %1 does not exist.").arg(shown));
+    }
     KeepSaved keep(settings);
     settings.databasePath = v.databasePath;
     try {
