@@ -183,7 +183,10 @@ Result loadValues(const DbaseFileValues& v, DatabaseSettings& settings, Database
     KeepSaved keep(settings);
     settings.databasePath = v.databasePath;
     try {
-        db.open(v.databasePath);
+        // A task that opened the database first, to tell a failing engine from a faulty file,
+        // keeps that connection rather than making a second one.
+        if (!db.isOpen() || db.location() != v.databasePath)
+            db.open(v.databasePath);
     } catch (const DatabaseError&) {
         // A server may be away only for now: its mapping waits for it rather than being blanked.
         keepNames(v, settings);
